@@ -1,0 +1,15 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace dalmoret {
+
+// `dalmoret --calc [--json] [V1 V2 I]`: computes designs without a screen.
+// `arguments` are those after "--calc". Returns the exit status: 0, or 2 when
+// a line or the command line was refused.
+int runBatchCalculator(const std::vector<std::string>& arguments, std::istream& input,
+                       std::ostream& output, std::ostream& errors);
+
+}  // namespace dalmoret

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+
+#include "design/design_values.hpp"
+#include "platform/host.hpp"
+#include "screen/text.hpp"
+
+namespace dalmoret {
+
+// Entries 0-7 of the two result screens.
+using ResultLines = std::array<Text, 8>;
+
+// Everything the program keeps from its start to its end, besides the screen.
+struct ProgramState {
+  DesignValues design;
+  ResultLines resultLines;
+  Text answerKey;
+};
+
+ProgramState& programState();
+
+// Every number 0, every text empty.
+void resetProgramState();
+
+// The program sequence: title, entries, calculation, result screens, repeat
+// question; the error trap restarts it. Ends only by ProgramEnd.
+[[noreturn]] void runProgram();
+
+void enterSecondaryValues();
+
+// Installs `host`, runs the program from a fresh state until it ends and
+// returns how it ended. Used by every host's entry point.
+ProgramOutcome runProgramOnHost(Host& host);
+
+}  // namespace dalmoret

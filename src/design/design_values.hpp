@@ -1,0 +1,42 @@
+#pragma once
+
+// The record of one calculation: the three typed values and everything the
+// design chain derives from them, all single precision, in this fixed order.
+
+namespace dalmoret {
+
+struct DesignValues {
+  float primaryVoltage = 0;         // V, typed
+  float secondaryVoltage = 0;       // V, typed
+  float secondaryCurrent = 0;       // A, typed
+  float power = 0;                  // VA
+  float primaryPower = 0;           // VA, whole number
+  float coreSection = 0;            // cm², whole number
+  float coreWidth = 0;              // mm
+  float laminationNumber = 0;
+  float coreWeight = 0;             // kg
+  float bobbinNumber = 0;
+  float primaryTurns = 0;           // whole number
+  float turnsPerVolt = 0;
+  float secondaryTurns = 0;
+  float secondaryWireSection = 0;   // mm²
+  float primaryCurrent = 0;         // A
+  float primaryWireSection = 0;     // mm²
+  float secondaryWireDiameter = 0;  // mm, by formula
+  float primaryWireDiameter = 0;    // mm, from a table
+};
+
+// Fills fields 4 to 18 from the three typed values in fifteen steps. A step
+// that raises a run-time error (11 or 6 for a zero divisor) leaves the fields
+// of the later steps as they were.
+void computeDesign(DesignValues& design);
+
+// The five look-ups: first matching row wins; no matching row leaves the
+// written field unchanged.
+void selectPrimaryPower(DesignValues& design);
+void selectLamination(DesignValues& design);
+void selectCoreWeight(DesignValues& design);
+void selectBobbin(DesignValues& design);
+void selectPrimaryWire(DesignValues& design);
+
+}  // namespace dalmoret

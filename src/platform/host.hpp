@@ -1,0 +1,71 @@
+#pragma once
+
+// The host boundary: the one interface with virtual operations. A host shows
+// the screen, delivers keys and sounds the bell; it knows nothing of the
+// program. The screen layer hands it a ScreenView whenever it needs the host.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace dalmoret {
+
+constexpr int kScreenWidthPx = 320;
+constexpr int kScreenHeightPx = 200;
+constexpr int kTextRows = 25;
+constexpr int kMaxTextColumns = 80;
+
+struct Rgb {
+  std::uint8_t red;
+  std::uint8_t green;
+  std::uint8_t blue;
+  bool operator==(const Rgb&) const = default;
+};
+
+// What is on the screen right now. Pointers stay valid for the whole run.
+struct ScreenView {
+  // true: the 320x200 four-colour graphics screen; false: the text screen.
+  bool graphics;
+  // Graphics screen: colour numbers 0-3, row by row, y * kScreenWidthPx + x.
+  const std::uint8_t* pixels;
+  // The RGB each colour number shows with the background and palette in force.
+  std::array<Rgb, 4> colours;
+  // Text screen: 40 or 80 columns in use of 25 rows of kMaxTextColumns codes
+  // (code page 437), row * kMaxTextColumns + column, both from 0. Shown light
+  // grey on black.
+  int textColumns;
+  const std::uint8_t* cells;
+  // Changes whenever anything visible changes, so a host can skip redraws.
+  std::uint64_t generation;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The next typed key as a key text: empty when none is waiting, one code
+  // page 437 character, or code 0 followed by the PC scan code for an
+  // extended key. Never waits for a key. The host may show `screen` first.
+  virtual std::string pollKey(const ScreenView& screen) = 0;
+  // The console bell.
+  virtual void beep() {}
+  // Called before each record of a picture drawn in picture mode 1, so the
+  // title picture builds up visibly. The host may show `screen` and pause.
+  virtual void pauseForDrawing(const ScreenView& screen) { (void)screen; }
+};
+
+// How a run of the program ended.
+struct ProgramOutcome {
+  int status;          // exit status
+  std::string report;  // for standard error; empty after a normal end
+};
+
+// Runs the program on a host from a fresh state until it ends. The host entry
+// points receive it from main, which is the one place that knows the program.
+using ProgramRunner = ProgramOutcome (*)(Host& host);
+
+// The host the screen layer talks to. A host must be installed before the
+// program polls or beeps; tests install their own.
+void installHost(Host* host);
+Host& currentHost();
+
+}  // namespace dalmoret

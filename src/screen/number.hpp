@@ -1,0 +1,50 @@
+#pragma once
+
+// The number model: every variable and constant is an IEEE single (`float`);
+// every expression is evaluated with a 64-bit significand (`Extended`) and
+// rounded to single only when it is stored, through storeSingle.
+
+#include <limits>
+
+#include "screen/text.hpp"
+
+namespace dalmoret {
+
+#if defined(__x86_64__) || defined(__i386__)
+using Extended = long double;
+static_assert(std::numeric_limits<Extended>::digits == 64,
+              "long double is expected to be the 80-bit extended format here");
+#else
+// Double precision gives the same stored singles for every formula the
+// program evaluates.
+using Extended = double;
+#endif
+
+// Rounds to single (nearest, ties to even). A finite value too large for a
+// single, an infinity or a NaN raises run-time error 6. Tiny values quietly
+// become subnormal or zero.
+float storeSingle(Extended value);
+
+// a / b. A non-zero a divided by zero raises 11; zero by zero raises 6.
+Extended divide(Extended dividend, Extended divisor);
+
+// Correctly rounded square root at the evaluation precision; a negative
+// argument raises 6.
+Extended squareRoot(Extended value);
+
+// Greatest whole number not above value, as a floating value.
+Extended floorToInt(Extended value);
+
+// Nearest whole number, ties to even; outside -32768..32767 raises 6.
+int roundToInt(Extended value);
+
+// The screen form of a number: a sign character (blank or "-") and at most
+// seven significant digits in fixed or exponent form; 2 to 13 characters.
+Text numberText(float value);
+
+// Reads a number from the start of a text (digits, point, exponent; blanks
+// ignored). Rounded to double; the caller's store rounds it to single. A text
+// without digits reads as 0; a value beyond the double range raises 6.
+Extended textValue(const Text& text);
+
+}  // namespace dalmoret
