@@ -5,8 +5,10 @@
 //   dalmoret --headless ...  keys from a script, screens as PNG files
 //   dalmoret --calc ...      designs computed without a screen
 
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/batch_calculator.hpp"
@@ -29,6 +31,18 @@ const char* const kUsage =
     "               numbers, one design per line of standard input\n"
     "  --json       with --calc: one JSON object per design\n";
 
+// An installed program keeps its pictures in ../share/dalmoret beside its own
+// directory; a program run from its build tree uses the source tree's.
+std::string defaultPictureDir() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const auto installed = program.parent_path().parent_path() / "share" / "dalmoret";
+    if (std::filesystem::exists(installed / "trans.cga", error)) return installed.string();
+  }
+  return DALMORET_PICTURE_DIR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -41,14 +55,15 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
+  const std::string pictureDir = defaultPictureDir();
   if (mode == "--calc") return dalmoret::runBatchCalculator(rest, std::cin, std::cout, std::cerr);
   if (mode == "--headless")
-    return dalmoret::runHeadless(rest, DALMORET_PICTURE_DIR, dalmoret::runProgramOnHost);
+    return dalmoret::runHeadless(rest, pictureDir, dalmoret::runProgramOnHost);
   if (mode == "--terminal")
-    return dalmoret::runTerminal(rest, DALMORET_PICTURE_DIR, dalmoret::runProgramOnHost);
+    return dalmoret::runTerminal(rest, pictureDir, dalmoret::runProgramOnHost);
   if (mode.empty()) {
     if (dalmoret::terminalAvailable())
-      return dalmoret::runTerminal(rest, DALMORET_PICTURE_DIR, dalmoret::runProgramOnHost);
+      return dalmoret::runTerminal(rest, pictureDir, dalmoret::runProgramOnHost);
     std::cerr << "dalmoret: no display or terminal to run in; standard input and output\n"
                  "must be a terminal, or use one of the options below.\n\n"
               << kUsage;

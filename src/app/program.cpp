@@ -1,0 +1,126 @@
+#include "app/program.hpp"
+
+#include "app/frame.hpp"
+#include "app/result_screens.hpp"
+#include "app/title_screen.hpp"
+#include "entry/error_trap.hpp"
+#include "entry/read_number.hpp"
+#include "picture/picture.hpp"
+#include "screen/number.hpp"
+#include "screen/run_error.hpp"
+#include "screen/screen.hpp"
+
+namespace dalmoret {
+namespace {
+
+constexpr float kPromptRow = 21;
+constexpr float kPromptColumn = 3;
+constexpr float kFieldLength = 4;
+
+ProgramState theProgramState;
+
+// Prints a prompt at row 21, column 3 and reads the field just after it.
+float promptAndRead(const Text& prompt, float fieldColumn) {
+  setCursor(roundToInt(kPromptRow), roundToInt(kPromptColumn));
+  printLine(prompt);
+  return storeSingle(readNumber(kPromptRow, fieldColumn, kFieldLength));
+}
+
+void enterPrimaryValue() {
+  drawFrame();
+  drawPicture("prima.cga", 2);
+  programState().design.primaryVoltage = promptAndRead("Tension primario:", 20);
+}
+
+// The secondary screen keeps the primary one: only rows 21 (from column 3) and
+// 22 (to column 39) are blanked, leaving the cursor at row 22, column 40.
+void blankPromptRows() {
+  setCursor(21, 3);
+  printText(repeatText(37, " "));
+  printLine(" ");
+  printText(repeatText(39, " "));
+}
+
+// Polls until "S"/"s" (true) or "N"/"n" (false); every other key is dropped.
+bool askForAnotherCalculation() {
+  drawFrame();
+  drawPicture("trans.cga", 1);
+  printCentred(21, "Desea otro calculo (S/N)");
+  Text& answer = programState().answerKey;
+  for (;;) {
+    answer = pollKey();
+    if (answer == "N" || answer == "n") return false;
+    if (answer == "S" || answer == "s") return true;
+  }
+}
+
+[[noreturn]] void showClosingScreen() {
+  clearScreen();
+  setScreenMode(0);
+  setTextWidth(80);
+  printLine("Gracias por usar este programa");
+  printLine("Zentrovy Soft");
+  throw ProgramEnd{0, ""};
+}
+
+// One pass from the title screen to the repeat question. Returns when the
+// user asks for another calculation.
+void runPass() {
+  setScreenMode(1);
+  showTitleScreen();
+  enterPrimaryValue();
+  drawPicture("secu1.cga", 2);
+  blankPromptRows();
+  enterSecondaryValues();
+  computeDesign(programState().design);
+  showInitialDataScreen();
+  showCalculatedDataScreen();
+  if (!askForAnotherCalculation()) showClosingScreen();
+}
+
+// Ends the host's turn when the run ends, however it ends.
+class InstalledHost {
+ public:
+  explicit InstalledHost(Host& host) { installHost(&host); }
+  ~InstalledHost() { installHost(nullptr); }
+  InstalledHost(const InstalledHost&) = delete;
+  InstalledHost& operator=(const InstalledHost&) = delete;
+};
+
+}  // namespace
+
+ProgramState& programState() { return theProgramState; }
+
+void resetProgramState() { theProgramState = ProgramState{}; }
+
+void enterSecondaryValues() {
+  DesignValues& design = programState().design;
+  design.secondaryVoltage = promptAndRead("Tension Secundario:", 22);
+  design.secondaryCurrent = promptAndRead("Corriente Secundario en Amper:", 33);
+}
+
+void runProgram() {
+  for (;;) {
+    // The trap is armed for every step of the pass. It comes back here without
+    // resetting anything; only the answer "S" resets the program state.
+    try {
+      runPass();
+      resetProgramState();
+    } catch (const RunError& error) {
+      onRunError(error.number);
+    }
+  }
+}
+
+ProgramOutcome runProgramOnHost(Host& host) {
+  const InstalledHost installed(host);
+  screenState() = ScreenState{};
+  resetProgramState();
+  try {
+    runProgram();
+  } catch (const ProgramEnd& end) {
+    return {end.status, end.report};
+  }
+}
+
+}  // namespace dalmoret

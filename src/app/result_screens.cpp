@@ -1,0 +1,72 @@
+#include "app/result_screens.hpp"
+
+#include <cstddef>
+
+#include "app/frame.hpp"
+#include "app/program.hpp"
+#include "app/result_lines.hpp"
+#include "screen/graphics.hpp"
+#include "screen/number.hpp"
+#include "screen/screen.hpp"
+
+namespace dalmoret {
+namespace {
+
+constexpr int kGridColour = 1;
+constexpr float kTextColumn = 7;
+
+struct GridLayout {
+  float firstTextRow;
+  float lastTextRow;  // printing stops past this row
+  float left;
+  float right;
+  float divider;
+  float top;
+  float bottom;
+  float lastLineY;  // horizontal lines stop past this y
+};
+
+constexpr GridLayout kInitialDataGrid{9, 21, 16, 295, 221, 60, 124, 130};
+constexpr GridLayout kCalculatedDataGrid{6, 21, 24, 287, 214, 36, 148, 154};
+
+// Prints the result lines from entry 0 on every second row, then draws the
+// horizontal lines and the two boxes over the text.
+void printTable(const GridLayout& grid) {
+  const ResultLines& lines = programState().resultLines;
+  std::size_t entry = 0;
+  for (float row = grid.firstTextRow; row <= grid.lastTextRow;
+       row = storeSingle(Extended{row} + 2)) {
+    setCursor(roundToInt(row), roundToInt(kTextColumn));
+    printLine(lines.at(entry));
+    ++entry;
+  }
+  for (float y = grid.top; y <= grid.lastLineY; y = storeSingle(Extended{y} + 16)) {
+    drawLine({grid.left, y}, {grid.right, y}, kGridColour);
+  }
+  drawBox({grid.left, grid.top}, {grid.right, grid.bottom}, kGridColour);
+  drawBox({grid.left, grid.top}, {grid.divider, grid.bottom}, kGridColour);
+}
+
+}  // namespace
+
+void showInitialDataScreen() {
+  ProgramState& state = programState();
+  drawFrame();
+  printCentred(24, "DATOS INICIALES");
+  const auto lines = initialDataLines(state.design);
+  for (std::size_t entry = 0; entry < lines.size(); ++entry) state.resultLines[entry] = lines[entry];
+  printTable(kInitialDataGrid);
+  waitForKey();
+}
+
+void showCalculatedDataScreen() {
+  ProgramState& state = programState();
+  drawFrame();
+  printCentred(24, "DATOS CALCULADOS");
+  const auto lines = calculatedDataLines(state.design);
+  for (std::size_t entry = 0; entry < lines.size(); ++entry) state.resultLines[entry] = lines[entry];
+  printTable(kCalculatedDataGrid);
+  waitForKey();
+}
+
+}  // namespace dalmoret

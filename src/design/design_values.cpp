@@ -1,1 +1,0 @@
-#include "design/design_values.hpp"

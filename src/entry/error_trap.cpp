@@ -1,0 +1,38 @@
+#include "entry/error_trap.hpp"
+
+#include <string>
+
+#include "app/frame.hpp"
+#include "screen/run_error.hpp"
+#include "screen/screen.hpp"
+
+namespace dalmoret {
+namespace {
+
+constexpr int kPathNotFound = 76;
+
+std::string nestedErrorReport(int handled, int raised) {
+  return "run-time error " + std::to_string(raised) + " while showing the screen for run-time error " +
+         std::to_string(handled) + "; the program ends";
+}
+
+}  // namespace
+
+void onRunError(int number) {
+  try {
+    drawFrame();
+    printCentred(11, "Error");
+    Text message = " ";
+    if (number == kPathNotFound) printCentred(15, fromUtf8("Fallo instalación en drive C"));
+    const Text tableMessage = errorMessage(number);
+    if (!tableMessage.empty()) message = tableMessage;
+    printCentred(13, message);
+    beep();
+    waitForKey();
+  } catch (const RunError& raised) {
+    // Trapping again could loop for ever on a failure that persists.
+    throw ProgramEnd{1, nestedErrorReport(number, raised.number)};
+  }
+}
+
+}  // namespace dalmoret

@@ -1,0 +1,229 @@
+#include "platform/headless/headless_host.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "platform/headless/png_file.hpp"
+#include "screen/screen.hpp"
+#include "screen/text.hpp"
+
+namespace dalmoret {
+
+HeadlessHost::HeadlessHost(std::vector<ScriptItem> items, std::optional<std::string> directory)
+    : script(std::move(items)), shotDir(std::move(directory)) {}
+
+std::string HeadlessHost::pollKey(const ScreenView& screen) {
+  if (idlePollsLeft > 0) {
+    --idlePollsLeft;
+    return {};
+  }
+  while (nextItem < script.size()) {
+    const ScriptItem& item = script[nextItem++];
+    switch (item.kind) {
+      case ScriptItemKind::key:
+        return item.key;
+      case ScriptItemKind::shot:
+        if (shotDir) {
+          const std::string path = *shotDir + "/" + item.shotName + ".png";
+          try {
+            writeScreenPng(screen, path);
+          } catch (const PngError& error) {
+            throw ShotNotWritten{error.what()};
+          }
+        }
+        return {};
+      case ScriptItemKind::idle:
+        // This poll is the first of the idle ones; {idle 0} takes none.
+        if (item.idlePolls == 0) continue;
+        idlePollsLeft = item.idlePolls - 1;
+        return {};
+    }
+  }
+  throw KeyScriptEnded{};
+}
+
+void HeadlessHost::beep() { ++beeps; }
+
+std::size_t HeadlessHost::itemsLeft() const {
+  return script.size() - nextItem + (idlePollsLeft > 0 ? 1 : 0);
+}
+
+std::string textScreenLines(const ScreenView& view) {
+  const int columns = view.textColumns == kMaxTextColumns ? kMaxTextColumns : 40;
+  std::vector<std::string> rows;
+  for (int row = 0; row < kTextRows; ++row) {
+    Text text(reinterpret_cast<const char*>(view.cells + row * kMaxTextColumns),
+              static_cast<std::size_t>(columns));
+    // Code 0 shows as a blank, and a terminal would not keep it as a byte.
+    for (char& code : text) {
+      if (code == '\0') code = ' ';
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(toUtf8(text));
+  }
+  std::size_t first = 0;
+  while (first < rows.size() && rows[first].empty()) ++first;
+  std::size_t end = rows.size();
+  while (end > first && rows[end - 1].empty()) --end;
+  std::string lines;
+  for (std::size_t row = first; row < end; ++row) lines += rows[row] + "\n";
+  return lines;
+}
+
+namespace {
+
+const char* const kHeadlessUsage =
+    "usage: dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n";
+
+struct HeadlessOptions {
+  std::optional<std::string> keys;
+  std::optional<std::string> keysFile;
+  std::optional<std::string> shotDir;
+  std::optional<std::string> pictureDir;
+};
+
+// Empty when the options are sound, else what is wrong with them.
+std::string readOptions(const std::vector<std::string>& arguments, HeadlessOptions& options) {
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& name = arguments[index];
+    std::optional<std::string>* target = nullptr;
+    if (name == "--keys") target = &options.keys;
+    if (name == "--keys-file") target = &options.keysFile;
+    if (name == "--shots") target = &options.shotDir;
+    if (name == "--pictures") target = &options.pictureDir;
+    if (target == nullptr) return "unknown option '" + name + "'";
+    if (target->has_value()) return name + " is given twice";
+    if (index + 1 == arguments.size()) return name + " needs a value";
+    *target = arguments[++index];
+  }
+  if (options.keys.has_value() == options.keysFile.has_value()) {
+    return "give exactly one of --keys and --keys-file";
+  }
+  return {};
+}
+
+bool readWholeFile(const std::string& path, std::string& contents) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+// Puts the working directory back when the run is over, so a run inside a
+// test leaves the test's directory as it was.
+class WorkingDirectoryKeeper {
+ public:
+  WorkingDirectoryKeeper() : saved(std::filesystem::current_path(error)) {}
+  ~WorkingDirectoryKeeper() {
+    if (!error) std::filesystem::current_path(saved, error);
+  }
+  WorkingDirectoryKeeper(const WorkingDirectoryKeeper&) = delete;
+  WorkingDirectoryKeeper& operator=(const WorkingDirectoryKeeper&) = delete;
+
+ private:
+  std::error_code error;
+  std::filesystem::path saved;
+};
+
+// Leaves no dangling host behind when the run ends, however it ends.
+class HostInstallation {
+ public:
+  HostInstallation() = default;
+  ~HostInstallation() { installHost(nullptr); }
+  HostInstallation(const HostInstallation&) = delete;
+  HostInstallation& operator=(const HostInstallation&) = delete;
+};
+
+}  // namespace
+
+int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+                ProgramRunner runProgram, std::ostream& out, std::ostream& err) {
+  HeadlessOptions options;
+  if (const std::string problem = readOptions(arguments, options); !problem.empty()) {
+    err << "dalmoret: " << problem << "\n" << kHeadlessUsage;
+    return 2;
+  }
+
+  std::string scriptText;
+  if (options.keys) {
+    scriptText = *options.keys;
+  } else if (!readWholeFile(*options.keysFile, scriptText)) {
+    err << "dalmoret: cannot read the key script " << *options.keysFile << "\n";
+    return 1;
+  }
+  std::vector<ScriptItem> script;
+  try {
+    script = parseKeyScript(scriptText);
+  } catch (const KeyScriptError& error) {
+    err << "dalmoret: " << error.what() << "\n";
+    return 2;
+  }
+
+  // Relative paths name places from where the user started, not from the
+  // picture directory the program runs in.
+  std::optional<std::string> shotDir;
+  if (options.shotDir) {
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::absolute(*options.shotDir, error);
+    if (!error) std::filesystem::create_directories(directory, error);
+    if (error || !std::filesystem::is_directory(directory)) {
+      err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
+          << (error ? error.message() : "not a directory") << "\n";
+      return 1;
+    }
+    shotDir = directory.string();
+  }
+
+  WorkingDirectoryKeeper keeper;
+  const std::string pictureDir = options.pictureDir.value_or(defaultPictureDir);
+  std::error_code error;
+  std::filesystem::current_path(pictureDir, error);
+  if (error) {
+    err << "dalmoret: cannot enter the picture directory " << pictureDir << ": "
+        << error.message() << "\n";
+    return 1;
+  }
+
+  HeadlessHost host(std::move(script), shotDir);
+  ProgramOutcome outcome;
+  {
+    HostInstallation installation;
+    try {
+      outcome = runProgram(host);
+    } catch (const KeyScriptEnded&) {
+      err << "key script ended\n";
+      return 3;
+    } catch (const ShotNotWritten& failure) {
+      err << "dalmoret: " << failure.message << "\n";
+      return 1;
+    }
+  }
+
+  int status = outcome.status;
+  const ScreenView view = screenView();
+  if (shotDir) {
+    try {
+      writeScreenPng(view, *shotDir + "/end.png");
+    } catch (const PngError& failure) {
+      err << "dalmoret: " << failure.what() << "\n";
+      if (status == 0) status = 1;
+    }
+  }
+  if (!view.graphics) out << textScreenLines(view) << std::flush;
+  if (outcome.status != 0 && !outcome.report.empty()) {
+    err << outcome.report << (outcome.report.back() == '\n' ? "" : "\n");
+  }
+  return status;
+}
+
+int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+                ProgramRunner runProgram) {
+  return runHeadless(arguments, defaultPictureDir, runProgram, std::cout, std::cerr);
+}
+
+}  // namespace dalmoret

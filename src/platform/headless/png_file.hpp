@@ -1,0 +1,42 @@
+#pragma once
+
+// The screen as pixels, and PNG files of it. A graphics screen becomes
+// 320x200 pixels in the colours its view names; the text screen becomes 8x8
+// glyph cells, light grey on black: 640x200 at 80 columns, 320x200 at 40.
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/host.hpp"
+
+namespace dalmoret {
+
+// An RGB picture, row by row: pixels[y * widthPx + x].
+struct RgbImage {
+  int widthPx = 0;
+  int heightPx = 0;
+  std::vector<Rgb> pixels;
+  bool operator==(const RgbImage&) const = default;
+};
+
+// A PNG file could not be read or written. what() names the file and why.
+class PngError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The pixels a user sees for `view`.
+RgbImage renderScreen(const ScreenView& view);
+
+// Writes `image` (or the rendered `view`) as an 8-bit RGB PNG at `path`,
+// replacing any file there. Throws PngError when the file cannot be written;
+// no partial file is left behind then.
+void writeRgbPng(const RgbImage& image, const std::string& path);
+void writeScreenPng(const ScreenView& view, const std::string& path);
+
+// Decodes any PNG (any bit depth, palette, grey or alpha) to 8-bit RGB; alpha
+// is composed over black. Throws PngError when the file is missing or broken.
+RgbImage readRgbPng(const std::string& path);
+
+}  // namespace dalmoret

@@ -1,0 +1,62 @@
+#pragma once
+
+// Turns the bytes a terminal sends for typed keys into the program's key
+// texts: one code page 437 character, or code 0 followed by the PC scan code
+// for an extended key. Pure: no terminal is needed to use or test it.
+
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "screen/text.hpp"
+
+namespace dalmoret {
+
+// The key text of Ctrl+C; the terminal host ends the program on it.
+inline const Text kInterruptKey = "\x03";
+
+// PC scan codes of the extended keys a terminal can send.
+enum ScanCode : unsigned char {
+  kScanShiftTab = 15,
+  kScanF1 = 59,
+  kScanF10 = 68,
+  kScanHome = 71,
+  kScanUp = 72,
+  kScanPageUp = 73,
+  kScanLeft = 75,
+  kScanKeypadCentre = 76,
+  kScanRight = 77,
+  kScanEnd = 79,
+  kScanDown = 80,
+  kScanPageDown = 81,
+  kScanInsert = 82,
+  kScanDelete = 83,
+  kScanF11 = 133,
+  kScanF12 = 134,
+};
+
+// Bytes received but not yet turned into keys: the start of an escape
+// sequence or of a UTF-8 character that the next read may complete.
+struct KeyDecoder {
+  std::string pending;
+  // A line feed right after a carriage return belongs to the same Enter.
+  bool afterCarriageReturn = false;
+};
+
+// Decodes `bytes` and appends the finished keys to `keys` in the order typed.
+// Enter (CR, LF or CR LF) gives 13, Backspace (127 or 8) gives 8, escape
+// sequences of the cursor, editing and function keys give extended keys
+// (modifiers are ignored), UTF-8 letters give their code page 437 code or
+// '?' when the code page lacks them. A sequence the decoder does not know
+// gives Escape (27) as a whole, so its bytes never arrive as typed digits.
+void decodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::deque<Text>& keys);
+
+// True while bytes wait for the rest of a sequence.
+bool hasPendingBytes(const KeyDecoder& decoder);
+
+// Called when nothing more arrived within the short wait for a sequence: a
+// lone Escape becomes 27, an unfinished sequence Escape, an unfinished UTF-8
+// character '?'.
+void flushPendingKeys(KeyDecoder& decoder, std::deque<Text>& keys);
+
+}  // namespace dalmoret

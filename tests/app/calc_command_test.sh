@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The batch calculator as scripts use it: `bash calc_command_test.sh path/to/dalmoret`.
+set -u
+
+program="$1"
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect_status STATUS ARGUMENTS... (standard input from the caller)
+expect_status() {
+  local expected="$1"
+  shift
+  "$program" "$@" >/dev/null 2>&1
+  local status=$?
+  [ "$status" -eq "$expected" ] || fail "dalmoret $* exited with $status, expected $expected"
+}
+
+output="$("$program" --calc 220 12 1)" || fail "--calc 220 12 1 exited with $?"
+last_line="$(printf '%s\n' "$output" | tail -n 1)"
+[ "$last_line" = "Alambre Secundario φ  .5661" ] || fail "last line is '$last_line'"
+printf '%s\n' "$output" | grep -qxF "Espiras primario      2750" || fail "no primary turns line"
+printf '%s\n' "$output" | head -n 1 | grep -qxF "DATOS INICIALES" || fail "no heading"
+
+# Standard input: blank lines are skipped, a bad line is reported and skipped.
+errors="$(printf '220 12 1\n\n220,12,1\nabc\n' | "$program" --calc 2>&1 >/dev/null)"
+status=$?
+[ "$status" -eq 2 ] || fail "a refused line gave exit status $status"
+[ "$errors" = "dalmoret --calc: line 4: 'abc' is not a whole number from 0 to 9999; skipped" ] ||
+  fail "refusal reported as '$errors'"
+designs="$(printf '220 12 1\n\n220,12,1\nabc\n' | "$program" --calc 2>/dev/null |
+  grep -cxF "Alambre Secundario φ  .5661")"
+[ "$designs" -eq 2 ] || fail "$designs designs printed, expected 2"
+
+json="$(printf '220 12 2\n' | "$program" --calc --json)" || fail "--calc --json exited with $?"
+case "$json" in
+  '{"input":[220,12,2],"error":0,"message":"",'*'"secondaryWireDiameter":0.80064076,'*) ;;
+  *) fail "JSON line is '$json'" ;;
+esac
+
+printf '220 12 1\n' | expect_status 0 --calc
+printf '' | expect_status 0 --calc
+printf '0 12 2\n' | expect_status 0 --calc
+printf '10000 12 1\n' | expect_status 2 --calc
+printf '220 12\n' | expect_status 2 --calc --json
+expect_status 0 --calc --help </dev/null
+expect_status 2 --calc --bogus </dev/null
+expect_status 2 --calc 220 12 </dev/null
+expect_status 2 --calc 220 12 x </dev/null
+
+[ "$failures" -eq 0 ] || exit 1
+echo "calc command: all checks passed"

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/headless/headless_host.hpp"
+#include "platform/headless/key_script.hpp"
+#include "platform/headless/png_file.hpp"
+#include "screen/graphics.hpp"
+#include "screen/screen.hpp"
+#include "screen/text.hpp"
+#include "support/golden_png.hpp"
+
+namespace dalmoret {
+namespace {
+
+namespace fs = std::filesystem;
+
+Text extended(int scanCode) { return Text{'\0', static_cast<char>(scanCode)}; }
+
+ScriptItem key(Text text) { return {ScriptItemKind::key, std::move(text), {}, 0}; }
+ScriptItem shot(std::string name) { return {ScriptItemKind::shot, {}, std::move(name), 0}; }
+ScriptItem idle(std::int64_t polls) { return {ScriptItemKind::idle, {}, {}, polls}; }
+
+TEST(KeyScript, ReadsKeysNamesAndActions) {
+  struct Case {
+    std::string script;
+    std::vector<ScriptItem> items;
+  };
+  const std::vector<Case> cases{
+      {"", {}},
+      {"a1 ~}", {key("a"), key("1"), key(" "), key("~"), key("}")}},
+      {"ñÑá", {key("\xa4"), key("\xa5"), key("\xa0")}},
+      {"{Enter}{Backspace}{Esc}{Tab}{Space}{{}",
+       {key("\r"), key("\b"), key("\x1b"), key("\t"), key(" "), key("{")}},
+      {"{F1}{F10}{Home}{Up}{PgUp}{Left}{Right}{End}{Down}{PgDn}{Ins}{Del}",
+       {key(extended(59)), key(extended(68)), key(extended(71)), key(extended(72)),
+        key(extended(73)), key(extended(75)), key(extended(77)), key(extended(79)),
+        key(extended(80)), key(extended(81)), key(extended(82)), key(extended(83))}},
+      {"{enter}{f5}", {key("\r"), key(extended(63))}},
+      {"1\n2\r\n", {key("1"), key("2")}},
+      {"{shot title}{idle 700}{shot año 2}{idle 0}",
+       {shot("title"), idle(700), shot("año 2"), idle(0)}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(parseKeyScript(test.script), test.items) << "script: " << test.script;
+  }
+}
+
+TEST(KeyScript, BadScriptsNameThePosition) {
+  struct Case {
+    std::string script;
+    std::string message;  // a part of the error message
+  };
+  const std::vector<Case> cases{
+      {"12{Foo}", "character 3: unknown key name {Foo}"},
+      {"{}", "character 1: unknown key name {}"},
+      {"ab{Enter", "character 3: '{' is never closed"},
+      {"{Enter{Esc}", "character 1: '{' is never closed"},
+      {"ñ{shot a/b}", "character 2: shot name \"a/b\""},
+      {"{shot ..}", "character 1: shot name \"..\""},
+      {"{shot x\\y}", "character 1: shot name"},
+      {"{shot  }", "character 1: {shot NAME} needs a name"},
+      {"{idle}", "character 1: unknown key name {idle}"},
+      {"{idle 5x}", "character 1: {idle 5x}: not a whole number"},
+      {"{idle 1000000001}", "more than 1000000000 polls"},
+      {"{shot ñ}x\x01", "character 10: not a key"},
+      {"a\xc3", "character 2: not a key"},
+      {"€", "character 1: \"€\" is not a code page 437 character"},
+  };
+  for (const Case& test : cases) {
+    try {
+      parseKeyScript(test.script);
+      ADD_FAILURE() << "accepted: " << test.script;
+    } catch (const KeyScriptError& error) {
+      EXPECT_NE(std::string(error.what()).find(test.message), std::string::npos)
+          << "script: " << test.script << "\nmessage: " << error.what();
+    }
+  }
+}
+
+// A temporary directory per test, removed afterwards.
+class HeadlessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    directory = fs::temp_directory_path() /
+                ("dalmoret-headless-" + std::to_string(getpid()) + "-" + info->name());
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+  }
+  void TearDown() override {
+    installHost(nullptr);
+    fs::remove_all(directory);
+  }
+  std::string path(const std::string& name) const { return (directory / name).string(); }
+
+  fs::path directory;
+};
+
+TEST_F(HeadlessTest, HostTakesOneItemPerPoll) {
+  HeadlessHost host(parseKeyScript("a{idle 2}{F1}{shot one}{idle 0}{Enter}"), path(""));
+  const ScreenView view = screenView();
+  const std::vector<Text> polls{"a", "", "", extended(59), "", "\r"};
+  for (const Text& expected : polls) EXPECT_EQ(host.pollKey(view), expected);
+  EXPECT_EQ(host.itemsLeft(), 0u);
+  EXPECT_THROW(host.pollKey(view), KeyScriptEnded);
+  EXPECT_THROW(host.pollKey(view), KeyScriptEnded);
+  EXPECT_TRUE(fs::exists(path("one.png")));
+}
+
+TEST_F(HeadlessTest, ShotsWithoutDirectoryAreSkippedAndBeepsCounted) {
+  HeadlessHost host(parseKeyScript("{shot a}x"), std::nullopt);
+  installHost(&host);
+  EXPECT_EQ(pollKey(), "");
+  EXPECT_EQ(pollKey(), "x");
+  beep();
+  beep();
+  EXPECT_EQ(host.beepCount(), 2);
+  EXPECT_TRUE(fs::is_empty(directory));
+}
+
+TEST_F(HeadlessTest, ShotThatCannotBeWrittenIsReported) {
+  fs::create_directories(path("taken.png"));  // a directory where the file should go
+  HeadlessHost host(parseKeyScript("{shot taken}"), directory.string());
+  try {
+    host.pollKey(screenView());
+    ADD_FAILURE() << "no failure";
+  } catch (const ShotNotWritten& failure) {
+    EXPECT_NE(failure.message.find("taken.png"), std::string::npos) << failure.message;
+  }
+}
+
+// Program stand-ins: runHeadless takes a plain function.
+std::string workingDirectorySeen;
+
+ProgramOutcome pollUntilQuit(Host&) {
+  workingDirectorySeen = fs::current_path().string();
+  setScreenMode(1);
+  while (pollKey() != "q") {
+  }
+  return {0, ""};
+}
+
+ProgramOutcome endOnClosingScreen(Host&) {
+  setScreenMode(0);
+  setTextWidth(80);
+  setCursor(1, 1);
+  printLine(fromUtf8("Diseño terminado   "));
+  printLine("");
+  printLine("  Adios");
+  return {0, ""};
+}
+
+ProgramOutcome failWithReport(Host&) {
+  setScreenMode(1);
+  return {4, "dalmoret: internal fault"};
+}
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult run(const std::vector<std::string>& arguments, ProgramRunner runner,
+              const std::string& pictureDir = fs::temp_directory_path().string()) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = runHeadless(arguments, pictureDir, runner, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST_F(HeadlessTest, UsageErrorsGiveStatusTwo) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{}, "exactly one of --keys and --keys-file"},
+      {{"--keys", "q", "--keys-file", "f"}, "exactly one of --keys and --keys-file"},
+      {{"--keys", "q", "--keys", "q"}, "--keys is given twice"},
+      {{"--keys", "q", "--fast"}, "unknown option '--fast'"},
+      {{"--keys", "q", "--shots"}, "--shots needs a value"},
+      {{"--keys", "ab{Nope}q"}, "character 3: unknown key name {Nope}"},
+      {{"--keys", "{shot ../up}q", "--shots", path("s")}, "character 1: shot name"},
+  };
+  for (const Case& test : cases) {
+    const RunResult result = run(test.arguments, pollUntilQuit);
+    EXPECT_EQ(result.status, 2) << test.message;
+    EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(path("s")));
+}
+
+TEST_F(HeadlessTest, ScriptUsedUpEndsWithStatusThree) {
+  const RunResult result = run({"--keys", "ab{idle 3}", "--shots", path("s")}, pollUntilQuit);
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err, "key script ended\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(fs::exists(path("s/end.png")));
+}
+
+TEST_F(HeadlessTest, RunsInThePictureDirectoryWithPathsFromTheStart) {
+  fs::create_directories(path("pictures"));
+  std::ofstream(path("keys.txt")) << "{shot first}\nq\n";
+  const fs::path start = fs::current_path();
+  fs::current_path(directory);
+  const RunResult result = run(
+      {"--keys-file", "keys.txt", "--shots", "shots", "--pictures", "pictures"}, pollUntilQuit);
+  fs::current_path(start);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(fs::canonical(workingDirectorySeen), fs::canonical(path("pictures")));
+  EXPECT_TRUE(fs::exists(path("shots/first.png")));
+  EXPECT_TRUE(fs::exists(path("shots/end.png")));
+  EXPECT_EQ(fs::current_path(), start);
+}
+
+TEST_F(HeadlessTest, UnusableFilesAndDirectoriesGiveStatusOne) {
+  std::ofstream(path("file")) << "not a directory";
+  fs::create_directories(path("shots/end.png"));  // end.png cannot be written
+  fs::create_directories(path("shots/mid.png"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"--keys-file", path("missing.txt")}, "cannot read the key script"},
+      {{"--keys", "q", "--shots", path("file/shots")}, "cannot use the shot directory"},
+      {{"--keys", "q", "--shots", path("file")}, "cannot use the shot directory"},
+      {{"--keys", "q", "--pictures", path("missing")}, "cannot enter the picture directory"},
+      {{"--keys", "{shot mid}q", "--shots", path("shots")}, "mid.png"},
+      {{"--keys", "q", "--shots", path("shots")}, "end.png"},
+  };
+  for (const Case& test : cases) {
+    const RunResult result = run(test.arguments, pollUntilQuit);
+    EXPECT_EQ(result.status, 1) << test.message;
+    EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(HeadlessTest, EndPrintsTheTextScreenAsATerminalKeepsIt) {
+  const RunResult result = run({"--keys", "", "--shots", path("s")}, endOnClosingScreen);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Diseño terminado\n\n  Adios\n");
+  EXPECT_EQ(result.err, "");
+  const RgbImage end = decodePng(path("s/end.png"));
+  EXPECT_EQ(end.widthPx, 640);
+  EXPECT_EQ(end.heightPx, 200);
+}
+
+TEST_F(HeadlessTest, ProgramStatusAndReportArePassedOn) {
+  const RunResult result = run({"--keys", ""}, failWithReport);
+  EXPECT_EQ(result.status, 4);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "dalmoret: internal fault\n");
+}
+
+// Text over lines, a box, a circle and a fill, in palette 0 on blue so that
+// every colour number shows differently.
+ProgramOutcome drawScene(Host&) {
+  setScreenMode(1);
+  setBackground(1);
+  setPalette(0);
+  drawLine({0, 0}, {319, 199}, 1);
+  drawLine({0, 199}, {319, 0}, 2);
+  setCursor(2, 3);
+  printText(fromUtf8("Dalmoret ñ 12"));
+  drawBox({20, 40}, {120, 150}, 2);
+  drawCircle({230, 110}, 50, 3);
+  floodFill({230, 110}, 3);
+  drawLine({60, 60}, {100, 60}, 1);
+  setCursor(24, 2);
+  printText("Fin ");
+  while (pollKey() != "q") {
+  }
+  setScreenMode(0);
+  setTextWidth(80);
+  printLine(fromUtf8("Cálculo: 1,5 A ─ φ 0.35 ■"));
+  setCursor(25, 75);
+  printText("fin.");
+  return {0, ""};
+}
+
+TEST_F(HeadlessTest, SceneShotsMatchGoldens) {
+  const RunResult result = run({"--keys", "{shot scene}q", "--shots", path("s")}, drawScene);
+  ASSERT_EQ(result.status, 0) << result.err;
+  expectPngMatchesGolden(path("s/scene.png"), "scene");
+  expectPngMatchesGolden(path("s/end.png"), "text_screen");
+}
+
+TEST(PngFile, ReadsBackWhatItWrites) {
+  RgbImage image{3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
+  const std::string file =
+      (fs::temp_directory_path() / ("dalmoret-png-" + std::to_string(getpid()) + ".png")).string();
+  writeRgbPng(image, file);
+  EXPECT_EQ(readRgbPng(file), image);
+  std::ofstream(file, std::ios::trunc) << "not a png";
+  EXPECT_THROW(readRgbPng(file), PngError);
+  fs::remove(file);
+  EXPECT_THROW(readRgbPng(file), PngError);
+}
+
+TEST(HeadlessProgram, CommandLineReachesTheHeadlessHost) {
+  const std::string command = std::string(DALMORET_BINARY) + " --headless --keys '{Bad}' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  const int status = pclose(pipe);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(output.find("character 1: unknown key name {Bad}"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace dalmoret

@@ -1,0 +1,260 @@
+#include "screen/number.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "screen/run_error.hpp"
+
+namespace dalmoret {
+namespace {
+
+// The run-time error number `action` raises, or 0 when it returns normally.
+int errorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunError& error) {
+    return error.number;
+  }
+  return 0;
+}
+
+TEST(StoreSingle, RoundsToNearestSingleTiesToEven) {
+  EXPECT_EQ(storeSingle(Extended{12} / 10), 1.2000000476837158f);
+  // 1 + 2^-24 lies halfway between 1 and the next single: the even one wins.
+  EXPECT_EQ(storeSingle(1 + std::ldexp(Extended{1}, -24)), 1.0f);
+  EXPECT_EQ(storeSingle(1 + 3 * std::ldexp(Extended{1}, -24)), 1 + std::ldexp(1.0f, -22));
+  // Tiny values become subnormal or zero without complaint.
+  EXPECT_EQ(storeSingle(std::ldexp(Extended{1}, -140)), std::ldexp(1.0f, -140));
+  EXPECT_EQ(storeSingle(std::ldexp(Extended{1}, -200)), 0.0f);
+}
+
+TEST(StoreSingle, TooLargeForSingleIsError6) {
+  const Extended largest = FLT_MAX;
+  const Extended halfStep = std::ldexp(Extended{1}, 103);
+  EXPECT_EQ(storeSingle(largest), FLT_MAX);
+  EXPECT_EQ(storeSingle(-largest), -FLT_MAX);
+  // Just below the halfway point to the next power of two still rounds down.
+  EXPECT_EQ(storeSingle(largest + halfStep - std::ldexp(Extended{1}, 80)), FLT_MAX);
+  EXPECT_EQ(errorOf([&] { storeSingle(largest + halfStep); }), 6);
+  EXPECT_EQ(errorOf([] { storeSingle(-3.5e38L); }), 6);
+  EXPECT_EQ(errorOf([] { storeSingle(std::numeric_limits<Extended>::infinity()); }), 6);
+  EXPECT_EQ(errorOf([] { storeSingle(std::numeric_limits<Extended>::quiet_NaN()); }), 6);
+}
+
+TEST(Divide, ZeroDivisorErrors) {
+  EXPECT_EQ(divide(11000, 6), Extended{11000} / 6);
+  EXPECT_EQ(errorOf([] { divide(1, 0); }), 11);
+  EXPECT_EQ(errorOf([] { divide(-220, 0); }), 11);
+  EXPECT_EQ(errorOf([] { divide(0, 0); }), 6);
+  EXPECT_EQ(errorOf([] { divide(0, -0.0L); }), 6);
+}
+
+TEST(SquareRoot, NegativeIsError6) {
+  EXPECT_EQ(squareRoot(49), 7);
+  EXPECT_EQ(squareRoot(0), 0);
+  EXPECT_EQ(errorOf([] { squareRoot(-1); }), 6);
+  EXPECT_EQ(errorOf([] { squareRoot(-1e-30L); }), 6);
+}
+
+TEST(FloorToInt, RoundsDownTheUnroundedValue) {
+  EXPECT_EQ(floorToInt(2.9999L), 2);
+  EXPECT_EQ(floorToInt(-0.5L), -1);
+  EXPECT_EQ(floorToInt(-0.1L), -1);
+  EXPECT_EQ(floorToInt(divide(11000, 6)), 1833);
+  EXPECT_EQ(floorToInt(1e20L), 1e20L);  // no range limit of its own
+  // A quotient just below a whole number rounds down, although storing it
+  // first would have reached the whole number.
+  const Extended justBelow = 3 - std::ldexp(Extended{1}, -40);
+  EXPECT_EQ(storeSingle(justBelow), 3.0f);
+  EXPECT_EQ(floorToInt(justBelow), 2);
+}
+
+TEST(RoundToInt, NearestWithTiesToEvenInRange) {
+  struct Case {
+    Extended value;
+    int expected;
+  };
+  const Case cases[] = {
+      {0.5L, 0},           {1.5L, 2},        {2.5L, 2},    {18.5L, 18},
+      {19.5L, 20},         {-2.5L, -2},      {-0.5L, 0},   {-1.5L, -2},
+      {0.49L, 0},          {2.51L, 3},       {-2.51L, -3}, {32767.4L, 32767},
+      {-32768.5L, -32768}, {-32768, -32768}, {7, 7},       {21 - divide(5, 2), 18},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(roundToInt(c.value), c.expected) << static_cast<double>(c.value);
+  }
+}
+
+TEST(RoundToInt, OutOfRangeIsError6) {
+  const Extended values[] = {32767.5L,
+                             32768,
+                             -32768.51L,
+                             -32769,
+                             1e10L,
+                             -1e30L,
+                             std::numeric_limits<Extended>::infinity(),
+                             std::numeric_limits<Extended>::quiet_NaN()};
+  for (const Extended value : values) {
+    EXPECT_EQ(errorOf([&] { roundToInt(value); }), 6) << static_cast<double>(value);
+  }
+}
+
+TEST(NumberText, FixedAndExponentForms) {
+  struct Case {
+    float value;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0.0f, " 0"},
+      {-0.0f, " 0"},
+      {2.0f, " 2"},
+      {220.0f, " 220"},
+      {1833.0f, " 1833"},
+      {11000.0f, " 11000"},
+      {0.25f, " .25"},
+      {0.04f, " .04"},
+      {0.1f, " .1"},
+      {1.2f, " 1.2"},
+      {12.5f, " 12.5"},
+      {1234.567f, " 1234.567"},
+      {4157.57763671875f, " 4157.578"},
+      {0.566138505935669f, " .5661385"},
+      {1.0f / 3.0f, " .3333333"},
+      {2.0f / 3.0f, " .6666667"},
+      {0.5f, " .5"},
+      {-0.5f, "-.5"},
+      {-12.25f, "-12.25"},
+      {1234567.5f, " 1234568"},
+      {-1234567.5f, "-1234568"},
+      {9999999.0f, " 9999999"},
+      {9000000.0f, " 9000000"},
+      {10000000.0f, " 1E+07"},
+      {12345678.0f, " 1.234568E+07"},
+      {-12345678.0f, "-1.234568E+07"},
+      {99980000.0f, " 9.998E+07"},
+      {0.1234567f, " .1234567"},
+      {0.01234567f, " 1.234567E-02"},
+      {0.0000001f, " .0000001"},
+      {0.00000015f, " 1.5E-07"},
+      {0.00001f, " .00001"},  // seven nines and a 7 carry to 1E-05
+      {0.00123456f, " 1.23456E-03"},
+      {-0.00000012345678f, "-1.234568E-07"},
+      {3.4e38f, " 3.4E+38"},
+      {FLT_MAX, " 3.402823E+38"},
+      {std::ldexp(1.0f, -149), " 1.401298E-45"},  // smallest subnormal
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numberText(c.value), c.expected) << static_cast<double>(c.value);
+  }
+}
+
+// Every whole number up to a million, then a stride that meets every last
+// digit and every count of trailing zeros, and the top of the fixed range.
+TEST(NumberText, WholeNumbersBelowTenMillionAreFixed) {
+  for (int whole = 0; whole <= 9999999; whole += whole < 1000000 || whole > 9999900 ? 1 : 7) {
+    const Text text = numberText(static_cast<float>(whole));
+    if (text != " " + std::to_string(whole)) {
+      FAIL() << whole << " gives \"" << text << "\"";
+    }
+  }
+}
+
+// Across the whole single range: the text has 2 to 13 characters and reads
+// back to the value within half a unit of its seventh digit.
+TEST(NumberText, ReadsBackCloseToTheValue) {
+  for (int power = -149; power <= 127; ++power) {
+    for (const float mantissa : {1.0f, 1.1f, 1.25f, 1.5f, 1.7777777f, 1.9999999f}) {
+      for (const float sign : {1.0f, -1.0f}) {
+        const float value = sign * std::ldexp(mantissa, power);
+        if (!std::isfinite(value) || value == 0) {
+          continue;
+        }
+        const Text text = numberText(value);
+        ASSERT_GE(text.size(), 2u);
+        ASSERT_LE(text.size(), 13u) << text;
+        const double back = std::strtod(text.c_str(), nullptr);
+        EXPECT_NEAR(back / value, 1.0, 5.1e-7) << value << " gives " << text;
+      }
+    }
+  }
+}
+
+TEST(NumberText, InfinityOrNaNIsError6) {
+  EXPECT_EQ(errorOf([] { numberText(std::numeric_limits<float>::infinity()); }), 6);
+  EXPECT_EQ(errorOf([] { numberText(std::numeric_limits<float>::quiet_NaN()); }), 6);
+}
+
+TEST(TextValue, ReadsNumbersAsTheProgramWritesAndTypesThem) {
+  struct Case {
+    Text text;
+    float expected;  // after the caller's store
+  };
+  const Case cases[] = {
+      {"", 0.0f},
+      {"0", 0.0f},
+      {"0220", 220.0f},
+      {"9999", 9999.0f},
+      {" 1234.5", 1234.5f},
+      {" .12345", 0.12345000356435776f},
+      {" 4157.5", 4157.5f},
+      {" 4157.578", 4157.578125f},
+      {"-.5", -0.5f},
+      {" 1.2345", 1.2345f},
+      {" 1.2345E+", 1.2345f},
+      {" 1.2345E", 1.2345f},
+      {" 1.2E+0", 1.2f},
+      {"12ab", 12.0f},
+      {"1.2.3", 1.2f},
+      {"1 2", 12.0f},
+      {"\t1\r\n2 . 5", 12.5f},
+      {"+7", 7.0f},
+      {" 1E+07", 1e7f},
+      {" 1.5E-07", 1.5e-7f},
+      {"1e3", 1000.0f},
+      {"1d3", 1000.0f},
+      {"2D-2", 0.02f},
+      {"-1.234568E+07", -12345680.0f},
+      {"1E-400", 0.0f},
+      {"abc", 0.0f},
+      {".", 0.0f},
+      {"-", 0.0f},
+      {"E5", 0.0f},
+      {"12%", 12.0f},
+      {Text{'3', '\0', '4'}, 3.0f},  // code 0 ends the number
+      // Digits past the 18th significant one only shift the power of ten.
+      {"1234567890123456789999", 1.234567890123456789e21f},
+      {"0.000123456789012345678999", 0.000123456789012345678f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(storeSingle(textValue(c.text)), c.expected) << '"' << c.text << '"';
+  }
+}
+
+TEST(TextValue, RoundsToDoubleBeforeTheStore) {
+  // The result is a double, not the extended value nearest the decimal.
+  EXPECT_EQ(textValue("0.1"), static_cast<Extended>(0.1));
+  EXPECT_EQ(textValue("123456789012345678"), static_cast<Extended>(123456789012345678.0));
+  // This decimal lies just above the midpoint of two doubles, but close
+  // enough to it that the 64-bit-significand conversion lands on the
+  // midpoint, which then rounds to the even double, the upper one here.
+  EXPECT_EQ(textValue("8192.00000000001728"), static_cast<Extended>(0x1.000000000000ap+13));
+  EXPECT_EQ(std::strtod("8192.00000000001728", nullptr), 0x1.0000000000009p+13);
+  // Digits past the 18th are dropped: this reads as the midpoint 2^53 + 1
+  // exactly, and the tie goes to the even 2^53.
+  EXPECT_EQ(textValue("9007199254740993.0001"), static_cast<Extended>(0x1p53));
+}
+
+TEST(TextValue, BeyondTheDoubleRangeIsError6) {
+  for (const char* text : {"1E309", "-2E308", "1E400", "1E99999999999999"}) {
+    EXPECT_EQ(errorOf([&] { textValue(text); }), 6) << text;
+  }
+  EXPECT_EQ(textValue("1.7E308"), 1.7e308);
+}
+
+}  // namespace
+}  // namespace dalmoret
