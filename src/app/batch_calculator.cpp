@@ -9,7 +9,9 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/result_lines.hpp"
 #include "design/design_values.hpp"

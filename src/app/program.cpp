@@ -1,5 +1,7 @@
 #include "app/program.hpp"
 
+#include <cstdint>
+
 #include "app/frame.hpp"
 #include "app/result_screens.hpp"
 #include "app/title_screen.hpp"
@@ -114,7 +116,12 @@ void runProgram() {
 
 ProgramOutcome runProgramOnHost(Host& host) {
   const InstalledHost installed(host);
+  // A fresh screen for every run in one process; the generation keeps
+  // counting so a host never mistakes the new screen for one it has shown.
+  const std::uint64_t generation = screenState().generation;
   screenState() = ScreenState{};
+  screenState().generation = generation;
+  markScreenChanged();
   resetProgramState();
   try {
     runProgram();

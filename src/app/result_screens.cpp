@@ -54,7 +54,8 @@ void showInitialDataScreen() {
   drawFrame();
   printCentred(24, "DATOS INICIALES");
   const auto lines = initialDataLines(state.design);
-  for (std::size_t entry = 0; entry < lines.size(); ++entry) state.resultLines[entry] = lines[entry];
+  for (std::size_t entry = 0; entry < lines.size(); ++entry)
+    state.resultLines[entry] = lines[entry];
   printTable(kInitialDataGrid);
   waitForKey();
 }
@@ -64,7 +65,8 @@ void showCalculatedDataScreen() {
   drawFrame();
   printCentred(24, "DATOS CALCULADOS");
   const auto lines = calculatedDataLines(state.design);
-  for (std::size_t entry = 0; entry < lines.size(); ++entry) state.resultLines[entry] = lines[entry];
+  for (std::size_t entry = 0; entry < lines.size(); ++entry)
+    state.resultLines[entry] = lines[entry];
   printTable(kCalculatedDataGrid);
   waitForKey();
 }

@@ -12,8 +12,8 @@ namespace {
 constexpr int kPathNotFound = 76;
 
 std::string nestedErrorReport(int handled, int raised) {
-  return "run-time error " + std::to_string(raised) + " while showing the screen for run-time error " +
-         std::to_string(handled) + "; the program ends";
+  return "dalmoret: run-time error " + std::to_string(raised) +
+         " while showing the error screen for run-time error " + std::to_string(handled);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "screen/run_error.hpp"
@@ -135,12 +137,14 @@ void drawClippedLine(PixelPosition start, PixelPosition end, int colour) {
   int sy = end.y > start.y ? 1 : -1;
   int x = start.x;
   int y = start.y;
+  std::uint8_t* pixels = screenState().pixels.data();
+  auto ink = static_cast<std::uint8_t>(colour);
   if (ady == 0) {
     setRun(start.x, end.x, y, colour);
   } else if (ady < dx) {
     int e = 4 * ady - dx;
     for (int k = 0; k <= dx; ++k) {
-      pixelAt(x, y) = static_cast<std::uint8_t>(colour);
+      pixels[y * kScreenWidthPx + x] = ink;
       ++x;
       if (e >= 0) {
         y += sy;
@@ -151,11 +155,11 @@ void drawClippedLine(PixelPosition start, PixelPosition end, int colour) {
     }
   } else if (dx == 0) {
     int top = std::min(start.y, end.y);
-    for (int k = 0; k <= ady; ++k) pixelAt(x, top + k) = static_cast<std::uint8_t>(colour);
+    for (int k = 0; k <= ady; ++k) pixels[(top + k) * kScreenWidthPx + x] = ink;
   } else {
     int e = 4 * dx - ady;
     for (int k = 0; k <= ady; ++k) {
-      pixelAt(x, y) = static_cast<std::uint8_t>(colour);
+      pixels[y * kScreenWidthPx + x] = ink;
       y += sy;
       if (e >= 0) {
         ++x;
@@ -202,31 +206,37 @@ bool keepSpan(FillWorkList& work, int y, int left, int right, int dy) {
   return true;
 }
 
-// Fills the run of non-`colour` pixels through (x, y) and returns its ends.
-std::pair<int, int> fillRunThrough(int x, int y, int colour) {
+// Fills the run of non-`ink` pixels through column x of a screen row and
+// returns its ends.
+std::pair<int, int> fillRunThrough(std::uint8_t* row, int x, std::uint8_t ink) {
   int left = x;
-  while (left > kLeftEdge && pixelAt(left - 1, y) != colour) --left;
-  int right = x;
-  while (right < kRightEdge && pixelAt(right + 1, y) != colour) ++right;
-  setRun(left, right, y, colour);
+  while (left > kLeftEdge && row[left - 1] != ink) --left;
+  // The run's right end is the pixel before the next one of the ink, if any.
+  const void* border = std::memchr(row + x, ink, static_cast<std::size_t>(kRightEdge - x + 1));
+  int right =
+      border ? static_cast<int>(static_cast<const std::uint8_t*>(border) - row) - 1 : kRightEdge;
+  std::fill(row + left, row + right + 1, ink);
   return {left, right};
 }
 
-void fillFrom(int startX, int startY, int colour) {
+void fillFrom(int startX, int startY, std::uint8_t ink) {
+  std::uint8_t* pixels = screenState().pixels.data();
+  auto rowAt = [pixels](int y) { return pixels + y * kScreenWidthPx; };
   FillWorkList work;
-  auto [startLeft, startRight] = fillRunThrough(startX, startY, colour);
+  auto [startLeft, startRight] = fillRunThrough(rowAt(startY), startX, ink);
   bool roomLeft = keepSpan(work, startY + 1, startLeft, startRight, 1) &&
                   keepSpan(work, startY - 1, startLeft, startRight, -1);
   while (roomLeft && !work.empty()) {
     FillSpan span = work.back();
     work.pop_back();
+    std::uint8_t* row = rowAt(span.y);
     int x = span.left;
     while (roomLeft && x <= span.right) {
-      if (pixelAt(x, span.y) == colour) {
+      if (row[x] == ink) {
         ++x;
         continue;
       }
-      auto [left, right] = fillRunThrough(x, span.y, colour);
+      auto [left, right] = fillRunThrough(row, x, ink);
       roomLeft = keepSpan(work, span.y + span.dy, left, right, span.dy);
       // The parts of the run beyond the row it was found from still need a
       // look back in that direction.
@@ -335,7 +345,7 @@ void drawCircle(Point centre, float radius, int colour) {
 void floodFill(Point start, int colour) {
   PixelPosition p = pixelOf(start);
   screenState().lastPoint = p;
-  int ink = foldColour(colour);
+  auto ink = static_cast<std::uint8_t>(foldColour(colour));
   if (!isOnScreen(p.x, p.y) || pixelAt(p.x, p.y) == ink) return;
   fillFrom(p.x, p.y, ink);
 }

@@ -57,9 +57,8 @@ TEST_F(FrameTest, PrintCentredStartsAtTheTiesToEvenColumn) {
   };
   // Lengths 1, 5, 9, ... leave the spare column on the right; 3, 7, 11, ... on
   // the left.
-  const std::vector<Case> cases{{0, 21}, {1, 20}, {2, 20}, {3, 20}, {5, 18}, {7, 18},
-                                {15, 14}, {16, 13}, {17, 12}, {24, 9}, {37, 2}, {39, 2},
-                                {40, 1}};
+  const std::vector<Case> cases{{0, 21},  {1, 20},  {2, 20}, {3, 20}, {5, 18}, {7, 18}, {15, 14},
+                                {16, 13}, {17, 12}, {24, 9}, {37, 2}, {39, 2}, {40, 1}};
   for (const Case& c : cases) {
     drawFrame();
     printCentred(21, Text(static_cast<std::size_t>(c.length), 'a'));

@@ -5,6 +5,8 @@
 // screen's pixels, and a temporary working directory of picture files.
 // Header-only so that the test programs of several folders can share it.
 
+#include <unistd.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 #include "platform/host.hpp"
 #include "screen/font.hpp"
@@ -45,10 +46,15 @@ inline Text extendedKey(int scanCode) {
 // {Backspace}, {Esc}, {Tab}, {F1}, {Up}, {Left}, {{} for "{", {idle N} for N
 // polls without a key, {shot NAME} for a screen shot.
 inline std::deque<ScriptStep> parseScript(std::string_view script) {
-  static const std::map<std::string, Text, std::less<>> kNamedKeys{
-      {"Enter", "\r"},         {"Backspace", "\b"},       {"Esc", "\x1b"},
-      {"Tab", "\t"},           {"{", "{"},                {"F1", extendedKey(59)},
-      {"Up", extendedKey(72)}, {"Left", extendedKey(75)}, {"Del", extendedKey(83)}};
+  static const std::map<std::string, Text, std::less<>> kNamedKeys{{"Enter", "\r"},
+                                                                   {"Backspace", "\b"},
+                                                                   {"Esc", "\x1b"},
+                                                                   {"Tab", "\t"},
+                                                                   {"{", "{"},
+                                                                   {"F1", extendedKey(59)},
+                                                                   {"Up", extendedKey(72)},
+                                                                   {"Left", extendedKey(75)},
+                                                                   {"Del", extendedKey(83)}};
   std::deque<ScriptStep> steps;
   std::size_t at = 0;
   while (at < script.size()) {

@@ -1,13 +1,13 @@
 #include "app/program.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "app/program_harness.hpp"
@@ -121,22 +121,31 @@ TEST_F(ProgramTest, OnePassShowsEveryScreenAndEndsOnTheClosingScreen) {
 
   const Seen& initial = run.probe("golden:initial-data");
   EXPECT_EQ(initial.rows[23].substr(13, 15), "DATOS INICIALES");
-  const ResultLines expectedInitial{"Tension Primario       220 V", "Tension Secundario     12 V",
-                                    "Corriente Secundario   1 A", "Potencia               12 VA",
-                                    "", "", "", ""};
+  const ResultLines expectedInitial{"Tension Primario       220 V",
+                                    "Tension Secundario     12 V",
+                                    "Corriente Secundario   1 A",
+                                    "Potencia               12 VA",
+                                    "",
+                                    "",
+                                    "",
+                                    ""};
   EXPECT_EQ(initial.resultLines, expectedInitial);
   // The number column, right of the divider, as shown.
   EXPECT_EQ(initial.rows[8].substr(28, 6), " 220 V");
   EXPECT_EQ(initial.rows[14].substr(28, 6), " 12 VA");
-  for (int row : {17, 19, 21}) EXPECT_EQ(initial.rows[static_cast<std::size_t>(row - 1)], kBlankRow);
+  for (int row : {17, 19, 21})
+    EXPECT_EQ(initial.rows[static_cast<std::size_t>(row - 1)], kBlankRow);
 
   const Seen& calculated = run.probe("golden:calculated-data");
   EXPECT_EQ(calculated.rows[23].substr(12, 16), "DATOS CALCULADOS");
-  const ResultLines expectedCalculated{
-      "Laminacion Nro        75",         "Peso en Kgs           .3",
-      "Carrete Nro           77",         "Espiras primario      2750",
-      fromUtf8("Alambre Primario φ    .18"), "Espiras Secundario    150",
-      fromUtf8("Alambre Secundario φ  .5661"), ""};
+  const ResultLines expectedCalculated{"Laminacion Nro        75",
+                                       "Peso en Kgs           .3",
+                                       "Carrete Nro           77",
+                                       "Espiras primario      2750",
+                                       fromUtf8("Alambre Primario φ    .18"),
+                                       "Espiras Secundario    150",
+                                       fromUtf8("Alambre Secundario φ  .5661"),
+                                       ""};
   EXPECT_EQ(calculated.resultLines, expectedCalculated);
   EXPECT_EQ(calculated.design.secondaryWireDiameter, 0.5661f);
   EXPECT_EQ(calculated.rows[17].substr(28, 5), ".5661");
@@ -225,7 +234,6 @@ TEST_F(ProgramTest, InitialDataScreenShowsEntriesATrapRestartLeftBehind) {
   EXPECT_EQ(initial.resultLines[1], "Tension Secundario     24 V");
 }
 
-
 TEST_F(ProgramTest, AMissingPictureFailsEveryPassUntilItIsBack) {
   fs::remove(pictures.path() / "prima.cga");
   ProgramRun run(
@@ -259,11 +267,11 @@ TEST_F(ProgramTest, APicturePathThroughAMissingDirectoryShowsErrorSeventySix) {
 // "N" and "n" are rare so that a storm runs through many screens.
 std::string stormScript(unsigned seed, int keyCount) {
   static const std::vector<std::string> kKeys{
-      "0",     "1",     "2",           "3",     "4",         "5",     "6",
-      "7",     "8",     "9",           "0",     "2",         "5",     "9",
+      "0",       "1",       "2",       "3",       "4",           "5",           "6",
+      "7",       "8",       "9",       "0",       "2",           "5",           "9",
       "{Enter}", "{Enter}", "{Enter}", "{Enter}", "{Backspace}", "{Backspace}", "a",
-      "Z",     "-",     ".",           " ",     "{Esc}",     "{Tab}", "{F1}",
-      "{Up}",  "{Left}", "{Del}",     "S",     "s",         "{{}",   "}"};
+      "Z",       "-",       ".",       " ",       "{Esc}",       "{Tab}",       "{F1}",
+      "{Up}",    "{Left}",  "{Del}",   "S",       "s",           "{{}",         "}"};
   std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> pick(0, kKeys.size() - 1);
   std::uniform_int_distribution<int> rare(0, 999);

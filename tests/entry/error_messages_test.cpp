@@ -20,10 +20,12 @@ TEST(ErrorMessage, TextsAreExactCodePageBytes) {
       {53, "Archivo no encontrado"},
       {57, "Error de entrada\x5Csalida"},
       {59, "Longitud del registro inv\xA0lida"},
-      {69, "B\xA3"
-           "ffer de comunicaciones exedido"},
-      {75, "Error en archivo\x5C"
-           "directorio"},
+      {69,
+       "B\xA3"
+       "ffer de comunicaciones exedido"},
+      {75,
+       "Error en archivo\x5C"
+       "directorio"},
       {76, "Directorio no encontrado"},  // the second line is the screen's own
   };
   for (const Case& c : cases) {

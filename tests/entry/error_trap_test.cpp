@@ -57,25 +57,25 @@ TEST_P(ErrorTrapTest, ShowsErrorAndMessageBeepsAndWaitsForAKey) {
   EXPECT_EQ(rowText(13), rowWith(trap.message, trap.column));
   EXPECT_EQ(row13AtFirstPoll, rowText(13));
   // Row 15 is written for 76 only; the trap's frame cleared the old text.
-  EXPECT_EQ(rowText(15), trap.number == 76 ? rowWith("Fallo instalación en drive C", 7)
-                                           : Text(40, ' '));
+  EXPECT_EQ(rowText(15),
+            trap.number == 76 ? rowWith("Fallo instalación en drive C", 7) : Text(40, ' '));
   EXPECT_EQ(rowText(1).substr(0, 17), "    Dalmoret V1.0");
   EXPECT_EQ(rowText(23), Text(40, '\xc4'));
   EXPECT_EQ(screenState().background, 8);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, ErrorTrapTest,
-    ::testing::Values(TrapCase{53, "Archivo no encontrado", 10},
-                      TrapCase{11, "Detectada división por 0", 9},
-                      TrapCase{57, "Error de entrada\\salida", 10},
-                      TrapCase{52, "Nombre o número del archivo incorrecto", 2},
-                      TrapCase{24, "Dispositivo exedió el tiempo mínimo", 4},
-                      TrapCase{55, "Archivo abierto", 14},
-                      TrapCase{76, "Directorio no encontrado", 9},
-                      // Numbers without a message show "Error" alone.
-                      TrapCase{5, "", 1}, TrapCase{6, "", 1}, TrapCase{1, "", 1},
-                      TrapCase{255, "", 1}));
+INSTANTIATE_TEST_SUITE_P(Numbers, ErrorTrapTest,
+                         ::testing::Values(TrapCase{53, "Archivo no encontrado", 10},
+                                           TrapCase{11, "Detectada división por 0", 9},
+                                           TrapCase{57, "Error de entrada\\salida", 10},
+                                           TrapCase{52, "Nombre o número del archivo incorrecto",
+                                                    2},
+                                           TrapCase{24, "Dispositivo exedió el tiempo mínimo", 4},
+                                           TrapCase{55, "Archivo abierto", 14},
+                                           TrapCase{76, "Directorio no encontrado", 9},
+                                           // Numbers without a message show "Error" alone.
+                                           TrapCase{5, "", 1}, TrapCase{6, "", 1},
+                                           TrapCase{1, "", 1}, TrapCase{255, "", 1}));
 
 TEST(ErrorTrap, AnErrorWhileHandlingAnotherEndsTheProgramWithAReport) {
   // The bell failing stands for any failure inside the trap.

@@ -61,22 +61,20 @@ TEST_P(ReadNumberTest, TakesDigitsBackspaceAndEnterOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ReadNumberTest,
-    ::testing::Values(FieldCase{"{Enter}", 20, 0, "■     "},
-                      FieldCase{"220{Enter}", 20, 220, "220■  "},
-                      FieldCase{"0042{Enter}", 22, 42, "0042■ "},
-                      FieldCase{"9999{Enter}", 33, 9999, "9999■ "},
-                      // A fifth digit is dropped.
-                      FieldCase{"12345{Enter}", 20, 1234, "1234■ "},
-                      // Backspace on an empty field does nothing.
-                      FieldCase{"{Backspace}{Backspace}7{Enter}", 20, 7, "7■    "},
-                      // The blank after the cursor erases where the cursor stood.
-                      FieldCase{"12{Backspace}{Enter}", 20, 1, "1■    "},
-                      FieldCase{"12{Backspace}3{Enter}", 20, 13, "13■   "},
-                      FieldCase{"1234{Backspace}{Backspace}{Backspace}{Backspace}{Enter}", 20, 0,
-                                "■     "},
-                      // Everything but digits is dropped: signs, point, letters,
-                      // blank, control keys and extended keys.
-                      FieldCase{"-.A {Esc}{Tab}{F1}{Up}{Left}:/5{Enter}", 20, 5, "5■    "}));
+    ::testing::Values(
+        FieldCase{"{Enter}", 20, 0, "■     "}, FieldCase{"220{Enter}", 20, 220, "220■  "},
+        FieldCase{"0042{Enter}", 22, 42, "0042■ "}, FieldCase{"9999{Enter}", 33, 9999, "9999■ "},
+        // A fifth digit is dropped.
+        FieldCase{"12345{Enter}", 20, 1234, "1234■ "},
+        // Backspace on an empty field does nothing.
+        FieldCase{"{Backspace}{Backspace}7{Enter}", 20, 7, "7■    "},
+        // The blank after the cursor erases where the cursor stood.
+        FieldCase{"12{Backspace}{Enter}", 20, 1, "1■    "},
+        FieldCase{"12{Backspace}3{Enter}", 20, 13, "13■   "},
+        FieldCase{"1234{Backspace}{Backspace}{Backspace}{Backspace}{Enter}", 20, 0, "■     "},
+        // Everything but digits is dropped: signs, point, letters,
+        // blank, control keys and extended keys.
+        FieldCase{"-.A {Esc}{Tab}{F1}{Up}{Left}:/5{Enter}", 20, 5, "5■    "}));
 
 TEST(ReadNumber, RedrawsTheFieldAfterEveryKeyEvenWhenDropped) {
   screenState() = ScreenState{};

@@ -1,11 +1,12 @@
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/headless/headless_host.hpp"
@@ -211,8 +212,8 @@ TEST_F(HeadlessTest, RunsInThePictureDirectoryWithPathsFromTheStart) {
   std::ofstream(path("keys.txt")) << "{shot first}\nq\n";
   const fs::path start = fs::current_path();
   fs::current_path(directory);
-  const RunResult result = run(
-      {"--keys-file", "keys.txt", "--shots", "shots", "--pictures", "pictures"}, pollUntilQuit);
+  const RunResult result =
+      run({"--keys-file", "keys.txt", "--shots", "shots", "--pictures", "pictures"}, pollUntilQuit);
   fs::current_path(start);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(fs::canonical(workingDirectorySeen), fs::canonical(path("pictures")));
@@ -304,6 +305,26 @@ TEST(PngFile, ReadsBackWhatItWrites) {
   EXPECT_THROW(readRgbPng(file), PngError);
   fs::remove(file);
   EXPECT_THROW(readRgbPng(file), PngError);
+}
+
+TEST(GoldenPng, MismatchNamesTheFirstPixelAndWritesTheActual) {
+  if (std::getenv("DALMORET_UPDATE_GOLDEN") != nullptr) GTEST_SKIP() << "updating goldens";
+  const std::string name = "self-check-" + std::to_string(getpid());
+  RgbImage golden{4, 2, std::vector<Rgb>(8, Rgb{0, 0, 170})};
+  writeRgbPng(golden, goldenPath(name));
+  RgbImage actual = golden;
+  actual.pixels[6] = {255, 255, 255};
+  actual.pixels[7] = {255, 255, 255};
+  EXPECT_NONFATAL_FAILURE(expectImageMatchesGolden(actual, name),
+                          "2 pixel(s) differ; first at x=2 y=1: (255,255,255), golden (0,0,170)");
+  const std::string written = goldenPath(name + "-actual");
+  EXPECT_EQ(readRgbPng(written), actual);
+  EXPECT_NONFATAL_FAILURE(
+      expectImageMatchesGolden(RgbImage{2, 2, std::vector<Rgb>(4, Rgb{0, 0, 170})}, name),
+      "size 2x2, golden 4x2");
+  expectImageMatchesGolden(golden, name);  // a match removes the stale actual
+  EXPECT_FALSE(fs::exists(written));
+  fs::remove(goldenPath(name));
 }
 
 TEST(HeadlessProgram, CommandLineReachesTheHeadlessHost) {

@@ -131,13 +131,28 @@ TEST_F(GraphicsTest, LineEndsOffScreenAreClipped) {
   EXPECT_TRUE(inkedPixels().empty());
   EXPECT_EQ(screenState().lastPoint, (PixelPosition{-5, 150}));
 
-  // Across the whole screen: the ends move to (0, 56) and (319, 144).
-  drawLine({-20, 50}, {340, 150}, 1);
-  Pixels crossing = inkedPixels();
-  setScreenMode(1);
-  drawLine({0, 56}, {319, 144}, 1);
-  EXPECT_EQ(crossing, inkedPixels());
-  EXPECT_EQ(crossing.size(), 320u);
+  // Lines across the screen and the ends they are clipped to. The start end
+  // moves first, each onto the left or right edge before the top or bottom.
+  struct Case {
+    Point from;
+    Point to;
+    Point clippedFrom;
+    Point clippedTo;
+  } cases[] = {
+      {{-20, 50}, {340, 150}, {0, 56}, {319, 144}},
+      {{-24, 12}, {334, 0}, {0, 11}, {319, 0}},
+      {{-15, -14}, {313, 215}, {6, 0}, {290, 199}},
+  };
+  for (const Case& c : cases) {
+    setScreenMode(1);
+    drawLine(c.from, c.to, 1);
+    Pixels crossing = inkedPixels();
+    EXPECT_TRUE(
+        crossing.count({static_cast<int>(c.clippedFrom.x), static_cast<int>(c.clippedFrom.y)}));
+    setScreenMode(1);
+    drawLine(c.clippedFrom, c.clippedTo, 1);
+    EXPECT_EQ(crossing, inkedPixels()) << c.from.x << "," << c.from.y;
+  }
 
   // The moved coordinate rounds halves away from zero: +0.5 and -0.5.
   setScreenMode(1);

@@ -31,8 +31,8 @@ std::string rgbText(Rgb colour) {
 std::string differences(const RgbImage& expected, const RgbImage& actual) {
   std::ostringstream text;
   if (expected.widthPx != actual.widthPx || expected.heightPx != actual.heightPx) {
-    text << "size " << actual.widthPx << "x" << actual.heightPx << ", golden "
-         << expected.widthPx << "x" << expected.heightPx;
+    text << "size " << actual.widthPx << "x" << actual.heightPx << ", golden " << expected.widthPx
+         << "x" << expected.heightPx;
     return text.str();
   }
   std::size_t count = 0;
@@ -45,8 +45,7 @@ std::string differences(const RgbImage& expected, const RgbImage& actual) {
   if (count == 0) return {};
   const auto width = static_cast<std::size_t>(actual.widthPx);
   text << count << " pixel(s) differ; first at x=" << first % width << " y=" << first / width
-       << ": " << rgbText(actual.pixels[first]) << ", golden "
-       << rgbText(expected.pixels[first]);
+       << ": " << rgbText(actual.pixels[first]) << ", golden " << rgbText(expected.pixels[first]);
   return text.str();
 }
 

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -78,7 +77,8 @@ std::string textScreenLines(const ScreenView& view) {
 namespace {
 
 const char* const kHeadlessUsage =
-    "usage: dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n";
+    "usage: dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures "
+    "DIR]\n";
 
 struct HeadlessOptions {
   std::optional<std::string> keys;
@@ -130,10 +130,11 @@ class WorkingDirectoryKeeper {
   std::filesystem::path saved;
 };
 
-// Leaves no dangling host behind when the run ends, however it ends.
+// Installs the host for the run (the runner may install it again) and leaves
+// no dangling host behind when the run ends, however it ends.
 class HostInstallation {
  public:
-  HostInstallation() = default;
+  explicit HostInstallation(Host& host) { installHost(&host); }
   ~HostInstallation() { installHost(nullptr); }
   HostInstallation(const HostInstallation&) = delete;
   HostInstallation& operator=(const HostInstallation&) = delete;
@@ -184,15 +185,15 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   std::error_code error;
   std::filesystem::current_path(pictureDir, error);
   if (error) {
-    err << "dalmoret: cannot enter the picture directory " << pictureDir << ": "
-        << error.message() << "\n";
+    err << "dalmoret: cannot enter the picture directory " << pictureDir << ": " << error.message()
+        << "\n";
     return 1;
   }
 
   HeadlessHost host(std::move(script), shotDir);
   ProgramOutcome outcome;
   {
-    HostInstallation installation;
+    HostInstallation installation(host);
     try {
       outcome = runProgram(host);
     } catch (const KeyScriptEnded&) {

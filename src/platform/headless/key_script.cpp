@@ -13,16 +13,14 @@ struct KeyName {
   int code;
 };
 
-constexpr std::array<KeyName, 27> kKeyNames{{
-    {"Enter", false, 13}, {"Backspace", false, 8}, {"Esc", false, 27},
-    {"Tab", false, 9},    {"Space", false, 32},    {"{", false, '{'},
-    {"F1", true, 59},     {"F2", true, 60},        {"F3", true, 61},
-    {"F4", true, 62},     {"F5", true, 63},        {"F6", true, 64},
-    {"F7", true, 65},     {"F8", true, 66},        {"F9", true, 67},
-    {"F10", true, 68},    {"Home", true, 71},      {"Up", true, 72},
-    {"PgUp", true, 73},   {"Left", true, 75},      {"Right", true, 77},
-    {"End", true, 79},    {"Down", true, 80},      {"PgDn", true, 81},
-    {"Ins", true, 82},    {"Del", true, 83},       {"Escape", false, 27},
+constexpr std::array<KeyName, 25> kKeyNames{{
+    {"Enter", false, 13}, {"Backspace", false, 8}, {"Esc", false, 27}, {"Tab", false, 9},
+    {"Space", false, 32}, {"F1", true, 59},        {"F2", true, 60},   {"F3", true, 61},
+    {"F4", true, 62},     {"F5", true, 63},        {"F6", true, 64},   {"F7", true, 65},
+    {"F8", true, 66},     {"F9", true, 67},        {"F10", true, 68},  {"Home", true, 71},
+    {"Up", true, 72},     {"PgUp", true, 73},      {"Left", true, 75}, {"Right", true, 77},
+    {"End", true, 79},    {"Down", true, 80},      {"PgDn", true, 81}, {"Ins", true, 82},
+    {"Del", true, 83},
 }};
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
@@ -133,7 +131,8 @@ ScriptItem readBraced(ScriptCursor& cursor) {
   }
   const std::size_t close = cursor.script.find('}', cursor.offset + 1);
   if (close == std::string_view::npos) fail("'{' is never closed", position);
-  const std::string_view inside = cursor.script.substr(cursor.offset + 1, close - cursor.offset - 1);
+  const std::string_view inside =
+      cursor.script.substr(cursor.offset + 1, close - cursor.offset - 1);
   if (inside.find_first_of("{\r\n") != std::string_view::npos) {
     fail("'{' is never closed", position);
   }

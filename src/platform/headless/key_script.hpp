@@ -25,8 +25,8 @@ enum class ScriptItemKind { key, shot, idle };
 
 struct ScriptItem {
   ScriptItemKind kind;
-  Text key;              // kind key: the key text pollKey returns
-  std::string shotName;  // kind shot: file name without ".png"
+  Text key;                    // kind key: the key text pollKey returns
+  std::string shotName;        // kind shot: file name without ".png"
   std::int64_t idlePolls = 0;  // kind idle
   bool operator==(const ScriptItem&) const = default;
 };

@@ -29,8 +29,7 @@ RgbImage renderGraphics(const ScreenView& view) {
 RgbImage renderText(const ScreenView& view) {
   const int columns = view.textColumns == kMaxTextColumns ? kMaxTextColumns : 40;
   RgbImage image{columns * kGlyphSizePx, kTextRows * kGlyphSizePx, {}};
-  image.pixels.assign(static_cast<std::size_t>(image.widthPx * image.heightPx),
-                      kTextBackground);
+  image.pixels.assign(static_cast<std::size_t>(image.widthPx * image.heightPx), kTextBackground);
   const auto& font = glyphFont();
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < columns; ++column) {

@@ -125,8 +125,10 @@ char32_t brailleOf(const std::uint8_t* pixels, int left, int top) {
 void putCell(TerminalFrame& frame, int column, int row, char32_t character, Rgb foreground,
              Rgb background) {
   if (column < 0 || row < 0 || column >= frame.size.columns || row >= frame.size.rows) return;
+  // A blank shows no foreground; keeping it equal to the background lets a
+  // blank that only changed its unseen colour stay unwritten.
   frame.cells[static_cast<std::size_t>(row * frame.size.columns + column)] = {
-      character, foreground, background};
+      character, character == U' ' ? background : foreground, background};
 }
 
 int shownTextRows(TerminalSize size) { return std::min(kTextRows, size.rows); }
@@ -321,7 +323,7 @@ TerminalFrame renderFrame(const ScreenView& view, TerminalSize size) {
   TerminalFrame frame;
   frame.size = {std::max(0, size.columns), std::max(0, size.rows)};
   frame.cells.assign(static_cast<std::size_t>(frame.size.columns * frame.size.rows),
-                     TerminalCell{U' ', kLightGrey, kBlack});
+                     TerminalCell{U' ', kBlack, kBlack});
   if (!view.graphics) {
     if (textScreenFits(frame.size)) {
       renderTextScreen(view, frame);

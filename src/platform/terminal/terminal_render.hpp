@@ -42,7 +42,7 @@ ColourDepth colourDepthOf(const char* colorterm, const char* term);
 int colourIndex256(Rgb colour);
 
 // One terminal cell: a character that is never a control character, and its
-// colours.
+// colours. A blank's foreground is its background.
 struct TerminalCell {
   char32_t character = U' ';
   Rgb foreground{};
