@@ -38,8 +38,8 @@ struct ScreenFixture {
     }
   }
   ScreenView graphicsView() const {
-    return {true, pixels.data(), {kDarkGrey, kLightCyan, kLightMagenta, kWhite}, 40,
-            cells.data(), 1};
+    return {true, pixels.data(), {kDarkGrey, kLightCyan, kLightMagenta, kWhite},
+            40,   cells.data(),  1};
   }
   ScreenView textView(int columns) const {
     return {false, pixels.data(), {kBlack, kBlack, kBlack, kBlack}, columns, cells.data(), 1};
@@ -167,10 +167,10 @@ TEST(TerminalRender, CompactFrameShowsTheGridCentredAndDropsRow25On24Rows) {
 
 TEST(TerminalRender, ExactFrameShowsTwoPixelRowsPerCell) {
   ScreenFixture screen;
-  screen.set(0, 0, 3);    // upper pixel only
+  screen.set(0, 0, 3);      // upper pixel only
   screen.set(319, 199, 1);  // lower pixel only, bottom right
   screen.set(5, 10, 2);
-  screen.set(5, 11, 2);   // both pixels the same colour
+  screen.set(5, 11, 2);  // both pixels the same colour
   const TerminalFrame frame = renderFrame(screen.graphicsView(), {330, 110});
   EXPECT_EQ(cellAt(frame, 5, 5), (TerminalCell{U'▀', kWhite, kDarkGrey}));
   EXPECT_EQ(cellAt(frame, 5 + 319, 5 + 99), (TerminalCell{U'▀', kDarkGrey, kLightCyan}));
@@ -252,9 +252,8 @@ TEST(TerminalRender, ColourDepthAndThe256ColourSet) {
     int index;
   };
   const std::vector<Case> cases{
-      {{0, 0, 0}, 16},      {{255, 255, 255}, 231}, {{170, 170, 170}, 248},
-      {{85, 85, 85}, 240},  {{255, 85, 85}, 203},   {{85, 255, 255}, 87},
-      {{0, 0, 170}, 19},    {{170, 85, 0}, 130},
+      {{0, 0, 0}, 16},      {{255, 255, 255}, 231}, {{170, 170, 170}, 248}, {{85, 85, 85}, 240},
+      {{255, 85, 85}, 203}, {{85, 255, 255}, 87},   {{0, 0, 170}, 19},      {{170, 85, 0}, 130},
   };
   for (const Case& testCase : cases) {
     EXPECT_EQ(colourIndex256(testCase.colour), testCase.index)

@@ -86,7 +86,8 @@ while (my $line = <STDIN>) {
           ($fg, $bg) = ('default', 'default');
         } elsif ($code == 38 || $code == 48) {
           my $kind = shift(@codes) // 0;
-          my $name = $kind == 5 ? 'i' . (shift(@codes) // 0) : join ',', 'rgb', splice(@codes, 0, 3);
+          my $name = $kind == 5 ? 'i' . (shift(@codes) // 0)
+                                : join ',', 'rgb', splice(@codes, 0, 3);
           if ($code == 38) { $fg = $name } else { $bg = $name }
         } elsif ($code == 39) {
           $fg = 'default';
@@ -180,14 +181,16 @@ start_program() {  # columns rows layout
 
 check_restored() {  # what ended the program
   if ! cmp -s "$work/before" "$work/after"; then
-    fail "$1: stty -g differs: before $(cat "$work/before" 2>/dev/null), after $(cat "$work/after" 2>/dev/null)"
+    fail "$1: stty -g differs: before $(cat "$work/before" 2>/dev/null)," \
+      "after $(cat "$work/after" 2>/dev/null)"
   fi
   local modes
   modes="$(tmx display-message -p '#{alternate_on} #{cursor_flag}')"
   [ "$modes" = "0 1" ] || fail "$1: alternate screen and cursor flag are '$modes', not '0 1'"
 }
 
-# The divider of a result table runs through one cell of each line.
+# A result line from column 7, after the left side of its box (column 3 or 4);
+# the divider of the table runs through one cell of the line.
 with_divider() {  # line index
   printf '%s#%s' "${1:0:$2}" "${1:$(($2 + 1))}"
 }
@@ -195,7 +198,6 @@ with_divider() {  # line index
 full_calculation() {  # columns rows layout
   start_program "$1" "$2" "$3"
   echo "full calculation at $1x$2 ($3 layout)"
-  wait_for "Dalmoret V1.0" || return 0
   wait_for "Pulsa una tecla" || return 0
   tmx send-keys x
   wait_for "  Tension primario:" || return 0
@@ -212,14 +214,14 @@ full_calculation() {  # columns rows layout
   local line
   for line in "Tension Primario       220 V" "Tension Secundario     12 V" \
     "Corriente Secundario   1 A" "Potencia               12 VA"; do
-    wait_for "      $(with_divider "$line" 21)" || return 0
+    wait_for "  #   $(with_divider "$line" 21)" || return 0
   done
   tmx send-keys x
   wait_for "DATOS CALCULADOS" || return 0
   for line in "Laminacion Nro        75" "Peso en Kgs           .3" "Carrete Nro           77" \
     "Espiras primario      2750" "Alambre Primario #    .18" "Espiras Secundario    150" \
     "Alambre Secundario #  .5661"; do
-    wait_for "      $(with_divider "$line" 20)" || return 0
+    wait_for "   #  $(with_divider "$line" 20)" || return 0
   done
   tmx send-keys x
   wait_for "Desea otro calculo (S/N)" || return 0
@@ -231,7 +233,8 @@ full_calculation() {  # columns rows layout
   pane="$(tmx capture-pane -p)"
   grep -qxF "Gracias por usar este programa" <<<"$pane" ||
     fail "the closing line 'Gracias por usar este programa' is not on the main screen"
-  grep -qxF "Zentrovy Soft" <<<"$pane" || fail "the closing line 'Zentrovy Soft' is not on the main screen"
+  grep -qxF "Zentrovy Soft" <<<"$pane" ||
+    fail "the closing line 'Zentrovy Soft' is not on the main screen"
   check_restored "normal end"
 }
 

@@ -1,12 +1,12 @@
 #include "platform/terminal/terminal_host.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -27,10 +27,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// An empty poll gives the processor away for this long, so a prompt phase of
-// 700 polls lasts about half a second and a waiting program costs nearly no
-// processor time.
-constexpr long kEmptyPollSleepNs = 700'000;
+// An empty poll gives the processor away for this long on average, so a
+// prompt phase of 700 polls lasts about half a second and a waiting program
+// costs nearly no processor time. The sleeps are gathered: each empty poll
+// adds its share to a pacing deadline and a poll sleeps only once the
+// deadline lies kShortestSleep ahead, so the process wakes a few hundred
+// times a second instead of 1400. A key that arrives ends the sleep.
+constexpr auto kEmptyPollShare = std::chrono::microseconds(700);
+constexpr auto kShortestSleep = std::chrono::microseconds(2800);
 // Before each record of a picture drawn with pauses.
 constexpr long kDrawingPauseNs = 3'000'000;
 // Output is flushed at most once per this interval (about 60 times a second).
@@ -55,8 +59,8 @@ volatile sig_atomic_t resumed = 0;
 // Signals that end the program: the terminal is restored, then the signal's
 // own action ends the process. SIGINT comes only from kill, since Ctrl+C
 // arrives as a byte in raw mode.
-constexpr std::array kEndingSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT,
-                                    SIGSEGV, SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+constexpr std::array kEndingSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                    SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 
 // write() until done; gives up on an error other than an interruption (the
 // terminal may be gone).
@@ -185,7 +189,7 @@ class TerminalHost final : public Host {
     if ((stale || screen.generation != shownGeneration) && now - lastFlush >= kFrameInterval) {
       present(screen, now);
     }
-    readInput(now);
+    if (inputWaiting) readInput(now);
     if (keys.empty() && hasPendingBytes(decoder) && now - lastInput >= kEscapeWait) {
       flushPendingKeys(decoder, keys);
     }
@@ -195,7 +199,8 @@ class TerminalHost final : public Host {
       if (key == kInterruptKey) throw ProgramEnd{kInterruptStatus, ""};
       return key;
     }
-    sleepFor(kEmptyPollSleepNs);
+    pacedUntil = std::max(pacedUntil, now) + kEmptyPollShare;
+    if (pacedUntil - now >= kShortestSleep) waitForInput(pacedUntil - now);
     return {};
   }
 
@@ -239,21 +244,44 @@ class TerminalHost final : public Host {
     lastFlush = now;
   }
 
+  // Reads what the terminal sent, without waiting.
   void readInput(Clock::time_point now) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&input, 1, 0) <= 0) return;
-    if ((input.revents & POLLIN) != 0) {
-      char bytes[256];
-      const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
-      if (count > 0) {
-        decodeKeyBytes(decoder, std::string_view(bytes, static_cast<std::size_t>(count)), keys);
-        lastInput = now;
-        return;
-      }
-      if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    const bool bytesPromised = readableSeen;
+    inputWaiting = false;
+    readableSeen = false;
+    char bytes[256];
+    const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count > 0) {
+      decodeKeyBytes(decoder, std::string_view(bytes, static_cast<std::size_t>(count)), keys);
+      lastInput = now;
+      // More may wait than one read takes.
+      inputWaiting = static_cast<std::size_t>(count) == sizeof bytes;
+      return;
     }
-    // Readable without bytes, or an error: the terminal is gone. Ending the
-    // run keeps a waiting program from spinning on a dead terminal.
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (count < 0 || bytesPromised) hangUp();
+  }
+
+  // The one system call of a sleeping poll: sleeps up to `duration`, less
+  // when a key arrives; the next poll then reads it.
+  void waitForInput(Clock::duration duration) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const long nanoseconds =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count());
+    const timespec timeout{nanoseconds / 1'000'000'000, nanoseconds % 1'000'000'000};
+    readableSeen = false;
+    if (::ppoll(&input, 1, &timeout, nullptr) <= 0) return;
+    if ((input.revents & POLLIN) != 0) {
+      inputWaiting = true;
+      readableSeen = true;
+      return;
+    }
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hangUp();
+  }
+
+  // The terminal is gone. Ending the run keeps a waiting program from
+  // spinning on a dead terminal.
+  [[noreturn]] static void hangUp() {
     throw ProgramEnd{kHangupStatus, "dalmoret: the terminal was closed"};
   }
 
@@ -265,8 +293,13 @@ class TerminalHost final : public Host {
   bool stale = true;
   Clock::time_point lastFlush{};
   Clock::time_point lastInput{};
+  Clock::time_point pacedUntil{};
   KeyDecoder decoder;
   std::deque<Text> keys;
+  // Raw mode reads return at once: 0 bytes means nothing typed, unless the
+  // terminal was just reported readable, which then means it hung up.
+  bool inputWaiting = true;
+  bool readableSeen = false;
 };
 
 // The text screen's rows up to the last one that is not blank, trailing

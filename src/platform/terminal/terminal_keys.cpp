@@ -83,7 +83,8 @@ Text letterKey(char final) {
 
 // Keypad keys in application mode (SS3 followed by a letter).
 Text keypadKey(char final) {
-  if (final >= 'p' && final <= 'y') return ordinaryKey(static_cast<unsigned char>('0' + final - 'p'));
+  if (final >= 'p' && final <= 'y')
+    return ordinaryKey(static_cast<unsigned char>('0' + final - 'p'));
   if (final == 'M') return ordinaryKey(13);
   return letterKey(final);
 }
@@ -194,8 +195,8 @@ std::size_t decodeUtf8(std::string_view bytes, bool flushing, std::deque<Text>& 
     character = (character << 6) | (next & 0x3F);
   }
   const int code = codeOfUnicode(character);
-  keys.push_back(ordinaryKey(code < 0 ? static_cast<unsigned char>('?')
-                                      : static_cast<unsigned char>(code)));
+  keys.push_back(
+      ordinaryKey(code < 0 ? static_cast<unsigned char>('?') : static_cast<unsigned char>(code)));
   return length;
 }
 

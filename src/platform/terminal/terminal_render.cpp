@@ -106,8 +106,8 @@ std::uint8_t pixelAt(const std::uint8_t* pixels, int x, int y) {
 // Braille dots of a 4x8 pixel half cell, each dot a 2x2 block.
 char32_t brailleOf(const std::uint8_t* pixels, int left, int top) {
   // Dot bits by dot column and dot row (dots 1-3 and 7, then 4-6 and 8).
-  constexpr std::array<std::array<unsigned, 4>, 2> kDotBits{{{0x01, 0x02, 0x04, 0x40},
-                                                             {0x08, 0x10, 0x20, 0x80}}};
+  constexpr std::array<std::array<unsigned, 4>, 2> kDotBits{
+      {{0x01, 0x02, 0x04, 0x40}, {0x08, 0x10, 0x20, 0x80}}};
   unsigned bits = 0;
   for (int dotColumn = 0; dotColumn < 2; ++dotColumn) {
     for (int dotRow = 0; dotRow < 4; ++dotRow) {
@@ -175,7 +175,8 @@ void renderTextScreen(const ScreenView& view, TerminalFrame& frame) {
       const std::uint8_t code = view.cells[row * kMaxTextColumns + column];
       const int x = left + column * columnsPerCell;
       putCell(frame, x, top + row, shownCharacter(code), kLightGrey, kBlack);
-      if (columnsPerCell == 2) putCell(frame, x + 1, top + row, continuationOf(code), kLightGrey, kBlack);
+      if (columnsPerCell == 2)
+        putCell(frame, x + 1, top + row, continuationOf(code), kLightGrey, kBlack);
     }
   }
 }
@@ -188,8 +189,8 @@ void renderNotice(TerminalFrame& frame) {
   const int left = std::max(0, (frame.size.columns - length) / 2);
   const int row = frame.size.rows / 2;
   for (int index = 0; index < length; ++index) {
-    putCell(frame, left + index, row, static_cast<char32_t>(notice[static_cast<std::size_t>(index)]),
-            kLightGrey, kBlack);
+    putCell(frame, left + index, row,
+            static_cast<char32_t>(notice[static_cast<std::size_t>(index)]), kLightGrey, kBlack);
   }
 }
 
@@ -276,10 +277,9 @@ int colourIndex256(Rgb colour) {
   const int red = nearestLevel(colour.red);
   const int green = nearestLevel(colour.green);
   const int blue = nearestLevel(colour.blue);
-  const int cubeDistance =
-      squaredDistance(colour, kCubeLevels[static_cast<std::size_t>(red)],
-                      kCubeLevels[static_cast<std::size_t>(green)],
-                      kCubeLevels[static_cast<std::size_t>(blue)]);
+  const int cubeDistance = squaredDistance(colour, kCubeLevels[static_cast<std::size_t>(red)],
+                                           kCubeLevels[static_cast<std::size_t>(green)],
+                                           kCubeLevels[static_cast<std::size_t>(blue)]);
   // The grey ramp 232-255 runs from 8 to 238 in steps of 10.
   const int average = (colour.red + colour.green + colour.blue) / 3;
   const int step = std::clamp((average - 8 + 5) / 10, 0, 23);
