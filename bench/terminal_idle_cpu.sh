@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
 # Processor time of `dalmoret --terminal` while it waits for the user, inside
-# tmux: at the blinking key prompt of the title screen and at the entry field
-# of the primary voltage. Prints each as a percentage of one core.
+# tmux at 80x24: at the blinking key prompt of the title screen and at the
+# entry field of the primary voltage. Prints each as a percentage of one core.
 #
-#   bash bench/terminal_idle_cpu.sh path/to/dalmoret [seconds] [columns rows]
+#   bash bench/terminal_idle_cpu.sh path/to/dalmoret [seconds]
 set -euo pipefail
 
 if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-  echo "usage: bash $0 path/to/dalmoret [seconds] [columns rows]" >&2
+  echo "usage: bash $0 path/to/dalmoret [seconds]" >&2
   exit 2
 fi
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 seconds="${2:-10}"
-columns="${3:-80}"
-rows="${4:-24}"
 command -v tmux >/dev/null || { echo "tmux is missing (scripts/setup installs it)" >&2; exit 1; }
 
 work="$(mktemp -d)"
@@ -57,7 +55,7 @@ measure() {  # what
                     what, 100 * ns / 1e9 / s, ns / 1e6, s }'
 }
 
-tmx new-session -d -x "$columns" -y "$rows" \
+tmx new-session -d -x 80 -y 24 \
   "sh -c 'echo \$\$ >\"$work/pid\"; exec \"$program\" --terminal'"
 tries=0
 until [ -s "$work/pid" ]; do
