@@ -117,8 +117,7 @@ FileOwner openPictureFile(const Text& fileName) {
   return file;
 }
 
-PictureNumberReader::PictureNumberReader(const FileOwner& file)
-    : descriptor_(file.descriptor()) {}
+PictureNumberReader::PictureNumberReader(const FileOwner& file) : descriptor_(file.descriptor()) {}
 
 PictureNumberReader::PictureNumberReader(std::string_view content) : window_(content) {}
 

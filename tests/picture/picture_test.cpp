@@ -1,11 +1,10 @@
 #include "picture/picture.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -155,10 +154,19 @@ TEST(DrawPicture, CarriesOutRecordsLikeThePrimitives) {
       {"marker_1_0.cga", 2, [] {}},
       {"marker_1e0.cga", 2, [] {}},
       // n = 2: one line whose operands are the zeros after the end.
-      {"line_without_operands.cga", 2, [] { drawLineFromLastPoint({20, 18}, 3); }},
-      {"missing_last_operand.cga", 2, [] { drawLineFromLastPoint({35, 18}, 3); }},
+      {"line_without_operands.cga", 2,
+       [] {
+         drawLineFromLastPoint({20, 18}, 3);
+       }},
+      {"missing_last_operand.cga", 2,
+       [] {
+         drawLineFromLastPoint({35, 18}, 3);
+       }},
       // Codes 0, 8 and 2.5 each skip one number (a 5 that would otherwise fill).
-      {"unlisted_codes.cga", 0, [] { drawCircle({50, 50}, 5, 3); }},
+      {"unlisted_codes.cga", 0,
+       [] {
+         drawCircle({50, 50}, 5, 3);
+       }},
       // Colours 4 and -1 draw in 3; 256 in 0, over a pixel first drawn in 2.
       {"colours.cga", 0,
        [] {
@@ -178,8 +186,14 @@ TEST(DrawPicture, CarriesOutRecordsLikeThePrimitives) {
          drawLineFromLastPoint({30, 58}, 3);
        }},
       // A circle record at position 498 takes its radius from past the store: 0.
-      {"exactly_500.cga", 0, [] { drawCircle({100, 50}, 0, 2); }},
-      {"six_hundred.cga", 0, [] { drawCircle({100, 50}, 0, 2); }},
+      {"exactly_500.cga", 0,
+       [] {
+         drawCircle({100, 50}, 0, 2);
+       }},
+      {"six_hundred.cga", 0,
+       [] {
+         drawCircle({100, 50}, 0, 2);
+       }},
   };
   for (const auto& entry : cases) {
     SCOPED_TRACE(std::string(entry.file) + " mode " + std::to_string(entry.mode));
@@ -211,8 +225,8 @@ TEST(DrawPicture, RefusesAFileNotMarkedOneWithItsMessage) {
   printLine("No es CGA");
   const Drawn expected{{screenState().pixels.begin(), screenState().pixels.end()},
                        screenState().lastPoint};
-  for (const char* file : {"marker_1_5.cga", "marker_0.cga", "marker_2.cga",
-                           "empty_first_line.cga", "line_feeds_only.cga"}) {
+  for (const char* file : {"marker_1_5.cga", "marker_0.cga", "marker_2.cga", "empty_first_line.cga",
+                           "line_feeds_only.cga"}) {
     SCOPED_TRACE(file);
     freshScreen();
     drawLine({0, 50}, {319, 50}, 3);
@@ -371,8 +385,8 @@ TEST(OpenFailureError, SortsDeviceFailures) {
   const struct {
     int error;
     int runError;
-  } cases[] = {{EIO, 57}, {ENXIO, 57}, {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72},
-               {EACCES, 75}, {EPERM, 75}, {EISDIR, 75}, {ELOOP, 75}, {EWOULDBLOCK, 70}};
+  } cases[] = {{EIO, 57},   {ENXIO, 57},  {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72}, {EACCES, 75},
+               {EPERM, 75}, {EISDIR, 75}, {ELOOP, 75},     {EWOULDBLOCK, 70}};
   for (const auto& entry : cases) {
     EXPECT_EQ(openFailureError(entry.error, "x.cga"), entry.runError) << entry.error;
   }
