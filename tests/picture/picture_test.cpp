@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -379,6 +381,50 @@ TEST_F(PictureFileErrors, ReadsAcrossTheEdgesOfItsBuffer) {
   EXPECT_EQ(loadPictureValues(reader, store), 5);
   EXPECT_EQ(std::vector<float>(store.begin() + 1, store.begin() + 6),
             (std::vector<float>{1, 12, 0, 0, 3}));
+}
+
+// Our own drawings: complete within the store, carriage-return line ends, and
+// clear of every cell the screens print in (the frame rows, the prompt rows,
+// and on the title screen the two credit columns).
+TEST(ProgramPictures, FitTheStoreAndLeaveTheTextCellsClear) {
+  const struct {
+    const char* file;
+    float mode;
+    bool title;
+  } cases[] = {{"trans.cga", 1, true}, {"prima.cga", 2, false}, {"secu1.cga", 2, false}};
+  for (const auto& entry : cases) {
+    SCOPED_TRACE(entry.file);
+    const std::string path = std::string(DALMORET_PICTURE_DIR) + "/" + entry.file;
+    std::ifstream in(path, std::ios::binary);
+    const std::string content{std::istreambuf_iterator<char>(in), {}};
+    std::size_t pairs = 0;
+    for (std::size_t at = content.find("\r\n"); at != std::string::npos;
+         at = content.find("\r\n", at + 2)) {
+      ++pairs;
+    }
+    EXPECT_GT(pairs, 0u);
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\r'), static_cast<long>(pairs));
+    EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), static_cast<long>(pairs));
+    {
+      const FileOwner file = openPictureFile(path);
+      PictureNumberReader reader(file);
+      PictureStore store{};
+      EXPECT_LE(loadPictureValues(reader, store), 500);
+    }
+    setScreenMode(1);
+    drawPicture(path, entry.mode);
+    int inTextCells = 0;
+    for (int y = 0; y < kScreenHeightPx; ++y) {
+      for (int x = 0; x < kScreenWidthPx; ++x) {
+        const int row = y / 8 + 1;
+        const int column = x / 8 + 1;
+        const bool printed =
+            row <= 2 || row >= 21 || (entry.title && row >= 5 && (column == 2 || column == 39));
+        if (printed && pixelAt(x, y) != 0) ++inTextCells;
+      }
+    }
+    EXPECT_EQ(inTextCells, 0);
+  }
 }
 
 TEST(OpenFailureError, SortsDeviceFailures) {
