@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/program_harness.hpp"
@@ -27,6 +28,9 @@ struct TrapCase {
   const char* message;  // on row 13
   int column;
 };
+
+// Names the case by its number in test listings.
+void PrintTo(const TrapCase& trapCase, std::ostream* out) { *out << "error " << trapCase.number; }
 
 class ErrorTrapTest : public ::testing::TestWithParam<TrapCase> {
  protected:

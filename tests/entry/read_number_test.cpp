@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct FieldCase {
   float value;
   const char* fieldAtEnter;  // six cells from the field column when Enter came
 };
+
+// Names the case by its keys in test listings.
+void PrintTo(const FieldCase& fieldCase, std::ostream* out) { *out << fieldCase.keys; }
 
 class ReadNumberTest : public ::testing::TestWithParam<FieldCase> {
  protected:
