@@ -59,32 +59,6 @@ struct Outcome {
   std::array<Text, 7> calculatedData;
 };
 
-struct DesignField {
-  std::string_view name;
-  float DesignValues::*field;
-};
-
-constexpr DesignField kDesignFields[] = {
-    {"primaryVoltage", &DesignValues::primaryVoltage},
-    {"secondaryVoltage", &DesignValues::secondaryVoltage},
-    {"secondaryCurrent", &DesignValues::secondaryCurrent},
-    {"power", &DesignValues::power},
-    {"primaryPower", &DesignValues::primaryPower},
-    {"coreSection", &DesignValues::coreSection},
-    {"coreWidth", &DesignValues::coreWidth},
-    {"laminationNumber", &DesignValues::laminationNumber},
-    {"coreWeight", &DesignValues::coreWeight},
-    {"bobbinNumber", &DesignValues::bobbinNumber},
-    {"primaryTurns", &DesignValues::primaryTurns},
-    {"turnsPerVolt", &DesignValues::turnsPerVolt},
-    {"secondaryTurns", &DesignValues::secondaryTurns},
-    {"secondaryWireSection", &DesignValues::secondaryWireSection},
-    {"primaryCurrent", &DesignValues::primaryCurrent},
-    {"primaryWireSection", &DesignValues::primaryWireSection},
-    {"secondaryWireDiameter", &DesignValues::secondaryWireDiameter},
-    {"primaryWireDiameter", &DesignValues::primaryWireDiameter},
-};
-
 bool isBlank(char character) { return character == ' ' || character == '\t' || character == '\r'; }
 
 bool isDigit(char character) { return character >= '0' && character <= '9'; }

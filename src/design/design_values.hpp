@@ -26,6 +26,33 @@ struct DesignValues {
   float primaryWireDiameter = 0;    // mm, from a table
 };
 
+// The eighteen fields by name, in the record's order, for reports and tests.
+struct DesignField {
+  const char* name;
+  float DesignValues::*field;
+};
+
+inline constexpr DesignField kDesignFields[] = {
+    {"primaryVoltage", &DesignValues::primaryVoltage},
+    {"secondaryVoltage", &DesignValues::secondaryVoltage},
+    {"secondaryCurrent", &DesignValues::secondaryCurrent},
+    {"power", &DesignValues::power},
+    {"primaryPower", &DesignValues::primaryPower},
+    {"coreSection", &DesignValues::coreSection},
+    {"coreWidth", &DesignValues::coreWidth},
+    {"laminationNumber", &DesignValues::laminationNumber},
+    {"coreWeight", &DesignValues::coreWeight},
+    {"bobbinNumber", &DesignValues::bobbinNumber},
+    {"primaryTurns", &DesignValues::primaryTurns},
+    {"turnsPerVolt", &DesignValues::turnsPerVolt},
+    {"secondaryTurns", &DesignValues::secondaryTurns},
+    {"secondaryWireSection", &DesignValues::secondaryWireSection},
+    {"primaryCurrent", &DesignValues::primaryCurrent},
+    {"primaryWireSection", &DesignValues::primaryWireSection},
+    {"secondaryWireDiameter", &DesignValues::secondaryWireDiameter},
+    {"primaryWireDiameter", &DesignValues::primaryWireDiameter},
+};
+
 // Fills fields 4 to 18 from the three typed values in fifteen steps. A step
 // that raises a run-time error (11 or 6 for a zero divisor) leaves the fields
 // of the later steps as they were.

@@ -101,6 +101,9 @@ std::size_t decodeUtf8(std::string_view utf8, std::size_t position, char32_t& ch
   return length;
 }
 
+
+}  // namespace
+
 void appendUtf8(std::string& out, char32_t character) {
   const auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
   if (character < 0x80) {
@@ -119,8 +122,6 @@ void appendUtf8(std::string& out, char32_t character) {
     put(0x80 | (character & 0x3F));
   }
 }
-
-}  // namespace
 
 int textLength(const Text& text) { return static_cast<int>(text.size()); }
 

@@ -40,6 +40,8 @@ int compareText(const Text& a, const Text& b);
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(const Text& text);
 char32_t unicodeOfCode(unsigned char code);
+// Appends the UTF-8 form of a Unicode character.
+void appendUtf8(std::string& out, char32_t character);
 // The code page 437 code of a Unicode character, or -1 when it has none.
 int codeOfUnicode(char32_t character);
 

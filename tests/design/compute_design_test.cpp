@@ -12,34 +12,8 @@
 namespace dalmoret {
 namespace {
 
-struct NamedField {
-  const char* name;
-  float DesignValues::*field;
-};
-
-constexpr NamedField kFields[] = {
-    {"primaryVoltage", &DesignValues::primaryVoltage},
-    {"secondaryVoltage", &DesignValues::secondaryVoltage},
-    {"secondaryCurrent", &DesignValues::secondaryCurrent},
-    {"power", &DesignValues::power},
-    {"primaryPower", &DesignValues::primaryPower},
-    {"coreSection", &DesignValues::coreSection},
-    {"coreWidth", &DesignValues::coreWidth},
-    {"laminationNumber", &DesignValues::laminationNumber},
-    {"coreWeight", &DesignValues::coreWeight},
-    {"bobbinNumber", &DesignValues::bobbinNumber},
-    {"primaryTurns", &DesignValues::primaryTurns},
-    {"turnsPerVolt", &DesignValues::turnsPerVolt},
-    {"secondaryTurns", &DesignValues::secondaryTurns},
-    {"secondaryWireSection", &DesignValues::secondaryWireSection},
-    {"primaryCurrent", &DesignValues::primaryCurrent},
-    {"primaryWireSection", &DesignValues::primaryWireSection},
-    {"secondaryWireDiameter", &DesignValues::secondaryWireDiameter},
-    {"primaryWireDiameter", &DesignValues::primaryWireDiameter},
-};
-
 void expectSameRecord(const DesignValues& expected, const DesignValues& actual) {
-  for (const NamedField& field : kFields) {
+  for (const DesignField& field : kDesignFields) {
     EXPECT_EQ(expected.*field.field, actual.*field.field) << field.name;
   }
 }

@@ -215,24 +215,6 @@ void appendColour(std::string& out, int layer, Rgb colour, ColourDepth depth) {
   appendNumber(out, colour.blue);
 }
 
-void appendUtf8(std::string& out, char32_t character) {
-  const auto put = [&out](char32_t bits) { out.push_back(static_cast<char>(bits)); };
-  if (character < 0x80) {
-    put(character);
-  } else if (character < 0x800) {
-    put(0xC0 | (character >> 6));
-    put(0x80 | (character & 0x3F));
-  } else if (character < 0x10000) {
-    put(0xE0 | (character >> 12));
-    put(0x80 | ((character >> 6) & 0x3F));
-    put(0x80 | (character & 0x3F));
-  } else {
-    put(0xF0 | (character >> 18));
-    put(0x80 | ((character >> 12) & 0x3F));
-    put(0x80 | ((character >> 6) & 0x3F));
-    put(0x80 | (character & 0x3F));
-  }
-}
 
 int squaredDistance(Rgb a, int red, int green, int blue) {
   const int dr = a.red - red;
