@@ -80,15 +80,6 @@ void runPass() {
   if (!askForAnotherCalculation()) showClosingScreen();
 }
 
-// Ends the host's turn when the run ends, however it ends.
-class InstalledHost {
- public:
-  explicit InstalledHost(Host& host) { installHost(&host); }
-  ~InstalledHost() { installHost(nullptr); }
-  InstalledHost(const InstalledHost&) = delete;
-  InstalledHost& operator=(const InstalledHost&) = delete;
-};
-
 }  // namespace
 
 ProgramState& programState() { return theProgramState; }
@@ -115,7 +106,7 @@ void runProgram() {
 }
 
 ProgramOutcome runProgramOnHost(Host& host) {
-  const InstalledHost installed(host);
+  const HostInstallation installed(host);
   // A fresh screen for every run in one process; the generation keeps
   // counting so a host never mistakes the new screen for one it has shown.
   const std::uint64_t generation = screenState().generation;

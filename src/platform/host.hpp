@@ -68,4 +68,14 @@ using ProgramRunner = ProgramOutcome (*)(Host& host);
 void installHost(Host* host);
 Host& currentHost();
 
+// Installs a host for as long as it lives, and leaves no dangling host behind
+// however the run ends.
+class HostInstallation {
+ public:
+  explicit HostInstallation(Host& host) { installHost(&host); }
+  ~HostInstallation() { installHost(nullptr); }
+  HostInstallation(const HostInstallation&) = delete;
+  HostInstallation& operator=(const HostInstallation&) = delete;
+};
+
 }  // namespace dalmoret

@@ -1,8 +1,6 @@
 #include "app/program.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -13,6 +11,7 @@
 #include "app/program_harness.hpp"
 #include "screen/screen.hpp"
 #include "support/golden_png.hpp"
+#include "support/run_command.hpp"
 
 namespace dalmoret {
 namespace {
@@ -317,15 +316,9 @@ TEST(ProgramBinary, HeadlessRunPrintsTheClosingLinesAndExitsWithZero) {
   const std::string command = std::string("'") + DALMORET_BINARY +
                               "' --headless --keys 'k220{Enter}12{Enter}1{Enter}kkn' --pictures '" +
                               testing::fixturePictureDir().string() + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(output, "Gracias por usar este programa\nZentrovy Soft\n");
+  const support::CommandResult result = support::runCommand(command);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.output, "Gracias por usar este programa\nZentrovy Soft\n");
 }
 
 }  // namespace

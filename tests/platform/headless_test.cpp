@@ -16,6 +16,7 @@
 #include "screen/screen.hpp"
 #include "screen/text.hpp"
 #include "support/golden_png.hpp"
+#include "support/run_command.hpp"
 
 namespace dalmoret {
 namespace {
@@ -329,15 +330,10 @@ TEST(GoldenPng, MismatchNamesTheFirstPixelAndWritesTheActual) {
 
 TEST(HeadlessProgram, CommandLineReachesTheHeadlessHost) {
   const std::string command = std::string(DALMORET_BINARY) + " --headless --keys '{Bad}' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = pclose(pipe);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_NE(output.find("character 1: unknown key name {Bad}"), std::string::npos) << output;
+  const support::CommandResult result = support::runCommand(command);
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_NE(result.output.find("character 1: unknown key name {Bad}"), std::string::npos)
+      << result.output;
 }
 
 }  // namespace

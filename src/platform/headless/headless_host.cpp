@@ -130,16 +130,6 @@ class WorkingDirectoryKeeper {
   std::filesystem::path saved;
 };
 
-// Installs the host for the run (the runner may install it again) and leaves
-// no dangling host behind when the run ends, however it ends.
-class HostInstallation {
- public:
-  explicit HostInstallation(Host& host) { installHost(&host); }
-  ~HostInstallation() { installHost(nullptr); }
-  HostInstallation(const HostInstallation&) = delete;
-  HostInstallation& operator=(const HostInstallation&) = delete;
-};
-
 }  // namespace
 
 int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
