@@ -1,7 +1,6 @@
 #include "app/program.hpp"
 
 #include <gtest/gtest.h>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
