@@ -232,6 +232,23 @@ TEST_F(ProgramTest, InitialDataScreenShowsEntriesATrapRestartLeftBehind) {
   EXPECT_EQ(initial.resultLines[1], "Tension Secundario     24 V");
 }
 
+TEST_F(ProgramTest, APowerLineTooLongForItsRowStartsOnTheNextRow) {
+  // 9999 V at 9999 A: " 9.998E+07" makes the power line 35 characters, one
+  // more than columns 7 to 40 hold, so it is printed from column 1 of row 16.
+  ProgramRun run("k220{Enter}9999{Enter}9999{Enter}{shot initial}");
+  EXPECT_FALSE(run.run());
+  const Seen& initial = run.probe("initial");
+  EXPECT_EQ(initial.resultLines[3], "Potencia               9.998E+07 VA");
+  // Row 15 keeps only the grid's vertical lines (columns 3, 28 and 37).
+  EXPECT_EQ(initial.rows[14].substr(3, 24), Text(24, ' '));
+  EXPECT_EQ(initial.rows[14].substr(28, 8), Text(8, ' '));
+  // The line at y = 124 crosses row 16 from column 3 on; columns 1, 2 and 38
+  // to 40 still read.
+  EXPECT_EQ(initial.rows[15].substr(0, 2), "Po");
+  EXPECT_EQ(initial.rows[15].substr(37, 3), "   ");
+  EXPECT_EQ(initial.rows[16], kBlankRow);
+}
+
 TEST_F(ProgramTest, AMissingPictureFailsEveryPassUntilItIsBack) {
   fs::remove(pictures.path() / "prima.cga");
   ProgramRun run(
