@@ -101,7 +101,6 @@ std::size_t decodeUtf8(std::string_view utf8, std::size_t position, char32_t& ch
   return length;
 }
 
-
 }  // namespace
 
 void appendUtf8(std::string& out, char32_t character) {

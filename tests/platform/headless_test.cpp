@@ -233,6 +233,7 @@ TEST_F(HeadlessTest, UnusableFilesAndDirectoriesGiveStatusOne) {
   };
   const std::vector<Case> cases{
       {{"--keys-file", path("missing.txt")}, "cannot read the key script"},
+      {{"--keys-file", directory.string()}, "cannot read the key script"},
       {{"--keys", "q", "--shots", path("file/shots")}, "cannot use the shot directory"},
       {{"--keys", "q", "--shots", path("file")}, "cannot use the shot directory"},
       {{"--keys", "q", "--pictures", path("missing")}, "cannot enter the picture directory"},

@@ -57,6 +57,17 @@ TEST(TerminalKeys, DecodesBytesIntoKeyTexts) {
       {"F11 F12", "\x1b[23~\x1b[24~", {extended(133), extended(134)}},
       {"Linux console F1 F5", "\x1b[[A\x1b[[E", {extended(59), extended(63)}},
       {"shift tab", "\x1b[Z", {extended(15)}},
+      {"rxvt Home End and F2-F4 F7-F9",
+       "\x1b[7~\x1b[8~\x1b[12~\x1b[13~\x1b[14~\x1b[18~\x1b[19~\x1b[20~",
+       {extended(71), extended(79), extended(60), extended(61), extended(62), extended(65),
+        extended(66), extended(67)}},
+      {"rxvt Shift Ctrl and both on editing and function keys",
+       "\x1b[7$\x1b[8^\x1b[2@\x1b[11^\x1b[3$S",
+       {extended(71), extended(79), extended(82), extended(59), extended(83), "S"}},
+      {"rxvt Shift and Ctrl arrows",
+       "\x1b[a\x1b[b\x1bOc\x1bOd",
+       {extended(72), extended(80), extended(77), extended(75)}},
+      {"Linux console F2-F4", "\x1b[[B\x1b[[C\x1b[[D", {extended(60), extended(61), extended(62)}},
       {"keypad digit in application mode", "\x1bOq", {"1"}},
       {"unknown sequence is one Escape, no digits", "\x1b[99~7", {key(27), "7"}},
       {"Escape Escape then arrow", "\x1b\x1b[A", {key(27), extended(72)}},
@@ -75,6 +86,13 @@ TEST(TerminalKeys, DecodesBytesIntoKeyTexts) {
   for (const DecodeCase& testCase : cases) {
     EXPECT_EQ(decodeAll({testCase.bytes}), testCase.keys) << testCase.name;
   }
+}
+
+TEST(TerminalKeys, OnlyCtrlCGivesTheInterruptKey) {
+  // "\u2665" is code 3 of the code page, the code Ctrl+C has on a PC.
+  const std::vector<Text> heart = decodeAll({"\xe2\x99\xa5"});
+  EXPECT_EQ(heart, std::vector<Text>{key(3)});
+  EXPECT_NE(heart.front(), kInterruptKey);
 }
 
 TEST(TerminalKeys, WaitsForTheRestOfASequenceAcrossReads) {

@@ -110,7 +110,11 @@ std::string readOptions(const std::vector<std::string>& arguments, HeadlessOptio
 bool readWholeFile(const std::string& path, std::string& contents) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
-  contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  try {
+    contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return false;  // a read error, such as a directory given as the file
+  }
   return !file.bad();
 }
 

@@ -63,6 +63,15 @@ Text letterKey(char final) {
       return extendedKey(kScanRight);
     case 'D':
       return extendedKey(kScanLeft);
+    // rxvt's Shift (after CSI) and Ctrl (after SS3) arrows.
+    case 'a':
+      return extendedKey(kScanUp);
+    case 'b':
+      return extendedKey(kScanDown);
+    case 'c':
+      return extendedKey(kScanRight);
+    case 'd':
+      return extendedKey(kScanLeft);
     case 'E':
       return extendedKey(kScanKeypadCentre);
     case 'H':
@@ -136,6 +145,15 @@ std::size_t decodeEscape(std::string_view bytes, bool flushing, std::deque<Text>
   while (position < bytes.size() && isParameterByte(static_cast<unsigned char>(bytes[position])))
     ++position;
   const std::size_t parametersEnd = position;
+  const std::string_view parameters =
+      bytes.substr(parametersStart, parametersEnd - parametersStart);
+  if (introducer == '[' && parametersEnd > parametersStart && position < bytes.size() &&
+      bytes[position] == '$') {
+    // rxvt ends a Shift editing or function key in '$', which would
+    // otherwise read as an intermediate byte and swallow the next key.
+    keys.push_back(tildeKey(firstParameter(parameters)));
+    return position + 1;
+  }
   while (position < bytes.size() && isIntermediateByte(static_cast<unsigned char>(bytes[position])))
     ++position;
   if (position >= bytes.size()) {
@@ -150,11 +168,10 @@ std::size_t decodeEscape(std::string_view bytes, bool flushing, std::deque<Text>
     keys.push_back(kEscapeKey);
     return position;
   }
-  const std::string_view parameters =
-      bytes.substr(parametersStart, parametersEnd - parametersStart);
   if (parametersEnd != position) {
     keys.push_back(kEscapeKey);  // intermediates: no key of ours
-  } else if (final == '~') {
+  } else if (final == '~' || final == '^' || final == '@') {
+    // '^' and '@' are rxvt's Ctrl and Ctrl+Shift forms of the '~' keys.
     keys.push_back(introducer == '[' ? tildeKey(firstParameter(parameters)) : kEscapeKey);
   } else if (introducer == 'O') {
     keys.push_back(keypadKey(static_cast<char>(final)));
@@ -218,6 +235,9 @@ std::size_t decodeOne(KeyDecoder& decoder, std::string_view bytes, bool flushing
     case 127:
     case 8:
       keys.push_back(ordinaryKey(8));
+      return 1;
+    case 3:
+      keys.push_back(kInterruptKey);
       return 1;
     default:
       break;

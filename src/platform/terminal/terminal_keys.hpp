@@ -12,8 +12,10 @@
 
 namespace dalmoret {
 
-// The key text of Ctrl+C; the terminal host ends the program on it.
-inline const Text kInterruptKey = "\x03";
+// What Ctrl+C decodes to; the terminal host ends the program on it, so the
+// program never sees it. Code 0 and 3, which no other key gives here: a typed
+// "\u2665" is code 3 of the code page and must stay an ordinary key.
+inline const Text kInterruptKey{'\0', '\x03'};
 
 // PC scan codes of the extended keys a terminal can send.
 enum ScanCode : unsigned char {
@@ -46,7 +48,8 @@ struct KeyDecoder {
 // Decodes `bytes` and appends the finished keys to `keys` in the order typed.
 // Enter (CR, LF or CR LF) gives 13, Backspace (127 or 8) gives 8, escape
 // sequences of the cursor, editing and function keys give extended keys
-// (modifiers are ignored), UTF-8 letters give their code page 437 code or
+// (modifiers are ignored, also rxvt's '$', '^' and '@' endings and its
+// lower-case arrows), UTF-8 letters give their code page 437 code or
 // '?' when the code page lacks them. A sequence the decoder does not know
 // gives Escape (27) as a whole, so its bytes never arrive as typed digits.
 void decodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::deque<Text>& keys);

@@ -215,7 +215,6 @@ void appendColour(std::string& out, int layer, Rgb colour, ColourDepth depth) {
   appendNumber(out, colour.blue);
 }
 
-
 int squaredDistance(Rgb a, int red, int green, int blue) {
   const int dr = a.red - red;
   const int dg = a.green - green;
