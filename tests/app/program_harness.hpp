@@ -144,6 +144,14 @@ inline Text cellsText(int row, int firstColumn, int count) {
 
 inline Text rowText(int row) { return cellsText(row, 1, 40); }
 
+// A row of 40 blanks with `text` (UTF-8) from `column` on.
+inline Text rowWith(const char* text, int column) {
+  const Text shown = fromUtf8(text);
+  Text row(40, ' ');
+  row.replace(static_cast<std::size_t>(column - 1), shown.size(), shown);
+  return row;
+}
+
 // Text of the text screen (mode 0): `count` columns of a row from column 1.
 inline Text textScreenRow(int row, int count) {
   const auto& cells = screenState().cells;

@@ -18,17 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using testing::cellsText;
 using testing::rowText;
+using testing::rowWith;
 using testing::ScriptedHost;
 
 const Text kBlankRow(40, ' ');
-
-// A row of 40 blanks with `text` from `column` on.
-Text rowWith(const char* text, int column) {
-  const Text shown = fromUtf8(text);
-  Text row(40, ' ');
-  row.replace(static_cast<std::size_t>(column - 1), shown.size(), shown);
-  return row;
-}
 
 // What a probe ({shot NAME}) saw on the screen.
 struct Seen {

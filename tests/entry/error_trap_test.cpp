@@ -13,15 +13,8 @@ namespace dalmoret {
 namespace {
 
 using testing::rowText;
+using testing::rowWith;
 using testing::ScriptedHost;
-
-// A row of 40 blanks with `text` from `column` on.
-Text rowWith(const char* text, int column) {
-  const Text shown = fromUtf8(text);
-  Text row(40, ' ');
-  row.replace(static_cast<std::size_t>(column - 1), shown.size(), shown);
-  return row;
-}
 
 struct TrapCase {
   int number;
