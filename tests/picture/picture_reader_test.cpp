@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/run_error.hpp"
+#include "support/run_error_of.hpp"
 
 namespace dalmoret {
 namespace {
@@ -22,12 +23,7 @@ std::vector<float> readAll(std::string_view content) {
 }
 
 int errorOfReading(std::string_view content) {
-  try {
-    readAll(content);
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
+  return support::runErrorOf([content] { readAll(content); });
 }
 
 // The separator rules item by item; whole files are in picture_test.cpp.

@@ -20,9 +20,12 @@
 #include "screen/run_error.hpp"
 #include "screen/screen.hpp"
 #include "support/golden_png.hpp"
+#include "support/run_error_of.hpp"
 
 namespace dalmoret {
 namespace {
+
+using support::runErrorOf;
 
 namespace fs = std::filesystem;
 
@@ -59,15 +62,6 @@ int litPixels() {
 
 int pixelAt(int x, int y) {
   return screenState().pixels[static_cast<std::size_t>(y * kScreenWidthPx + x)];
-}
-
-int runErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
 }
 
 class CountingHost final : public Host {

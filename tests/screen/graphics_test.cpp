@@ -13,20 +13,14 @@
 #include <vector>
 
 #include "screen/run_error.hpp"
+#include "support/run_error_of.hpp"
 
 namespace dalmoret {
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;
+using support::runErrorOf;
 
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
+using Pixels = std::set<std::pair<int, int>>;
 
 int pixel(int x, int y) { return screenState().pixels[static_cast<std::size_t>(y * 320 + x)]; }
 
@@ -76,8 +70,8 @@ TEST(PixelOf, BeyondSigned32BitsIsError6) {
   const float inf = std::numeric_limits<float>::infinity();
   for (float value :
        {2147483648.0f, -2147483904.0f, 1e20f, inf, -inf, std::numeric_limits<float>::quiet_NaN()}) {
-    EXPECT_EQ(errorOf([&] { pixelOf({value, 0}); }), 6) << value;
-    EXPECT_EQ(errorOf([&] { pixelOf({0, value}); }), 6) << value;
+    EXPECT_EQ(runErrorOf([&] { pixelOf({value, 0}); }), 6) << value;
+    EXPECT_EQ(runErrorOf([&] { pixelOf({0, value}); }), 6) << value;
   }
 }
 
@@ -175,7 +169,7 @@ TEST_F(GraphicsTest, LineFromAPointOffTheRightEdge) {
 }
 
 TEST_F(GraphicsTest, FailedEndPointLeavesTheStartAsLastPoint) {
-  EXPECT_EQ(errorOf([] { drawLine({5, 5}, {3e9f, 0}, 1); }), 6);
+  EXPECT_EQ(runErrorOf([] { drawLine({5, 5}, {3e9f, 0}, 1); }), 6);
   EXPECT_TRUE(inkedPixels().empty());
   EXPECT_EQ(screenState().lastPoint, (PixelPosition{5, 5}));
 }
@@ -288,7 +282,7 @@ TEST_F(GraphicsTest, CircleArgumentErrors) {
   };
   for (const Case& c : cases) {
     setScreenMode(1);
-    EXPECT_EQ(errorOf([&] { drawCircle({20, 30}, c.radius, c.colour); }), c.error) << c.radius;
+    EXPECT_EQ(runErrorOf([&] { drawCircle({20, 30}, c.radius, c.colour); }), c.error) << c.radius;
     EXPECT_EQ(screenState().lastPoint, (PixelPosition{20, 30}));
     if (c.error != 0) {
       EXPECT_TRUE(inkedPixels().empty());

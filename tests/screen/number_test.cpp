@@ -9,19 +9,12 @@
 #include <string>
 
 #include "screen/run_error.hpp"
+#include "support/run_error_of.hpp"
 
 namespace dalmoret {
 namespace {
 
-// The run-time error number `action` raises, or 0 when it returns normally.
-int errorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
+using support::runErrorOf;
 
 TEST(StoreSingle, RoundsToNearestSingleTiesToEven) {
   EXPECT_EQ(storeSingle(Extended{12} / 10), 1.2000000476837158f);
@@ -40,25 +33,25 @@ TEST(StoreSingle, TooLargeForSingleIsError6) {
   EXPECT_EQ(storeSingle(-largest), -FLT_MAX);
   // Just below the halfway point to the next power of two still rounds down.
   EXPECT_EQ(storeSingle(largest + halfStep - std::ldexp(Extended{1}, 80)), FLT_MAX);
-  EXPECT_EQ(errorOf([&] { storeSingle(largest + halfStep); }), 6);
-  EXPECT_EQ(errorOf([] { storeSingle(-3.5e38L); }), 6);
-  EXPECT_EQ(errorOf([] { storeSingle(std::numeric_limits<Extended>::infinity()); }), 6);
-  EXPECT_EQ(errorOf([] { storeSingle(std::numeric_limits<Extended>::quiet_NaN()); }), 6);
+  EXPECT_EQ(runErrorOf([&] { storeSingle(largest + halfStep); }), 6);
+  EXPECT_EQ(runErrorOf([] { storeSingle(-3.5e38L); }), 6);
+  EXPECT_EQ(runErrorOf([] { storeSingle(std::numeric_limits<Extended>::infinity()); }), 6);
+  EXPECT_EQ(runErrorOf([] { storeSingle(std::numeric_limits<Extended>::quiet_NaN()); }), 6);
 }
 
 TEST(Divide, ZeroDivisorErrors) {
   EXPECT_EQ(divide(11000, 6), Extended{11000} / 6);
-  EXPECT_EQ(errorOf([] { divide(1, 0); }), 11);
-  EXPECT_EQ(errorOf([] { divide(-220, 0); }), 11);
-  EXPECT_EQ(errorOf([] { divide(0, 0); }), 6);
-  EXPECT_EQ(errorOf([] { divide(0, -0.0L); }), 6);
+  EXPECT_EQ(runErrorOf([] { divide(1, 0); }), 11);
+  EXPECT_EQ(runErrorOf([] { divide(-220, 0); }), 11);
+  EXPECT_EQ(runErrorOf([] { divide(0, 0); }), 6);
+  EXPECT_EQ(runErrorOf([] { divide(0, -0.0L); }), 6);
 }
 
 TEST(SquareRoot, NegativeIsError6) {
   EXPECT_EQ(squareRoot(49), 7);
   EXPECT_EQ(squareRoot(0), 0);
-  EXPECT_EQ(errorOf([] { squareRoot(-1); }), 6);
-  EXPECT_EQ(errorOf([] { squareRoot(-1e-30L); }), 6);
+  EXPECT_EQ(runErrorOf([] { squareRoot(-1); }), 6);
+  EXPECT_EQ(runErrorOf([] { squareRoot(-1e-30L); }), 6);
 }
 
 TEST(FloorToInt, RoundsDownTheUnroundedValue) {
@@ -100,7 +93,7 @@ TEST(RoundToInt, OutOfRangeIsError6) {
                              std::numeric_limits<Extended>::infinity(),
                              std::numeric_limits<Extended>::quiet_NaN()};
   for (const Extended value : values) {
-    EXPECT_EQ(errorOf([&] { roundToInt(value); }), 6) << static_cast<double>(value);
+    EXPECT_EQ(runErrorOf([&] { roundToInt(value); }), 6) << static_cast<double>(value);
   }
 }
 
@@ -185,8 +178,8 @@ TEST(NumberText, ReadsBackCloseToTheValue) {
 }
 
 TEST(NumberText, InfinityOrNaNIsError6) {
-  EXPECT_EQ(errorOf([] { numberText(std::numeric_limits<float>::infinity()); }), 6);
-  EXPECT_EQ(errorOf([] { numberText(std::numeric_limits<float>::quiet_NaN()); }), 6);
+  EXPECT_EQ(runErrorOf([] { numberText(std::numeric_limits<float>::infinity()); }), 6);
+  EXPECT_EQ(runErrorOf([] { numberText(std::numeric_limits<float>::quiet_NaN()); }), 6);
 }
 
 TEST(TextValue, ReadsNumbersAsTheProgramWritesAndTypesThem) {
@@ -251,7 +244,7 @@ TEST(TextValue, RoundsToDoubleBeforeTheStore) {
 
 TEST(TextValue, BeyondTheDoubleRangeIsError6) {
   for (const char* text : {"1E309", "-2E308", "1E400", "1E99999999999999"}) {
-    EXPECT_EQ(errorOf([&] { textValue(text); }), 6) << text;
+    EXPECT_EQ(runErrorOf([&] { textValue(text); }), 6) << text;
   }
   EXPECT_EQ(textValue("1.7E308"), 1.7e308);
 }

@@ -8,9 +8,12 @@
 
 #include "screen/font.hpp"
 #include "screen/run_error.hpp"
+#include "support/run_error_of.hpp"
 
 namespace dalmoret {
 namespace {
+
+using support::runErrorOf;
 
 using namespace std::string_literals;
 
@@ -88,15 +91,6 @@ struct Cursor {
 };
 
 Cursor cursor() { return {screenState().cursorRow, screenState().cursorColumn}; }
-
-int runErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 const std::string kForty = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcd";
 

@@ -6,20 +6,14 @@
 #include <set>
 
 #include "screen/run_error.hpp"
+#include "support/run_error_of.hpp"
 
 namespace dalmoret {
 namespace {
 
-using namespace std::string_literals;
+using support::runErrorOf;
 
-int runErrorOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RunError& error) {
-    return error.number;
-  }
-  return 0;
-}
+using namespace std::string_literals;
 
 TEST(TextOperations, CutRepeatAndBuildTexts) {
   const Text text = "Tension";
