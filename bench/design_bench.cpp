@@ -61,6 +61,7 @@ void BM_DesignAndResultLines(benchmark::State& state) {
     dalmoret::DesignValues design = freshRecord(inputs[next]);
     dalmoret::computeDesign(design);
     std::array<dalmoret::Text, 4> initial = dalmoret::initialDataLines(design);
+    dalmoret::shortenShownFields(design);
     std::array<dalmoret::Text, 7> calculated = dalmoret::calculatedDataLines(design);
     benchmark::DoNotOptimize(initial);
     benchmark::DoNotOptimize(calculated);

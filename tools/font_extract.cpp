@@ -63,7 +63,7 @@ std::string headerText(const std::vector<unsigned char>& image, std::size_t offs
   out << "// Generated at build time by font_extract from " << sourceName << ",\n"
       << "// offset " << offset << ". Do not edit.\n"
       << "#pragma once\n\n"
-      << "#include \"screen/font.hpp\"\n\n"
+      << "#include \"font/font.hpp\"\n\n"
       << "namespace dalmoret {\n\n"
       << "inline constexpr std::array<Glyph, 256> kGeneratedGlyphs{{\n";
   char byteText[8];

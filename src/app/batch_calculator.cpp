@@ -16,8 +16,8 @@
 #include "app/result_lines.hpp"
 #include "design/design_values.hpp"
 #include "entry/error_trap.hpp"
-#include "screen/run_error.hpp"
-#include "screen/text.hpp"
+#include "runtime/run_error.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 
@@ -148,7 +148,9 @@ Outcome calculate(const Inputs& inputs) {
   try {
     computeDesign(design);
     outcome.initialData = initialDataLines(design);
-    DesignValues shown = design;  // the screen shortens three fields of its own copy
+    // The screen shows three fields shortened; the record keeps them whole.
+    DesignValues shown = design;
+    shortenShownFields(shown);
     outcome.calculatedData = calculatedDataLines(shown);
   } catch (const RunError& error) {
     outcome.error = error.number;

@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
-#include "app/frame.hpp"
 #include "app/result_screens.hpp"
 #include "app/title_screen.hpp"
 #include "entry/error_trap.hpp"
 #include "entry/read_number.hpp"
 #include "picture/picture.hpp"
-#include "screen/number.hpp"
-#include "screen/run_error.hpp"
+#include "runtime/number.hpp"
+#include "runtime/run_error.hpp"
 #include "screen/screen.hpp"
+#include "ui/frame.hpp"
 
 namespace dalmoret {
 namespace {
@@ -30,7 +30,7 @@ float promptAndRead(const Text& prompt, float fieldColumn) {
 
 void enterPrimaryValue() {
   drawFrame();
-  drawPicture("prima.cga", 2);
+  showPicture("prima.cga", 2);
   programState().design.primaryVoltage = promptAndRead("Tension primario:", 20);
 }
 
@@ -46,7 +46,7 @@ void blankPromptRows() {
 // Polls until "S"/"s" (true) or "N"/"n" (false); every other key is dropped.
 bool askForAnotherCalculation() {
   drawFrame();
-  drawPicture("trans.cga", 1);
+  showPicture("trans.cga", 1);
   printCentred(21, "Desea otro calculo (S/N)");
   Text& answer = programState().answerKey;
   for (;;) {
@@ -71,7 +71,7 @@ void runPass() {
   setScreenMode(1);
   showTitleScreen();
   enterPrimaryValue();
-  drawPicture("secu1.cga", 2);
+  showPicture("secu1.cga", 2);
   blankPromptRows();
   enterSecondaryValues();
   computeDesign(programState().design);
@@ -81,6 +81,13 @@ void runPass() {
 }
 
 }  // namespace
+
+void showPicture(const Text& fileName, float pictureMode) {
+  if (drawPicture(fileName, pictureMode) == PictureOutcome::drawn) return;
+  clearScreen();
+  printLine("No es CGA");
+  throw ProgramEnd{0, "No es CGA"};
+}
 
 ProgramState& programState() { return theProgramState; }
 
@@ -117,7 +124,7 @@ ProgramOutcome runProgramOnHost(Host& host) {
   try {
     runProgram();
   } catch (const ProgramEnd& end) {
-    return {end.status, end.report};
+    return {end.status, end.report, screenView()};
   }
 }
 

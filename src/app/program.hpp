@@ -4,7 +4,7 @@
 
 #include "design/design_values.hpp"
 #include "platform/host.hpp"
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 
@@ -28,6 +28,11 @@ void resetProgramState();
 [[noreturn]] void runProgram();
 
 void enterSecondaryValues();
+
+// Draws a picture file for a screen of the program. A file that is not a
+// picture ends the program: the screen cleared, "No es CGA" printed, and
+// ProgramEnd with "No es CGA" as its report.
+void showPicture(const Text& fileName, float pictureMode);
 
 // Installs `host`, runs the program from a fresh state until it ends and
 // returns how it ended. Used by every host's entry point.

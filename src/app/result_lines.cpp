@@ -1,6 +1,6 @@
 #include "app/result_lines.hpp"
 
-#include "screen/number.hpp"
+#include "runtime/number.hpp"
 
 namespace dalmoret {
 
@@ -36,19 +36,22 @@ std::array<Text, 4> initialDataLines(const DesignValues& design) {
   };
 }
 
-std::array<Text, 7> calculatedDataLines(DesignValues& design) {
-  std::array<Text, 7> lines;
-  lines[0] = resultLine("Laminacion Nro       ", design.laminationNumber);
-  lines[1] = resultLine("Peso en Kgs          ", design.coreWeight);
-  lines[2] = resultLine("Carrete Nro          ", design.bobbinNumber);
+void shortenShownFields(DesignValues& design) {
   fitNumber(design.primaryTurns, kTurnsTextLength);
-  lines[3] = resultLine("Espiras primario     ", design.primaryTurns);
   fitNumber(design.primaryWireDiameter, kDiameterTextLength);
-  lines[4] = resultLine(kPrimaryWireLabel, design.primaryWireDiameter);
-  lines[5] = resultLine("Espiras Secundario   ", design.secondaryTurns);
   fitNumber(design.secondaryWireDiameter, kDiameterTextLength);
-  lines[6] = resultLine(kSecondaryWireLabel, design.secondaryWireDiameter);
-  return lines;
+}
+
+std::array<Text, 7> calculatedDataLines(const DesignValues& design) {
+  return {
+      resultLine("Laminacion Nro       ", design.laminationNumber),
+      resultLine("Peso en Kgs          ", design.coreWeight),
+      resultLine("Carrete Nro          ", design.bobbinNumber),
+      resultLine("Espiras primario     ", design.primaryTurns),
+      resultLine(kPrimaryWireLabel, design.primaryWireDiameter),
+      resultLine("Espiras Secundario   ", design.secondaryTurns),
+      resultLine(kSecondaryWireLabel, design.secondaryWireDiameter),
+  };
 }
 
 }  // namespace dalmoret

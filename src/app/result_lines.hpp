@@ -3,7 +3,7 @@
 #include <array>
 
 #include "design/design_values.hpp"
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 
@@ -15,8 +15,12 @@ void fitNumber(float& field, int maximumLength);
 // Entries 0-3 of the initial-data screen: label + numberText + unit.
 std::array<Text, 4> initialDataLines(const DesignValues& design);
 
-// Entries 0-6 of the calculated-data screen. Shortens primaryTurns (7),
-// primaryWireDiameter (6) and secondaryWireDiameter (6) in `design` first.
-std::array<Text, 7> calculatedDataLines(DesignValues& design);
+// Shortens the three fields the calculated-data screen shows cut:
+// primaryTurns to 7 characters, primaryWireDiameter and secondaryWireDiameter
+// to 6, in that order.
+void shortenShownFields(DesignValues& design);
+
+// Entries 0-6 of the calculated-data screen, as the fields stand.
+std::array<Text, 7> calculatedDataLines(const DesignValues& design);
 
 }  // namespace dalmoret

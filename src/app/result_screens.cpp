@@ -1,13 +1,15 @@
 #include "app/result_screens.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 
-#include "app/frame.hpp"
 #include "app/program.hpp"
 #include "app/result_lines.hpp"
+#include "runtime/number.hpp"
 #include "screen/graphics.hpp"
-#include "screen/number.hpp"
 #include "screen/screen.hpp"
+#include "ui/frame.hpp"
 
 namespace dalmoret {
 namespace {
@@ -47,28 +49,26 @@ void printTable(const GridLayout& grid) {
   drawBox({grid.left, grid.top}, {grid.divider, grid.bottom}, kGridColour);
 }
 
-}  // namespace
-
-void showInitialDataScreen() {
-  ProgramState& state = programState();
+// Both result screens: the frame and title, the fresh lines stored from entry
+// 0 on (later entries keep what they held), the table and a key wait.
+void showResultScreen(const char* title, std::span<const Text> freshLines, const GridLayout& grid) {
   drawFrame();
-  printCentred(24, "DATOS INICIALES");
-  const auto lines = initialDataLines(state.design);
-  for (std::size_t entry = 0; entry < lines.size(); ++entry)
-    state.resultLines[entry] = lines[entry];
-  printTable(kInitialDataGrid);
+  printCentred(24, title);
+  std::copy(freshLines.begin(), freshLines.end(), programState().resultLines.begin());
+  printTable(grid);
   waitForKey();
 }
 
+}  // namespace
+
+void showInitialDataScreen() {
+  showResultScreen("DATOS INICIALES", initialDataLines(programState().design), kInitialDataGrid);
+}
+
 void showCalculatedDataScreen() {
-  ProgramState& state = programState();
-  drawFrame();
-  printCentred(24, "DATOS CALCULADOS");
-  const auto lines = calculatedDataLines(state.design);
-  for (std::size_t entry = 0; entry < lines.size(); ++entry)
-    state.resultLines[entry] = lines[entry];
-  printTable(kCalculatedDataGrid);
-  waitForKey();
+  DesignValues& design = programState().design;
+  shortenShownFields(design);
+  showResultScreen("DATOS CALCULADOS", calculatedDataLines(design), kCalculatedDataGrid);
 }
 
 }  // namespace dalmoret

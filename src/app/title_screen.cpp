@@ -1,9 +1,9 @@
 #include "app/title_screen.hpp"
 
-#include "app/frame.hpp"
-#include "picture/picture.hpp"
-#include "screen/number.hpp"
+#include "app/program.hpp"
+#include "runtime/number.hpp"
 #include "screen/screen.hpp"
+#include "ui/frame.hpp"
 
 namespace dalmoret {
 namespace {
@@ -25,7 +25,7 @@ void showTitleScreen() {
   static const Text makerLine = fromUtf8("Diseño de transformadores monofásicos");
 
   drawFrame();
-  drawPicture("trans.cga", 1);
+  showPicture("trans.cga", 1);
   printCreditColumn(firstCredit, 2, 22);
   printCreditColumn(secondCredit, 39, 21);
   setCursor(24, 1);

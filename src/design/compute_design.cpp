@@ -5,7 +5,7 @@
 // nothing, and the steps after it do not run.
 
 #include "design/design_values.hpp"
-#include "screen/number.hpp"
+#include "runtime/number.hpp"
 
 namespace dalmoret {
 

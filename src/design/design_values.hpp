@@ -6,17 +6,17 @@
 namespace dalmoret {
 
 struct DesignValues {
-  float primaryVoltage = 0;         // V, typed
-  float secondaryVoltage = 0;       // V, typed
-  float secondaryCurrent = 0;       // A, typed
-  float power = 0;                  // VA
-  float primaryPower = 0;           // VA, whole number
-  float coreSection = 0;            // cm², whole number
-  float coreWidth = 0;              // mm
+  float primaryVoltage = 0;    // V, typed
+  float secondaryVoltage = 0;  // V, typed
+  float secondaryCurrent = 0;  // A, typed
+  float power = 0;             // VA
+  float primaryPower = 0;      // VA, whole number
+  float coreSection = 0;       // cm², whole number
+  float coreWidth = 0;         // mm
   float laminationNumber = 0;
-  float coreWeight = 0;             // kg
+  float coreWeight = 0;  // kg
   float bobbinNumber = 0;
-  float primaryTurns = 0;           // whole number
+  float primaryTurns = 0;  // whole number
   float turnsPerVolt = 0;
   float secondaryTurns = 0;
   float secondaryWireSection = 0;   // mm²

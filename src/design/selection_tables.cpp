@@ -8,7 +8,7 @@
 #include <span>
 
 #include "design/design_values.hpp"
-#include "screen/number.hpp"
+#include "runtime/number.hpp"
 
 namespace dalmoret {
 

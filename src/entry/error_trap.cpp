@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/frame.hpp"
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 #include "screen/screen.hpp"
+#include "ui/frame.hpp"
 
 namespace dalmoret {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screen/number.hpp"
+#include "runtime/number.hpp"
 
 namespace dalmoret {
 

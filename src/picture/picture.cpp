@@ -1,9 +1,8 @@
 #include "picture/picture.hpp"
 
 #include "picture/picture_reader.hpp"
+#include "runtime/number.hpp"
 #include "screen/graphics.hpp"
-#include "screen/number.hpp"
-#include "screen/run_error.hpp"
 #include "screen/screen.hpp"
 
 namespace dalmoret {
@@ -63,7 +62,7 @@ void runRecords(const PictureStore& store, int n, Offsets offsets, bool pauseBef
 
 }  // namespace
 
-void drawPicture(const Text& fileName, float pictureMode) {
+PictureOutcome drawPicture(const Text& fileName, float pictureMode) {
   Offsets offsets;
   if (pictureMode == 1) offsets = Offsets{0, 20};
   if (pictureMode == 2) offsets = Offsets{20, 18};
@@ -71,17 +70,14 @@ void drawPicture(const Text& fileName, float pictureMode) {
   PictureStore store{};
   int n = 0;
   {
-    const FileOwner file = openPictureFile(fileName);
+    ReadableFile file = openPictureFile(fileName);
     PictureNumberReader reader(file);
     n = loadPictureValues(reader, store);
   }
 
-  if (store[1] != 1.0f) {
-    clearScreen();
-    printLine("No es CGA");
-    throw ProgramEnd{0, "No es CGA"};
-  }
+  if (store[1] != 1.0f) return PictureOutcome::notAPicture;
   runRecords(store, n, offsets, pictureMode == 1);
+  return PictureOutcome::drawn;
 }
 
 }  // namespace dalmoret

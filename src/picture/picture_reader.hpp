@@ -1,43 +1,26 @@
 #pragma once
 
 // Sequential reading of a picture file: the file opened with its failures
-// sorted into run-time errors, and the numbers read one item at a time.
+// turned into run-time errors, and the numbers read one item at a time.
 
 #include <array>
 #include <string_view>
 
-#include "screen/text.hpp"
+#include "platform/file_access.hpp"
+#include "runtime/run_error.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 
-// Owns an open file descriptor and closes it when it goes, on every path.
-class FileOwner {
- public:
-  explicit FileOwner(int descriptor) noexcept : descriptor_(descriptor) {}
-  FileOwner(FileOwner&& other) noexcept;
-  FileOwner& operator=(FileOwner&& other) noexcept;
-  FileOwner(const FileOwner&) = delete;
-  FileOwner& operator=(const FileOwner&) = delete;
-  ~FileOwner();
+// The run-time error a file outcome gives: 53 for a missing file, 76 for a
+// missing directory, 70 for a locked file, 64 for a bad name, 7 without
+// memory, 71/72/57 for device failures, 75 for any other refusal (a
+// directory, a device or pipe, no permission).
+ErrorNumber errorOfFileStatus(FileStatus status);
 
-  int descriptor() const { return descriptor_; }
-
- private:
-  int descriptor_;
-};
-
-// Opens `fileName` (relative to the working directory) for reading. Raises 53
-// when no such file exists in an existing directory, 76 when the directory
-// that would hold it does not exist, 70 when another program holds it locked,
-// 71/72/57 for device failures, 75 for any other refusal (a directory, a
-// device or pipe, no permission).
-FileOwner openPictureFile(const Text& fileName);
-
-// The run-time error for an opening failure with errno value `error`.
-int openFailureError(int error, const Text& fileName);
-
-// The run-time error for a failing read with errno value `error`.
-int readFailureError(int error);
+// Opens `fileName` (relative to the working directory) for reading; a failure
+// raises its run-time error.
+ReadableFile openPictureFile(const Text& fileName);
 
 // Reads the numbers of a picture file one item at a time, from an open file or
 // from text in memory. The text ends at its physical end or at the first
@@ -45,7 +28,7 @@ int readFailureError(int error);
 class PictureNumberReader {
  public:
   // Reads from `file`, which must stay open while the reader is used.
-  explicit PictureNumberReader(const FileOwner& file);
+  explicit PictureNumberReader(ReadableFile& file);
   // Reads from `content`, which must outlive the reader.
   explicit PictureNumberReader(std::string_view content);
 
@@ -64,7 +47,7 @@ class PictureNumberReader {
   int peek();
   void advance();
 
-  int descriptor_ = -1;
+  ReadableFile* file_ = nullptr;
   std::string_view window_;
   std::size_t position_ = 0;
   bool ended_ = false;

@@ -2,7 +2,8 @@
 
 // The host boundary: the one interface with virtual operations. A host shows
 // the screen, delivers keys and sounds the bell; it knows nothing of the
-// program. The screen layer hands it a ScreenView whenever it needs the host.
+// program. The screen layer hands it a ScreenView whenever it needs the host,
+// and the program's last screen comes back in its ProgramOutcome.
 
 #include <array>
 #include <cstdint>
@@ -25,18 +26,18 @@ struct Rgb {
 // What is on the screen right now. Pointers stay valid for the whole run.
 struct ScreenView {
   // true: the 320x200 four-colour graphics screen; false: the text screen.
-  bool graphics;
+  bool graphics = true;
   // Graphics screen: colour numbers 0-3, row by row, y * kScreenWidthPx + x.
-  const std::uint8_t* pixels;
+  const std::uint8_t* pixels = nullptr;
   // The RGB each colour number shows with the background and palette in force.
-  std::array<Rgb, 4> colours;
+  std::array<Rgb, 4> colours{};
   // Text screen: 40 or 80 columns in use of 25 rows of kMaxTextColumns codes
   // (code page 437), row * kMaxTextColumns + column, both from 0. Shown light
   // grey on black.
-  int textColumns;
-  const std::uint8_t* cells;
+  int textColumns = 40;
+  const std::uint8_t* cells = nullptr;
   // Changes whenever anything visible changes, so a host can skip redraws.
-  std::uint64_t generation;
+  std::uint64_t generation = 0;
 };
 
 class Host {
@@ -55,8 +56,9 @@ class Host {
 
 // How a run of the program ended.
 struct ProgramOutcome {
-  int status;          // exit status
-  std::string report;  // for standard error; empty after a normal end
+  int status = 0;          // exit status
+  std::string report;      // for standard error; empty after a normal end
+  ScreenView finalScreen;  // the screen as the program left it
 };
 
 // Runs the program on a host from a fresh state until it ends. The host entry

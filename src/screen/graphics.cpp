@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 
@@ -59,9 +59,9 @@ double roundTiesToEven(double value) {
 // A single rounded to a whole number that must fit a signed 32-bit number,
 // else run-time error 6.
 std::int64_t roundToInt32(float value) {
-  if (!std::isfinite(value)) throw RunError{6};
+  if (!std::isfinite(value)) raiseError(ErrorNumber::overflow);
   double whole = roundTiesToEven(static_cast<double>(value));
-  if (whole < -2147483648.0 || whole > 2147483647.0) throw RunError{6};
+  if (whole < -2147483648.0 || whole > 2147483647.0) raiseError(ErrorNumber::overflow);
   return static_cast<std::int64_t>(whole);
 }
 
@@ -250,7 +250,7 @@ void fillFrom(int startX, int startY, std::uint8_t ink) {
     }
   }
   markScreenChanged();
-  if (!roomLeft) throw RunError{7};
+  if (!roomLeft) raiseError(ErrorNumber::outOfMemory);
 }
 
 }  // namespace
@@ -302,9 +302,9 @@ void drawBoxFromLastPoint(Point oppositeCorner, int colour) {
 void drawCircle(Point centre, float radius, int colour) {
   PixelPosition c = pixelOf(centre);
   screenState().lastPoint = c;
-  if (colour < -1 || radius < 0.0f) throw RunError{5};
+  if (colour < -1 || radius < 0.0f) raiseError(ErrorNumber::illegalCall);
   std::int64_t roundedRadius = roundToInt32(radius);
-  if (roundedRadius > 32767) throw RunError{6};
+  if (roundedRadius > 32767) raiseError(ErrorNumber::overflow);
   int r = static_cast<int>(roundedRadius);
   int ink = foldColour(colour);
 

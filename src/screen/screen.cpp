@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <cstring>
 
-#include "screen/font.hpp"
-#include "screen/run_error.hpp"
+#include "font/font.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 namespace {
 
-constexpr int kIllegalCall = 5;
 constexpr int kGraphicsColumns = 40;
 constexpr int kWindowBottomRow = 24;  // rows 1..24 scroll; row 25 never does
 constexpr int kCellPx = 8;
@@ -134,7 +133,7 @@ void printItem(const Text& text) {
 }
 
 void checkByte(int value) {
-  if (value < 0 || value > 255) throw RunError{kIllegalCall};
+  if (value < 0 || value > 255) raiseError(ErrorNumber::illegalCall);
 }
 
 }  // namespace
@@ -169,14 +168,14 @@ ScreenView screenView() {
 }
 
 void setScreenMode(int mode) {
-  if (mode != 0 && mode != 1) throw RunError{kIllegalCall};
+  if (mode != 0 && mode != 1) raiseError(ErrorNumber::illegalCall);
   setUpScreen(mode);
 }
 
 // The graphics screen has room for 40 columns only, so 80 there is refused.
 void setTextWidth(int columns) {
-  if (columns != 40 && columns != kMaxTextColumns) throw RunError{kIllegalCall};
-  if (theScreen.mode == 1 && columns != kGraphicsColumns) throw RunError{kIllegalCall};
+  if (columns != 40 && columns != kMaxTextColumns) raiseError(ErrorNumber::illegalCall);
+  if (theScreen.mode == 1 && columns != kGraphicsColumns) raiseError(ErrorNumber::illegalCall);
   if (columns == theScreen.columns) return;
   theScreen.columns = columns;
   setUpScreen(theScreen.mode);
@@ -204,7 +203,7 @@ void setPalette(int palette) {
 
 void setCursor(int row, int column) {
   if (row < 1 || row > kTextRows || column < 1 || column > theScreen.columns) {
-    throw RunError{kIllegalCall};
+    raiseError(ErrorNumber::illegalCall);
   }
   theScreen.cursorRow = row;
   theScreen.cursorColumn = column;

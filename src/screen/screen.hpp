@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/host.hpp"
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 
@@ -20,12 +20,12 @@ struct PixelPosition {
 };
 
 struct ScreenState {
-  int mode = 1;           // 1: graphics screen, 0: text screen
-  int columns = 40;       // 40 or 80
-  int cursorRow = 1;      // 1..25
-  int cursorColumn = 1;   // 1..columns + 1 (past the last column)
-  int background = 0;     // 0..15
-  int palette = 1;        // 0 or 1
+  int mode = 1;          // 1: graphics screen, 0: text screen
+  int columns = 40;      // 40 or 80
+  int cursorRow = 1;     // 1..25
+  int cursorColumn = 1;  // 1..columns + 1 (past the last column)
+  int background = 0;    // 0..15
+  int palette = 1;       // 0 or 1
   std::array<std::uint8_t, kScreenWidthPx * kScreenHeightPx> pixels{};  // mode 1
   std::array<std::uint8_t, kMaxTextColumns * kTextRows> cells{};        // mode 0
   PixelPosition lastPoint{160, 100};
@@ -45,11 +45,11 @@ ScreenView screenView();
 // RGB of the sixteen colours.
 Rgb standardColour(int number);
 
-void setScreenMode(int mode);     // 0 or 1
-void setTextWidth(int columns);   // 40 or 80
+void setScreenMode(int mode);    // 0 or 1
+void setTextWidth(int columns);  // 40 or 80
 void clearScreen();
-void setBackground(int colour);   // 0..255, else run-time error 5
-void setPalette(int palette);     // 0..255, else run-time error 5
+void setBackground(int colour);       // 0..255, else run-time error 5
+void setPalette(int palette);         // 0..255, else run-time error 5
 void setCursor(int row, int column);  // outside the grid: run-time error 5
 void printText(const Text& text);
 void printLine(const Text& text);

@@ -1,15 +1,16 @@
 #include "app/program.hpp"
 
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/program_harness.hpp"
 #include "screen/screen.hpp"
 #include "support/golden_png.hpp"
+#include "support/program_harness.hpp"
 #include "support/run_command.hpp"
 
 namespace dalmoret {
@@ -69,7 +70,7 @@ class ProgramRun {
   }
 
   ScriptedHost host;
-  ProgramOutcome outcome{-1, "not ended"};
+  ProgramOutcome outcome{-1, "not ended", {}};
   std::map<std::string, Seen> probes;
   // Run when the probe of that name is reached, e.g. to change the pictures.
   std::map<std::string, std::function<void()>> actions;
@@ -269,6 +270,23 @@ TEST_F(ProgramTest, APicturePathThroughAMissingDirectoryShowsErrorSeventySix) {
   EXPECT_EQ(error.rows[14], rowWith("Fallo instalación en drive C", 7));
   // After the key the sequence starts over at the title screen.
   EXPECT_EQ(run.probe("title").rows[4][1], 'P');
+}
+
+// A picture file not marked as one ends the program, wherever it is drawn:
+// the screen cleared and "No es CGA" printed on its first row.
+TEST_F(ProgramTest, AFileThatIsNotAPictureEndsTheProgramWithItsMessage) {
+  const fs::path notAPicture = fs::path(DALMORET_TEST_DATA_DIR) / "pictures" / "marker_0.cga";
+  for (const char* file : {"trans.cga", "secu1.cga"}) {
+    SCOPED_TRACE(file);
+    pictures.copyPictures(testing::fixturePictureDir());
+    fs::copy_file(notAPicture, pictures.path() / file, fs::copy_options::overwrite_existing);
+    ProgramRun run("k220{Enter}12{Enter}1{Enter}kkn");
+    ASSERT_TRUE(run.run());
+    EXPECT_EQ(run.outcome.status, 0);
+    EXPECT_EQ(run.outcome.report, "No es CGA");
+    EXPECT_EQ(rowText(1), rowWith("No es CGA", 1));
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(rowText(row), kBlankRow) << row;
+  }
 }
 
 // Keys of every kind, digits and Enter most often, so that passes complete;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "design/design_values.hpp"
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 namespace {
@@ -62,6 +62,7 @@ TEST(InitialDataLines, LargePowerInExponentFormMakesALongLine) {
 
 TEST(CalculatedDataLines, ShowsTheDesignAndShortensTheSecondaryDiameter) {
   DesignValues design = designFor(220, 12, 1);
+  shortenShownFields(design);
   const std::array<Text, 7> lines = calculatedDataLines(design);
   EXPECT_EQ(lines[0], "Laminacion Nro        75");
   EXPECT_EQ(lines[1], "Peso en Kgs           .3");
@@ -90,6 +91,7 @@ TEST(CalculatedDataLines, CutsOnlyTheThreeNamedFields) {
   design.power = 1234.567f;
   const DesignValues before = design;
 
+  shortenShownFields(design);
   const std::array<Text, 7> lines = calculatedDataLines(design);
   EXPECT_EQ(lines[0], "Laminacion Nro        0");
   EXPECT_EQ(lines[3], "Espiras primario      1833");
@@ -101,6 +103,7 @@ TEST(CalculatedDataLines, CutsOnlyTheThreeNamedFields) {
   EXPECT_EQ(design.secondaryWireDiameter, 0.5661f);
 
   // A second pass over the shortened record changes nothing more.
+  shortenShownFields(design);
   const std::array<Text, 7> again = calculatedDataLines(design);
   EXPECT_EQ(again, lines);
   EXPECT_EQ(design.secondaryWireDiameter, 0.5661f);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "design/design_values.hpp"
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 namespace {

@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
-#include "app/program_harness.hpp"
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 #include "screen/screen.hpp"
+#include "support/program_harness.hpp"
 
 namespace dalmoret {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/program_harness.hpp"
 #include "screen/screen.hpp"
+#include "support/program_harness.hpp"
 
 namespace dalmoret {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 #include "support/run_error_of.hpp"
 
 namespace dalmoret {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "picture/picture_reader.hpp"
+#include "runtime/run_error.hpp"
 #include "screen/graphics.hpp"
-#include "screen/run_error.hpp"
 #include "screen/screen.hpp"
 #include "support/golden_png.hpp"
 #include "support/run_error_of.hpp"
@@ -96,7 +96,7 @@ TEST(PictureFile, LoadsFixturesByTheSeparatorRules) {
   };
   for (const auto& entry : cases) {
     SCOPED_TRACE(entry.file);
-    const FileOwner file = openPictureFile(fixture(entry.file));
+    ReadableFile file = openPictureFile(fixture(entry.file));
     PictureNumberReader reader(file);
     PictureStore store{};
     EXPECT_EQ(loadPictureValues(reader, store), entry.n);
@@ -113,7 +113,7 @@ TEST(PictureFile, LoadsFixturesByTheSeparatorRules) {
 
 TEST(DrawPicture, DrawsTheExampleFilePixelForPixel) {
   freshScreen();
-  drawPicture(fixture("example.cga"), 2);
+  EXPECT_EQ(drawPicture(fixture("example.cga"), 2), PictureOutcome::drawn);
   expectScreenMatchesGolden("picture_example");
 }
 
@@ -130,7 +130,7 @@ TEST(DrawPicture, OffsetsAndPausesFollowThePictureMode) {
     SCOPED_TRACE(entry.mode);
     host.pauses = 0;
     freshScreen();
-    drawPicture(fixture("point_after_colour.cga"), entry.mode);
+    EXPECT_EQ(drawPicture(fixture("point_after_colour.cga"), entry.mode), PictureOutcome::drawn);
     EXPECT_EQ(pixelAt(10 + entry.dx, 10 + entry.dy), 1);
     EXPECT_EQ(litPixels(), 1);
     EXPECT_EQ(screenState().lastPoint, (PixelPosition{10 + entry.dx, 10 + entry.dy}));
@@ -195,7 +195,7 @@ TEST(DrawPicture, CarriesOutRecordsLikeThePrimitives) {
     SCOPED_TRACE(std::string(entry.file) + " mode " + std::to_string(entry.mode));
     const Drawn expected = drawnOnFreshScreen(entry.reference);
     const Drawn actual =
-        drawnOnFreshScreen([&entry] { drawPicture(fixture(entry.file), entry.mode); });
+        drawnOnFreshScreen([&entry] { (void)drawPicture(fixture(entry.file), entry.mode); });
     EXPECT_TRUE(actual == expected);
     EXPECT_EQ(actual.lastPoint, expected.lastPoint);
   }
@@ -210,33 +210,23 @@ TEST(DrawPicture, PaletteCommandChoosesByTheRoundedNumber) {
     SCOPED_TRACE(entry.file);
     freshScreen();
     setPalette(1 - entry.palette);
-    drawPicture(fixture(entry.file), 2);
+    EXPECT_EQ(drawPicture(fixture(entry.file), 2), PictureOutcome::drawn);
     EXPECT_EQ(screenState().palette, entry.palette);  // and it stays after the call
   }
 }
 
-TEST(DrawPicture, RefusesAFileNotMarkedOneWithItsMessage) {
-  freshScreen();
-  clearScreen();
-  printLine("No es CGA");
-  const Drawn expected{{screenState().pixels.begin(), screenState().pixels.end()},
-                       screenState().lastPoint};
+TEST(DrawPicture, DrawsNothingFromAFileNotMarkedOne) {
   for (const char* file : {"marker_1_5.cga", "marker_0.cga", "marker_2.cga", "empty_first_line.cga",
                            "line_feeds_only.cga"}) {
     SCOPED_TRACE(file);
     freshScreen();
     drawLine({0, 50}, {319, 50}, 3);
-    try {
-      drawPicture(fixture(file), 2);
-      ADD_FAILURE() << "the file must end the program";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.status, 0);
-      EXPECT_EQ(end.report, "No es CGA");
-    }
+    const Drawn expected{{screenState().pixels.begin(), screenState().pixels.end()},
+                         screenState().lastPoint};
+    EXPECT_EQ(drawPicture(fixture(file), 2), PictureOutcome::notAPicture);
     const Drawn actual{{screenState().pixels.begin(), screenState().pixels.end()},
                        screenState().lastPoint};
     EXPECT_TRUE(actual == expected);
-    EXPECT_EQ(screenState().cursorRow, 2);
   }
 }
 
@@ -257,7 +247,7 @@ TEST(DrawPicture, RaisesTheErrorsOfBadContent) {
   };
   for (const auto& entry : cases) {
     freshScreen();
-    EXPECT_EQ(runErrorOf([&entry] { drawPicture(fixture(entry.file), 2); }), entry.error)
+    EXPECT_EQ(runErrorOf([&entry] { (void)drawPicture(fixture(entry.file), 2); }), entry.error)
         << entry.file;
   }
 }
@@ -275,7 +265,7 @@ TEST(DrawPicture, AFailedPictureCanBeDrawnAgainAtOnce) {
     const int before = openDescriptors();
     for (int attempt = 0; attempt < 3; ++attempt) {
       freshScreen();
-      const int error = runErrorOf([file] { drawPicture(fixture(file), 0); });
+      const int error = runErrorOf([file] { (void)drawPicture(fixture(file), 0); });
       EXPECT_TRUE(error == 5 || error == 6) << error;
       // What came before the failing record stays drawn.
       EXPECT_EQ(pixelAt(10, 10), error == 5 ? 1 : 0);
@@ -305,7 +295,7 @@ class PictureFileErrors : public testing::Test {
   }
   int errorOfDrawing(const std::string& name) const {
     freshScreen();
-    return runErrorOf([&] { drawPicture(path(name), 2); });
+    return runErrorOf([&] { (void)drawPicture(path(name), 2); });
   }
 
   fs::path directory_;
@@ -334,9 +324,9 @@ TEST_F(PictureFileErrors, RelativeNamesAreJudgedFromTheWorkingDirectory) {
   fs::create_symlink("missing-dir/prima.cga", directory_ / "prima.cga");
   const fs::path previous = fs::current_path();
   fs::current_path(directory_);
-  const int missingFile = runErrorOf([] { drawPicture("trans.cga", 2); });
-  const int missingDirectory = runErrorOf([] { drawPicture("prima.cga", 2); });
-  const int missingPath = runErrorOf([] { drawPicture("no-such-dir/x.cga", 2); });
+  const int missingFile = runErrorOf([] { (void)drawPicture("trans.cga", 2); });
+  const int missingDirectory = runErrorOf([] { (void)drawPicture("prima.cga", 2); });
+  const int missingPath = runErrorOf([] { (void)drawPicture("no-such-dir/x.cga", 2); });
   fs::current_path(previous);
   EXPECT_EQ(missingFile, 53);
   EXPECT_EQ(missingDirectory, 76);
@@ -369,7 +359,7 @@ TEST_F(PictureFileErrors, ReadsAcrossTheEdgesOfItsBuffer) {
   content += std::string(8191 - content.size(), ' ');
   content += "\r\n\r\n3\r\n";
   write("long.cga", content);
-  const FileOwner file = openPictureFile(path("long.cga"));
+  ReadableFile file = openPictureFile(path("long.cga"));
   PictureNumberReader reader(file);
   PictureStore store{};
   EXPECT_EQ(loadPictureValues(reader, store), 5);
@@ -400,13 +390,13 @@ TEST(ProgramPictures, FitTheStoreAndLeaveTheTextCellsClear) {
     EXPECT_EQ(std::count(content.begin(), content.end(), '\r'), static_cast<long>(pairs));
     EXPECT_EQ(std::count(content.begin(), content.end(), '\n'), static_cast<long>(pairs));
     {
-      const FileOwner file = openPictureFile(path);
+      ReadableFile file = openPictureFile(path);
       PictureNumberReader reader(file);
       PictureStore store{};
       EXPECT_LE(loadPictureValues(reader, store), 500);
     }
     setScreenMode(1);
-    drawPicture(path, entry.mode);
+    EXPECT_EQ(drawPicture(path, entry.mode), PictureOutcome::drawn);
     int inTextCells = 0;
     for (int y = 0; y < kScreenHeightPx; ++y) {
       for (int x = 0; x < kScreenWidthPx; ++x) {
@@ -421,17 +411,18 @@ TEST(ProgramPictures, FitTheStoreAndLeaveTheTextCellsClear) {
   }
 }
 
-TEST(OpenFailureError, SortsDeviceFailures) {
+TEST(ErrorOfFileStatus, GivesEachFailureItsRunTimeError) {
   const struct {
-    int error;
+    FileStatus status;
     int runError;
-  } cases[] = {{EIO, 57},   {ENXIO, 57},  {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72}, {EACCES, 75},
-               {EPERM, 75}, {EISDIR, 75}, {ELOOP, 75},     {EWOULDBLOCK, 70}};
+  } cases[] = {{FileStatus::notFound, 53},     {FileStatus::directoryMissing, 76},
+               {FileStatus::notPlainFile, 75}, {FileStatus::locked, 70},
+               {FileStatus::badName, 64},      {FileStatus::outOfMemory, 7},
+               {FileStatus::noMedium, 71},     {FileStatus::wrongMedium, 72},
+               {FileStatus::deviceFault, 57},  {FileStatus::refused, 75}};
   for (const auto& entry : cases) {
-    EXPECT_EQ(openFailureError(entry.error, "x.cga"), entry.runError) << entry.error;
+    EXPECT_EQ(static_cast<int>(errorOfFileStatus(entry.status)), entry.runError) << entry.runError;
   }
-  EXPECT_EQ(readFailureError(EIO), 57);
-  EXPECT_EQ(readFailureError(ENOMEDIUM), 71);
 }
 
 }  // namespace

@@ -12,9 +12,9 @@
 #include "platform/headless/headless_host.hpp"
 #include "platform/headless/key_script.hpp"
 #include "platform/headless/png_file.hpp"
+#include "runtime/text.hpp"
 #include "screen/graphics.hpp"
 #include "screen/screen.hpp"
-#include "screen/text.hpp"
 #include "support/golden_png.hpp"
 #include "support/run_command.hpp"
 
@@ -146,7 +146,7 @@ ProgramOutcome pollUntilQuit(Host&) {
   setScreenMode(1);
   while (pollKey() != "q") {
   }
-  return {0, ""};
+  return {0, "", screenView()};
 }
 
 ProgramOutcome endOnClosingScreen(Host&) {
@@ -156,12 +156,12 @@ ProgramOutcome endOnClosingScreen(Host&) {
   printLine(fromUtf8("Diseño terminado   "));
   printLine("");
   printLine("  Adios");
-  return {0, ""};
+  return {0, "", screenView()};
 }
 
 ProgramOutcome failWithReport(Host&) {
   setScreenMode(1);
-  return {4, "dalmoret: internal fault"};
+  return {4, "dalmoret: internal fault", screenView()};
 }
 
 struct RunResult {
@@ -287,7 +287,7 @@ ProgramOutcome drawScene(Host&) {
   printLine(fromUtf8("Cálculo: 1,5 A ─ φ 0.35 ■"));
   setCursor(25, 75);
   printText("fin.");
-  return {0, ""};
+  return {0, "", screenView()};
 }
 
 TEST_F(HeadlessTest, SceneShotsMatchGoldens) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/font.hpp"
+#include "font/font.hpp"
 
 namespace dalmoret {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 #include "support/run_error_of.hpp"
 
 namespace dalmoret {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "screen/font.hpp"
-#include "screen/run_error.hpp"
+#include "font/font.hpp"
+#include "runtime/run_error.hpp"
 #include "support/run_error_of.hpp"
 
 namespace dalmoret {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret::support {
 

@@ -7,9 +7,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/common/closing_lines.hpp"
 #include "platform/headless/png_file.hpp"
-#include "screen/screen.hpp"
-#include "screen/text.hpp"
 
 namespace dalmoret {
 
@@ -50,28 +49,6 @@ void HeadlessHost::beep() { ++beeps; }
 
 std::size_t HeadlessHost::itemsLeft() const {
   return script.size() - nextItem + (idlePollsLeft > 0 ? 1 : 0);
-}
-
-std::string textScreenLines(const ScreenView& view) {
-  const int columns = view.textColumns == kMaxTextColumns ? kMaxTextColumns : 40;
-  std::vector<std::string> rows;
-  for (int row = 0; row < kTextRows; ++row) {
-    Text text(reinterpret_cast<const char*>(view.cells + row * kMaxTextColumns),
-              static_cast<std::size_t>(columns));
-    // Code 0 shows as a blank, and a terminal would not keep it as a byte.
-    for (char& code : text) {
-      if (code == '\0') code = ' ';
-    }
-    text.erase(text.find_last_not_of(' ') + 1);
-    rows.push_back(toUtf8(text));
-  }
-  std::size_t first = 0;
-  while (first < rows.size() && rows[first].empty()) ++first;
-  std::size_t end = rows.size();
-  while (end > first && rows[end - 1].empty()) --end;
-  std::string lines;
-  for (std::size_t row = first; row < end; ++row) lines += rows[row] + "\n";
-  return lines;
 }
 
 namespace {
@@ -200,7 +177,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   }
 
   int status = outcome.status;
-  const ScreenView view = screenView();
+  const ScreenView& view = outcome.finalScreen;
   if (shotDir) {
     try {
       writeScreenPng(view, *shotDir + "/end.png");
@@ -209,7 +186,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
       if (status == 0) status = 1;
     }
   }
-  if (!view.graphics) out << textScreenLines(view) << std::flush;
+  if (!view.graphics) out << closingScreenLines(view) << std::flush;
   if (outcome.status != 0 && !outcome.report.empty()) {
     err << outcome.report << (outcome.report.back() == '\n' ? "" : "\n");
   }

@@ -55,9 +55,4 @@ struct ShotNotWritten {
   std::string message;
 };
 
-// The text screen as a terminal keeps it: rows from the first to the last
-// non-blank one, trailing blanks removed, in UTF-8, one line each. Empty
-// when the screen is blank.
-std::string textScreenLines(const ScreenView& view);
-
 }  // namespace dalmoret

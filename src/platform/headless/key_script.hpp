@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 

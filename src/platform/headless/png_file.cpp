@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "screen/font.hpp"
+#include "font/font.hpp"
 
 namespace dalmoret {
 namespace {

@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/common/closing_lines.hpp"
 #include "platform/terminal/terminal_keys.hpp"
 #include "platform/terminal/terminal_render.hpp"
-#include "screen/run_error.hpp"
-#include "screen/screen.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 namespace {
@@ -302,28 +302,6 @@ class TerminalHost final : public Host {
   bool readableSeen = false;
 };
 
-// The text screen's rows up to the last one that is not blank, trailing
-// blanks cut, for the terminal's main screen after the run.
-std::string textScreenLines(const ScreenView& view) {
-  std::string lines;
-  std::string pending;
-  for (int row = 0; row < kTextRows; ++row) {
-    Text line;
-    for (int column = 0; column < view.textColumns && column < kMaxTextColumns; ++column) {
-      const std::uint8_t code = view.cells[row * kMaxTextColumns + column];
-      line.push_back(code == 0 ? ' ' : static_cast<char>(code));
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    pending += toUtf8(line);
-    pending += '\n';
-    if (!line.empty()) {
-      lines += pending;
-      pending.clear();
-    }
-  }
-  return lines;
-}
-
 }  // namespace
 
 bool terminalAvailable() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
@@ -348,7 +326,7 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
   }
   std::cout.flush();
 
-  ProgramOutcome outcome{0, ""};
+  ProgramOutcome outcome;
   {
     TerminalSession session;
     if (!session.ready()) {
@@ -359,15 +337,16 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
     try {
       outcome = runProgram(host);
     } catch (const ProgramEnd& end) {
-      outcome = {end.status, end.report};
+      outcome.status = end.status;
+      outcome.report = end.report;
     }
   }
   // The terminal is restored here.
   if (!outcome.report.empty()) {
     std::cerr << outcome.report << '\n';
   } else if (outcome.status == 0) {
-    const ScreenView view = screenView();
-    if (!view.graphics) std::cout << textScreenLines(view) << std::flush;
+    const ScreenView& view = outcome.finalScreen;
+    if (!view.graphics) std::cout << closingScreenLines(view) << std::flush;
   }
   return outcome.status;
 }

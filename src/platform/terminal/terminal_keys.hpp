@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "screen/font.hpp"
-#include "screen/text.hpp"
+#include "font/font.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 namespace {

@@ -2,7 +2,7 @@
 
 // The frame, centred lines and key prompt shared by every graphics screen.
 
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 

@@ -1,18 +1,15 @@
-#include "screen/number.hpp"
+#include "runtime/number.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 
 namespace {
-
-constexpr int kErrorDivisionByZero = 11;
-constexpr int kErrorOverflow = 6;
 
 // Half a unit in the last place above the largest finite single: a value of
 // this size or more rounds to infinity when stored.
@@ -95,21 +92,22 @@ float storeSingle(Extended value) {
   // The bound check also catches infinities and, through the negated
   // comparison, NaNs; the conversion below is then always in range.
   if (!(std::fabs(value) < kSingleOverflowBound)) {
-    throw RunError{kErrorOverflow};
+    raiseError(ErrorNumber::overflow);
   }
   return static_cast<float>(value);
 }
 
 Extended divide(Extended dividend, Extended divisor) {
   if (divisor == 0) {
-    throw RunError{dividend == 0 || std::isnan(dividend) ? kErrorOverflow : kErrorDivisionByZero};
+    raiseError(dividend == 0 || std::isnan(dividend) ? ErrorNumber::overflow
+                                                     : ErrorNumber::divisionByZero);
   }
   return dividend / divisor;
 }
 
 Extended squareRoot(Extended value) {
   if (value < 0 || std::isnan(value)) {
-    throw RunError{kErrorOverflow};
+    raiseError(ErrorNumber::overflow);
   }
   return std::sqrt(value);
 }
@@ -119,7 +117,7 @@ Extended floorToInt(Extended value) { return std::floor(value); }
 int roundToInt(Extended value) {
   // Rejects far-off values and NaNs before any conversion to int.
   if (!(std::fabs(value) < 65536)) {
-    throw RunError{kErrorOverflow};
+    raiseError(ErrorNumber::overflow);
   }
   // Ties to even, worked out by hand so the result does not depend on the
   // floating-point rounding mode. value - whole is exact.
@@ -130,14 +128,14 @@ int roundToInt(Extended value) {
     whole += 1;
   }
   if (whole < -32768 || whole > 32767) {
-    throw RunError{kErrorOverflow};
+    raiseError(ErrorNumber::overflow);
   }
   return static_cast<int>(whole);
 }
 
 Text numberText(float value) {
   if (!std::isfinite(value)) {
-    throw RunError{kErrorOverflow};
+    raiseError(ErrorNumber::overflow);
   }
   Text text = value < 0 ? "-" : " ";
   if (value == 0) {
@@ -256,7 +254,7 @@ Extended textValue(const Text& text) {
   const std::string cleaned = significant + "e" + std::to_string(powerShift + exponent);
   const long double extended = std::strtold(cleaned.c_str(), nullptr);
   if (!(extended < kDoubleOverflowBound)) {
-    throw RunError{kErrorOverflow};
+    raiseError(ErrorNumber::overflow);
   }
   const double rounded = static_cast<double>(extended);
   return negative ? -rounded : rounded;

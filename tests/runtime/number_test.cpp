@@ -1,4 +1,4 @@
-#include "screen/number.hpp"
+#include "runtime/number.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 #include "support/run_error_of.hpp"
 
 namespace dalmoret {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "entry/error_trap.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 namespace {

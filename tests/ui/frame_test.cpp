@@ -1,14 +1,14 @@
-#include "app/frame.hpp"
+#include "ui/frame.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/program_harness.hpp"
+#include "runtime/run_error.hpp"
 #include "screen/graphics.hpp"
-#include "screen/run_error.hpp"
 #include "screen/screen.hpp"
+#include "support/program_harness.hpp"
 
 namespace dalmoret {
 namespace {

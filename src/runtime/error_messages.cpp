@@ -2,7 +2,7 @@
 // í \xA1, á \xA0 and ú \xA3. A hex escape followed by a letter a-f is split
 // into two literals so the letter stays a letter.
 
-#include "entry/error_trap.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 

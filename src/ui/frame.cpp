@@ -1,8 +1,8 @@
-#include "app/frame.hpp"
+#include "ui/frame.hpp"
 
 #include <cstdint>
 
-#include "screen/number.hpp"
+#include "runtime/number.hpp"
 #include "screen/screen.hpp"
 
 namespace dalmoret {

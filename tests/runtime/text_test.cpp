@@ -1,11 +1,11 @@
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
 
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 #include "support/run_error_of.hpp"
 
 namespace dalmoret {

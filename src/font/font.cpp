@@ -1,6 +1,6 @@
-#include "screen/font.hpp"
+#include "font/font.hpp"
 
-#include "screen/font_data.hpp"  // generated at build time from the BIOS image
+#include "font/font_data.hpp"  // generated at build time from the BIOS image
 
 namespace dalmoret {
 

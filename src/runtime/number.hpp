@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 namespace dalmoret {
 

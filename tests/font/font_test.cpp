@@ -1,4 +1,4 @@
-#include "screen/font.hpp"
+#include "font/font.hpp"
 
 #include <gtest/gtest.h>
 

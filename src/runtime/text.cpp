@@ -1,14 +1,12 @@
-#include "screen/text.hpp"
+#include "runtime/text.hpp"
 
 #include <array>
 #include <cstddef>
 
-#include "screen/run_error.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 namespace {
-
-constexpr int kIllegalCall = 5;
 
 // The Unicode character each code page 437 code shows. Codes 1-31 and 127
 // are the graphic symbols the screen draws for them, not control characters.
@@ -125,24 +123,24 @@ void appendUtf8(std::string& out, char32_t character) {
 int textLength(const Text& text) { return static_cast<int>(text.size()); }
 
 Text leftPart(const Text& text, int count) {
-  if (count < 0) throw RunError{kIllegalCall};
+  if (count < 0) raiseError(ErrorNumber::illegalCall);
   return text.substr(0, static_cast<std::size_t>(count));
 }
 
 Text middlePart(const Text& text, int start, int count) {
-  if (start < 1 || count < 0) throw RunError{kIllegalCall};
+  if (start < 1 || count < 0) raiseError(ErrorNumber::illegalCall);
   const auto first = static_cast<std::size_t>(start - 1);
   if (first >= text.size()) return Text{};
   return text.substr(first, static_cast<std::size_t>(count));
 }
 
 Text repeatText(int count, const Text& pattern) {
-  if (count < 0 || pattern.empty()) throw RunError{kIllegalCall};
+  if (count < 0 || pattern.empty()) raiseError(ErrorNumber::illegalCall);
   return Text(static_cast<std::size_t>(count), pattern.front());
 }
 
 Text characterFromCode(int code) {
-  if (code < 0 || code > 255) throw RunError{kIllegalCall};
+  if (code < 0 || code > 255) raiseError(ErrorNumber::illegalCall);
   return Text(1, static_cast<char>(static_cast<unsigned char>(code)));
 }
 

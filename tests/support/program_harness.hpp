@@ -19,10 +19,11 @@
 #include <string>
 #include <string_view>
 
+#include "font/font.hpp"
+#include "platform/headless/key_script.hpp"
 #include "platform/host.hpp"
-#include "screen/font.hpp"
+#include "runtime/text.hpp"
 #include "screen/screen.hpp"
-#include "screen/text.hpp"
 
 namespace dalmoret::testing {
 
@@ -36,45 +37,22 @@ struct ScriptStep {
   std::string shot;
 };
 
-inline Text extendedKey(int scanCode) {
-  Text key(2, '\0');
-  key[1] = static_cast<char>(scanCode);
-  return key;
-}
-
-// Key scripts: every character is a key; braces name the others: {Enter},
-// {Backspace}, {Esc}, {Tab}, {F1}, {Up}, {Left}, {{} for "{", {idle N} for N
-// polls without a key, {shot NAME} for a screen shot.
+// Key scripts in the headless host's syntax ({Enter}, {F1}, {idle N},
+// {shot NAME}, ...). Here a shot uses no poll: it is taken at the next poll,
+// before that poll's key.
 inline std::deque<ScriptStep> parseScript(std::string_view script) {
-  static const std::map<std::string, Text, std::less<>> kNamedKeys{{"Enter", "\r"},
-                                                                   {"Backspace", "\b"},
-                                                                   {"Esc", "\x1b"},
-                                                                   {"Tab", "\t"},
-                                                                   {"{", "{"},
-                                                                   {"F1", extendedKey(59)},
-                                                                   {"Up", extendedKey(72)},
-                                                                   {"Left", extendedKey(75)},
-                                                                   {"Del", extendedKey(83)}};
   std::deque<ScriptStep> steps;
-  std::size_t at = 0;
-  while (at < script.size()) {
-    if (script[at] != '{') {
-      steps.push_back({Text(1, script[at]), {}});
-      ++at;
-      continue;
-    }
-    const std::size_t close = script.find('}', at + 2);
-    if (close == std::string_view::npos) throw std::invalid_argument("unclosed brace in script");
-    const std::string name(script.substr(at + 1, close - at - 1));
-    at = close + 1;
-    if (name.rfind("idle ", 0) == 0) {
-      for (int count = std::stoi(name.substr(5)); count > 0; --count) steps.push_back({});
-    } else if (name.rfind("shot ", 0) == 0) {
-      steps.push_back({{}, name.substr(5)});
-    } else if (const auto key = kNamedKeys.find(name); key != kNamedKeys.end()) {
-      steps.push_back({key->second, {}});
-    } else {
-      throw std::invalid_argument("unknown key name in script: " + name);
+  for (const ScriptItem& item : parseKeyScript(script)) {
+    switch (item.kind) {
+      case ScriptItemKind::key:
+        steps.push_back({item.key, {}});
+        break;
+      case ScriptItemKind::shot:
+        steps.push_back({{}, item.shotName});
+        break;
+      case ScriptItemKind::idle:
+        for (std::int64_t count = item.idlePolls; count > 0; --count) steps.push_back({});
+        break;
     }
   }
   return steps;
