@@ -4,10 +4,15 @@
 //   dalmoret --terminal      the same, failing when there is no terminal
 //   dalmoret --headless ...  keys from a script, screens as PNG files
 //   dalmoret --calc ...      designs computed without a screen
+//
+// The mode may stand anywhere on the command line; every other argument goes,
+// in its order, to the mode's own options.
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +20,7 @@
 #include "app/program.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/terminal/terminal_host.hpp"
+#include "runtime/parsed.hpp"
 
 namespace {
 
@@ -31,6 +37,54 @@ const char* const kUsage =
     "               numbers, one design per line of standard input\n"
     "  --json       with --calc: one JSON object per design\n";
 
+enum class RunMode { chosenByMachine, terminal, headless, calc, help };
+
+struct CommandLine {
+  RunMode mode = RunMode::chosenByMachine;
+  std::vector<std::string> options;  // for the mode, in their order
+};
+
+struct ModeFlag {
+  std::string_view flag;
+  RunMode mode;
+};
+
+constexpr ModeFlag kModeFlags[] = {
+    {"--terminal", RunMode::terminal},
+    {"--headless", RunMode::headless},
+    {"--calc", RunMode::calc},
+};
+
+// Options whose next argument is their value, never a mode.
+constexpr std::string_view kOptionsWithValue[] = {"--keys", "--keys-file", "--shots", "--pictures"};
+
+dalmoret::Parsed<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  std::string_view modeGiven;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& argument = arguments[index];
+    const auto flag = std::find_if(std::begin(kModeFlags), std::end(kModeFlags),
+                                   [&](const ModeFlag& mode) { return mode.flag == argument; });
+    if (flag == std::end(kModeFlags)) {
+      line.options.push_back(argument);
+      const bool takesValue = std::find(std::begin(kOptionsWithValue), std::end(kOptionsWithValue),
+                                        argument) != std::end(kOptionsWithValue);
+      if (takesValue && index + 1 < arguments.size()) line.options.push_back(arguments[++index]);
+      continue;
+    }
+    if (!modeGiven.empty() && modeGiven != flag->flag) {
+      return dalmoret::Refusal{"choose one of " + std::string(modeGiven) + " and " + argument};
+    }
+    modeGiven = flag->flag;
+    line.mode = flag->mode;
+  }
+  if (line.mode == RunMode::chosenByMachine && !line.options.empty() &&
+      (line.options.front() == "--help" || line.options.front() == "-h")) {
+    line.mode = RunMode::help;
+  }
+  return line;
+}
+
 // An installed program keeps its pictures in ../share/dalmoret beside its own
 // directory; a program run from its build tree uses the source tree's.
 std::string defaultPictureDir() {
@@ -46,29 +100,36 @@ std::string defaultPictureDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  const std::string mode = arguments.empty() ? std::string() : arguments.front();
-  std::vector<std::string> rest;
-  if (!arguments.empty()) rest.assign(arguments.begin() + 1, arguments.end());
-
-  if (mode == "--help" || mode == "-h") {
-    std::cout << kUsage;
-    return 0;
-  }
-  const std::string pictureDir = defaultPictureDir();
-  if (mode == "--calc") return dalmoret::runBatchCalculator(rest, std::cin, std::cout, std::cerr);
-  if (mode == "--headless")
-    return dalmoret::runHeadless(rest, pictureDir, dalmoret::runProgramOnHost);
-  if (mode == "--terminal")
-    return dalmoret::runTerminal(rest, pictureDir, dalmoret::runProgramOnHost);
-  if (mode.empty()) {
-    if (dalmoret::terminalAvailable())
-      return dalmoret::runTerminal(rest, pictureDir, dalmoret::runProgramOnHost);
-    std::cerr << "dalmoret: no display or terminal to run in; standard input and output\n"
-                 "must be a terminal, or use one of the options below.\n\n"
-              << kUsage;
+  const dalmoret::Parsed<CommandLine> parsed =
+      readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.ok()) {
+    std::cerr << "dalmoret: " << parsed.refusal() << "\n\n" << kUsage;
     return 2;
   }
-  std::cerr << "dalmoret: unknown option '" << mode << "'\n\n" << kUsage;
+  const CommandLine& line = parsed.value();
+  const std::string pictureDir = defaultPictureDir();
+  switch (line.mode) {
+    case RunMode::help:
+      std::cout << kUsage;
+      return 0;
+    case RunMode::calc:
+      return dalmoret::runBatchCalculator(line.options, std::cin, std::cout, std::cerr);
+    case RunMode::headless:
+      return dalmoret::runHeadless(line.options, pictureDir, dalmoret::runProgramOnHost);
+    case RunMode::terminal:
+      return dalmoret::runTerminal(line.options, pictureDir, dalmoret::runProgramOnHost);
+    case RunMode::chosenByMachine:
+      break;
+  }
+  if (!line.options.empty()) {
+    std::cerr << "dalmoret: unknown option '" << line.options.front() << "'\n\n" << kUsage;
+    return 2;
+  }
+  if (dalmoret::terminalAvailable()) {
+    return dalmoret::runTerminal(line.options, pictureDir, dalmoret::runProgramOnHost);
+  }
+  std::cerr << "dalmoret: no display or terminal to run in; standard input and output\n"
+               "must be a terminal, or use one of the options below.\n\n"
+            << kUsage;
   return 2;
 }

@@ -15,7 +15,7 @@
 
 #include "app/result_lines.hpp"
 #include "design/design_values.hpp"
-#include "entry/error_trap.hpp"
+#include "runtime/parsed.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 
@@ -83,16 +83,16 @@ std::string echo(std::string_view value) {
 }
 
 // Splits a line into its values: separated by blanks, or by one comma with
-// blanks around it. Returns the reason when the line is malformed.
-std::optional<std::string> splitValues(std::string_view line,
-                                       std::vector<std::string_view>& values) {
+// blanks around it.
+Parsed<std::vector<std::string_view>> splitValues(std::string_view line) {
+  std::vector<std::string_view> values;
   std::size_t at = 0;
   auto skipBlanks = [&] {
     while (at < line.size() && isBlank(line[at])) ++at;
   };
   skipBlanks();
   while (at < line.size()) {
-    if (line[at] == ',') return "a value is missing before a comma";
+    if (line[at] == ',') return Refusal{"a value is missing before a comma"};
     const std::size_t start = at;
     while (at < line.size() && !isBlank(line[at]) && line[at] != ',') ++at;
     values.push_back(line.substr(start, at - start));
@@ -100,10 +100,10 @@ std::optional<std::string> splitValues(std::string_view line,
     if (at < line.size() && line[at] == ',') {
       ++at;
       skipBlanks();
-      if (at == line.size()) return "a value is missing after the last comma";
+      if (at == line.size()) return Refusal{"a value is missing after the last comma"};
     }
   }
-  return std::nullopt;
+  return values;
 }
 
 // A whole number from 0 to 9999 written in digits only (leading zeros allowed).
@@ -118,25 +118,25 @@ std::optional<int> wholeNumber(std::string_view text) {
   return value;
 }
 
-// Reads the three inputs from one line. Returns the reason when it is refused.
-std::optional<std::string> parseInputs(std::string_view line, Inputs& inputs) {
-  std::vector<std::string_view> values;
-  if (auto malformed = splitValues(line, values)) return malformed;
+// Reads the three inputs from one line.
+Parsed<Inputs> parseInputs(std::string_view line) {
+  const Parsed<std::vector<std::string_view>> values = splitValues(line);
+  if (!values.ok()) return Refusal{values.refusal()};
   std::vector<int> numbers;
-  for (std::string_view value : values) {
+  for (std::string_view value : values.value()) {
     const std::optional<int> number = wholeNumber(value);
     if (!number) {
-      return echo(value) + " is not a whole number from 0 to " + std::to_string(kLargestValue);
+      return Refusal{echo(value) + " is not a whole number from 0 to " +
+                     std::to_string(kLargestValue)};
     }
     numbers.push_back(*number);
   }
   if (numbers.size() != 3) {
-    return "expected three values (primary voltage, secondary voltage, secondary current), "
-           "found " +
-           std::to_string(numbers.size());
+    return Refusal{
+        "expected three values (primary voltage, secondary voltage, secondary current), found " +
+        std::to_string(numbers.size())};
   }
-  inputs = {numbers[0], numbers[1], numbers[2]};
-  return std::nullopt;
+  return Inputs{numbers[0], numbers[1], numbers[2]};
 }
 
 Outcome calculate(const Inputs& inputs) {
@@ -292,34 +292,30 @@ int runBatchCalculator(const std::vector<std::string>& arguments, std::istream& 
 
   int status = 0;
   if (valuesGiven) {
-    Inputs inputs;
-    if (auto refused = parseInputs(commandLineValues, inputs)) {
-      errors << kName << *refused << "\n" << kShortUsage;
+    const Parsed<Inputs> inputs = parseInputs(commandLineValues);
+    if (!inputs.ok()) {
+      errors << kName << inputs.refusal() << "\n" << kShortUsage;
       return 2;
     }
-    compute(inputs);
+    compute(inputs.value());
   } else {
     std::string line;
     bool tooLong = false;
     bool printedAny = false;
     for (long lineNumber = 1; readLine(input, line, tooLong); ++lineNumber) {
-      std::optional<std::string> refused;
-      Inputs inputs;
-      if (tooLong) {
-        refused = "the line is longer than " + std::to_string(kLongestLine) + " characters";
-      } else if (isBlankLine(line)) {
-        continue;
-      } else {
-        refused = parseInputs(line, inputs);
-      }
-      if (refused) {
-        errors << kName << "line " << lineNumber << ": " << *refused << "; skipped\n";
+      if (!tooLong && isBlankLine(line)) continue;
+      const Parsed<Inputs> inputs =
+          tooLong
+              ? Refusal{"the line is longer than " + std::to_string(kLongestLine) + " characters"}
+              : parseInputs(line);
+      if (!inputs.ok()) {
+        errors << kName << "line " << lineNumber << ": " << inputs.refusal() << "; skipped\n";
         status = 2;
         continue;
       }
       // Plain designs are set apart by an empty line; JSON has one per line.
       if (printedAny && form == OutputForm::kPlain) output << '\n';
-      compute(inputs);
+      compute(inputs.value());
       printedAny = true;
     }
     if (input.bad()) {

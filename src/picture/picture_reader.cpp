@@ -1,5 +1,6 @@
 #include "picture/picture_reader.hpp"
 
+#include "platform/host.hpp"
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 
@@ -53,6 +54,7 @@ int PictureNumberReader::peek() {
       ended_ = true;
       break;
     }
+    currentHost().checkForInterrupt();
     const ReadableFile::ReadResult result = file_->read(buffer_.data(), buffer_.size());
     if (result.status != FileStatus::ok) raiseError(errorOfFileStatus(result.status));
     if (result.count == 0) {

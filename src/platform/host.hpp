@@ -52,6 +52,10 @@ class Host {
   // Called before each record of a picture drawn in picture mode 1, so the
   // title picture builds up visibly. The host may show `screen` and pause.
   virtual void pauseForDrawing(const ScreenView& screen) { (void)screen; }
+  // Called now and then during long work that polls no key (reading a long
+  // picture file), so a host can notice that the user asked to end the
+  // program (Ctrl+C) and end it by throwing ProgramEnd. Shows nothing.
+  virtual void checkForInterrupt() {}
 };
 
 // How a run of the program ended.

@@ -51,5 +51,10 @@ expect_status 2 --calc --bogus </dev/null
 expect_status 2 --calc 220 12 </dev/null
 expect_status 2 --calc 220 12 x </dev/null
 
+# The mode may stand anywhere among its options; two modes are refused.
+[ "$("$program" --json --calc 220 12 2)" = "$json" ] || fail "--json before --calc differs"
+expect_status 2 --calc --headless 220 12 1 </dev/null
+expect_status 2 --bogus </dev/null
+
 [ "$failures" -eq 0 ] || exit 1
 echo "calc command: all checks passed"

@@ -50,7 +50,9 @@ TEST(KeyScript, ReadsKeysNamesAndActions) {
        {shot("title"), idle(700), shot("año 2"), idle(0)}},
   };
   for (const Case& test : cases) {
-    EXPECT_EQ(parseKeyScript(test.script), test.items) << "script: " << test.script;
+    const Parsed<std::vector<ScriptItem>> parsed = parseKeyScript(test.script);
+    ASSERT_TRUE(parsed.ok()) << "script: " << test.script << "\n" << parsed.refusal();
+    EXPECT_EQ(parsed.value(), test.items) << "script: " << test.script;
   }
 }
 
@@ -76,13 +78,10 @@ TEST(KeyScript, BadScriptsNameThePosition) {
       {"€", "character 1: \"€\" is not a code page 437 character"},
   };
   for (const Case& test : cases) {
-    try {
-      parseKeyScript(test.script);
-      ADD_FAILURE() << "accepted: " << test.script;
-    } catch (const KeyScriptError& error) {
-      EXPECT_NE(std::string(error.what()).find(test.message), std::string::npos)
-          << "script: " << test.script << "\nmessage: " << error.what();
-    }
+    const Parsed<std::vector<ScriptItem>> parsed = parseKeyScript(test.script);
+    ASSERT_FALSE(parsed.ok()) << "accepted: " << test.script;
+    EXPECT_NE(parsed.refusal().find(test.message), std::string::npos)
+        << "script: " << test.script << "\nmessage: " << parsed.refusal();
   }
 }
 
@@ -106,7 +105,7 @@ class HeadlessTest : public ::testing::Test {
 };
 
 TEST_F(HeadlessTest, HostTakesOneItemPerPoll) {
-  HeadlessHost host(parseKeyScript("a{idle 2}{F1}{shot one}{idle 0}{Enter}"), path(""));
+  HeadlessHost host(parseKeyScript("a{idle 2}{F1}{shot one}{idle 0}{Enter}").value(), path(""));
   const ScreenView view = screenView();
   const std::vector<Text> polls{"a", "", "", extended(59), "", "\r"};
   for (const Text& expected : polls) EXPECT_EQ(host.pollKey(view), expected);
@@ -117,7 +116,7 @@ TEST_F(HeadlessTest, HostTakesOneItemPerPoll) {
 }
 
 TEST_F(HeadlessTest, ShotsWithoutDirectoryAreSkippedAndBeepsCounted) {
-  HeadlessHost host(parseKeyScript("{shot a}x"), std::nullopt);
+  HeadlessHost host(parseKeyScript("{shot a}x").value(), std::nullopt);
   installHost(&host);
   EXPECT_EQ(pollKey(), "");
   EXPECT_EQ(pollKey(), "x");
@@ -129,7 +128,7 @@ TEST_F(HeadlessTest, ShotsWithoutDirectoryAreSkippedAndBeepsCounted) {
 
 TEST_F(HeadlessTest, ShotThatCannotBeWrittenIsReported) {
   fs::create_directories(path("taken.png"));  // a directory where the file should go
-  HeadlessHost host(parseKeyScript("{shot taken}"), directory.string());
+  HeadlessHost host(parseKeyScript("{shot taken}").value(), directory.string());
   try {
     host.pollKey(screenView());
     ADD_FAILURE() << "no failure";

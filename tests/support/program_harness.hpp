@@ -42,7 +42,9 @@ struct ScriptStep {
 // before that poll's key.
 inline std::deque<ScriptStep> parseScript(std::string_view script) {
   std::deque<ScriptStep> steps;
-  for (const ScriptItem& item : parseKeyScript(script)) {
+  const Parsed<std::vector<ScriptItem>> items = parseKeyScript(script);
+  if (!items.ok()) throw std::invalid_argument(items.refusal());
+  for (const ScriptItem& item : items.value()) {
     switch (item.kind) {
       case ScriptItemKind::key:
         steps.push_back({item.key, {}});

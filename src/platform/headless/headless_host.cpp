@@ -64,8 +64,8 @@ struct HeadlessOptions {
   std::optional<std::string> pictureDir;
 };
 
-// Empty when the options are sound, else what is wrong with them.
-std::string readOptions(const std::vector<std::string>& arguments, HeadlessOptions& options) {
+Parsed<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
+  HeadlessOptions options;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& name = arguments[index];
     std::optional<std::string>* target = nullptr;
@@ -73,15 +73,15 @@ std::string readOptions(const std::vector<std::string>& arguments, HeadlessOptio
     if (name == "--keys-file") target = &options.keysFile;
     if (name == "--shots") target = &options.shotDir;
     if (name == "--pictures") target = &options.pictureDir;
-    if (target == nullptr) return "unknown option '" + name + "'";
-    if (target->has_value()) return name + " is given twice";
-    if (index + 1 == arguments.size()) return name + " needs a value";
+    if (target == nullptr) return Refusal{"unknown option '" + name + "'"};
+    if (target->has_value()) return Refusal{name + " is given twice"};
+    if (index + 1 == arguments.size()) return Refusal{name + " needs a value"};
     *target = arguments[++index];
   }
   if (options.keys.has_value() == options.keysFile.has_value()) {
-    return "give exactly one of --keys and --keys-file";
+    return Refusal{"give exactly one of --keys and --keys-file"};
   }
-  return {};
+  return options;
 }
 
 bool readWholeFile(const std::string& path, std::string& contents) {
@@ -115,11 +115,12 @@ class WorkingDirectoryKeeper {
 
 int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
                 ProgramRunner runProgram, std::ostream& out, std::ostream& err) {
-  HeadlessOptions options;
-  if (const std::string problem = readOptions(arguments, options); !problem.empty()) {
-    err << "dalmoret: " << problem << "\n" << kHeadlessUsage;
+  const Parsed<HeadlessOptions> parsedOptions = readOptions(arguments);
+  if (!parsedOptions.ok()) {
+    err << "dalmoret: " << parsedOptions.refusal() << "\n" << kHeadlessUsage;
     return 2;
   }
+  const HeadlessOptions& options = parsedOptions.value();
 
   std::string scriptText;
   if (options.keys) {
@@ -128,11 +129,9 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     err << "dalmoret: cannot read the key script " << *options.keysFile << "\n";
     return 1;
   }
-  std::vector<ScriptItem> script;
-  try {
-    script = parseKeyScript(scriptText);
-  } catch (const KeyScriptError& error) {
-    err << "dalmoret: " << error.what() << "\n";
+  Parsed<std::vector<ScriptItem>> script = parseKeyScript(scriptText);
+  if (!script.ok()) {
+    err << "dalmoret: " << script.refusal() << "\n";
     return 2;
   }
 
@@ -161,7 +160,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     return 1;
   }
 
-  HeadlessHost host(std::move(script), shotDir);
+  HeadlessHost host(std::move(script).value(), shotDir);
   ProgramOutcome outcome;
   {
     HostInstallation installation(host);

@@ -7,6 +7,11 @@
 namespace dalmoret {
 namespace {
 
+// Unwinds a parse to parseKeyScript, which turns it into the refusal.
+struct KeyScriptFault {
+  std::string message;
+};
+
 struct KeyName {
   std::string_view name;
   bool extended;  // code 0 first, then `code` as the scan code
@@ -53,7 +58,7 @@ int characterCount(std::string_view utf8) {
 }
 
 [[noreturn]] void fail(const std::string& fault, int position) {
-  throw KeyScriptError("key script, character " + std::to_string(position) + ": " + fault);
+  throw KeyScriptFault{"key script, character " + std::to_string(position) + ": " + fault};
 }
 
 ScriptItem keyItem(Text key) { return {ScriptItemKind::key, std::move(key), {}, 0}; }
@@ -157,7 +162,7 @@ Text readUtf8Letter(ScriptCursor& cursor) {
 
 }  // namespace
 
-std::vector<ScriptItem> parseKeyScript(std::string_view script) {
+Parsed<std::vector<ScriptItem>> parseKeyScript(std::string_view script) try {
   std::vector<ScriptItem> items;
   ScriptCursor cursor{script};
   while (cursor.offset < script.size()) {
@@ -174,6 +179,8 @@ std::vector<ScriptItem> parseKeyScript(std::string_view script) {
     }
   }
   return items;
+} catch (const KeyScriptFault& fault) {
+  return Refusal{fault.message};
 }
 
 }  // namespace dalmoret

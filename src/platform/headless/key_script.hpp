@@ -12,11 +12,11 @@
 // Names are matched ignoring case.
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/parsed.hpp"
 #include "runtime/text.hpp"
 
 namespace dalmoret {
@@ -31,16 +31,11 @@ struct ScriptItem {
   bool operator==(const ScriptItem&) const = default;
 };
 
-// A script that cannot be read. what() names the character position (from 1)
-// and the fault.
-class KeyScriptError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // The largest N of {idle N}.
 constexpr std::int64_t kMaxIdlePolls = 1'000'000'000;
 
-std::vector<ScriptItem> parseKeyScript(std::string_view script);
+// The items of a script, or a refusal naming the character position (from 1)
+// and the fault.
+Parsed<std::vector<ScriptItem>> parseKeyScript(std::string_view script);
 
 }  // namespace dalmoret
