@@ -9,8 +9,10 @@
 // in its order, to the mode's own options.
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -97,9 +99,7 @@ std::string defaultPictureDir() {
   return DALMORET_PICTURE_DIR;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommandLine(int argc, char** argv) {
   const dalmoret::Parsed<CommandLine> parsed =
       readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.ok()) {
@@ -132,4 +132,19 @@ int main(int argc, char** argv) {
                "must be a terminal, or use one of the options below.\n\n"
             << kUsage;
   return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing is expected to escape; should anything, the user gets a sentence
+  // and a failure status rather than an abort.
+  try {
+    return runCommandLine(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "dalmoret: out of memory\n";
+  } catch (const std::exception& failure) {
+    std::cerr << "dalmoret: " << failure.what() << "\n";
+  }
+  return 1;
 }

@@ -114,19 +114,24 @@ Extended squareRoot(Extended value) {
 
 Extended floorToInt(Extended value) { return std::floor(value); }
 
-int roundToInt(Extended value) {
-  // Rejects far-off values and NaNs before any conversion to int.
-  if (!(std::fabs(value) < 65536)) {
-    raiseError(ErrorNumber::overflow);
-  }
-  // Ties to even, worked out by hand so the result does not depend on the
-  // floating-point rounding mode. value - whole is exact.
+Extended roundHalfToEven(Extended value) {
+  // Worked out by hand so the result does not depend on the rounding mode.
+  // value - whole is exact.
   Extended whole = std::floor(value);
   const Extended fraction = value - whole;
   if (fraction > Extended{0.5} ||
       (fraction == Extended{0.5} && std::fmod(whole, Extended{2}) != 0)) {
     whole += 1;
   }
+  return whole;
+}
+
+int roundToInt(Extended value) {
+  // Rejects far-off values and NaNs before any conversion to int.
+  if (!(std::fabs(value) < 65536)) {
+    raiseError(ErrorNumber::overflow);
+  }
+  const Extended whole = roundHalfToEven(value);
   if (whole < -32768 || whole > 32767) {
     raiseError(ErrorNumber::overflow);
   }

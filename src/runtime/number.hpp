@@ -35,6 +35,10 @@ Extended squareRoot(Extended value);
 // Greatest whole number not above value, as a floating value.
 Extended floorToInt(Extended value);
 
+// Nearest whole number of a finite value as a floating value, ties to even,
+// whatever the floating-point rounding mode.
+Extended roundHalfToEven(Extended value);
+
 // Nearest whole number, ties to even; outside -32768..32767 raises 6.
 int roundToInt(Extended value);
 

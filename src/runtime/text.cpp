@@ -61,18 +61,16 @@ constexpr std::array<char32_t, 256> kUnicodeOfCode{
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-// Decodes one UTF-8 character at `position`. Returns the number of bytes it
-// takes, or 0 when the bytes there are not a well-formed character (bad lead
-// byte, missing continuation, overlong form, surrogate or beyond U+10FFFF).
-std::size_t decodeUtf8(std::string_view utf8, std::size_t position, char32_t& character) {
-  const auto byteAt = [&](std::size_t index) { return static_cast<unsigned char>(utf8[index]); };
-  const unsigned char lead = byteAt(position);
+}  // namespace
+
+Utf8Decoded decodeUtf8(std::string_view bytes) {
+  const auto byteAt = [&](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
+  const unsigned char lead = byteAt(0);
   std::size_t length = 0;
   char32_t value = 0;
   char32_t smallest = 0;
   if (lead < 0x80) {
-    character = lead;
-    return 1;
+    return {lead, 1, Utf8Status::complete};
   } else if (lead >= 0xC2 && lead <= 0xDF) {
     length = 2;
     value = lead & 0x1Fu;
@@ -86,20 +84,19 @@ std::size_t decodeUtf8(std::string_view utf8, std::size_t position, char32_t& ch
     value = lead & 0x07u;
     smallest = 0x10000;
   } else {
-    return 0;
+    return {0, 1, Utf8Status::malformed};
   }
-  if (utf8.size() - position < length) return 0;
   for (std::size_t index = 1; index < length; ++index) {
-    const unsigned char next = byteAt(position + index);
-    if ((next & 0xC0u) != 0x80u) return 0;
+    if (index == bytes.size()) return {0, index, Utf8Status::truncated};
+    const unsigned char next = byteAt(index);
+    if ((next & 0xC0u) != 0x80u) return {0, index, Utf8Status::malformed};
     value = (value << 6) | (next & 0x3Fu);
   }
-  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  character = value;
-  return length;
+  if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return {0, length, Utf8Status::malformed};
+  }
+  return {value, length, Utf8Status::complete};
 }
-
-}  // namespace
 
 void appendUtf8(std::string& out, char32_t character) {
   const auto put = [&](char32_t bits) { out.push_back(static_cast<char>(bits)); };
@@ -172,16 +169,15 @@ Text fromUtf8(std::string_view utf8) {
   text.reserve(utf8.size());
   std::size_t position = 0;
   while (position < utf8.size()) {
-    char32_t character = 0;
-    const std::size_t length = decodeUtf8(utf8, position, character);
-    if (length == 0) {
+    const Utf8Decoded decoded = decodeUtf8(utf8.substr(position));
+    if (decoded.status != Utf8Status::complete) {
       text.push_back('?');
       ++position;
       continue;
     }
-    const int code = codeOfUnicode(character);
+    const int code = codeOfUnicode(decoded.character);
     text.push_back(code < 0 ? '?' : static_cast<char>(static_cast<unsigned char>(code)));
-    position += length;
+    position += decoded.length;
   }
   return text;
 }

@@ -40,6 +40,23 @@ int compareText(const Text& a, const Text& b);
 Text fromUtf8(std::string_view utf8);
 std::string toUtf8(const Text& text);
 char32_t unicodeOfCode(unsigned char code);
+enum class Utf8Status {
+  complete,   // a well-formed character
+  malformed,  // not a character: a bad lead or continuation byte, an overlong
+              // form, a surrogate or beyond U+10FFFF
+  truncated,  // the bytes end inside a character that may yet be well formed
+};
+
+struct Utf8Decoded {
+  char32_t character;  // when complete
+  std::size_t length;  // bytes it takes when complete; when malformed, the
+                       // bytes to skip (at least 1); when truncated, all
+  Utf8Status status;
+};
+
+// Decodes the UTF-8 character at the start of `bytes`, which is not empty.
+Utf8Decoded decodeUtf8(std::string_view bytes);
+
 // Appends the UTF-8 form of a Unicode character.
 void appendUtf8(std::string& out, char32_t character);
 // The code page 437 code of a Unicode character, or -1 when it has none.

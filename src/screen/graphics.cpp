@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -48,20 +49,13 @@ void setPixelIfOnScreen(int x, int y, int colour) {
   if (isOnScreen(x, y)) pixelAt(x, y) = static_cast<std::uint8_t>(colour);
 }
 
-// Nearest whole number of a single, ties to even, exactly.
-double roundTiesToEven(double value) {
-  double whole = std::floor(value);
-  double fraction = value - whole;
-  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) whole += 1.0;
-  return whole;
-}
-
 // A single rounded to a whole number that must fit a signed 32-bit number,
 // else run-time error 6.
 std::int64_t roundToInt32(float value) {
   if (!std::isfinite(value)) raiseError(ErrorNumber::overflow);
-  double whole = roundTiesToEven(static_cast<double>(value));
-  if (whole < -2147483648.0 || whole > 2147483647.0) raiseError(ErrorNumber::overflow);
+  const Extended whole = roundHalfToEven(Extended{value});
+  if (whole < Extended{-2147483648.0} || whole > Extended{2147483647.0})
+    raiseError(ErrorNumber::overflow);
   return static_cast<std::int64_t>(whole);
 }
 

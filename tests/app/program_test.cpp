@@ -17,7 +17,6 @@ namespace dalmoret {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::cellsText;
 using testing::rowText;
 using testing::rowWith;
 using testing::ScriptedHost;

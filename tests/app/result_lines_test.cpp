@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 
 #include "design/design_values.hpp"
 #include "runtime/text.hpp"
@@ -19,7 +20,9 @@ DesignValues designFor(float primaryVoltage, float secondaryVoltage, float secon
   return design;
 }
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 TEST(FitNumber, CutsTheTextAndStoresWhatItReads) {
   struct Case {

@@ -171,7 +171,8 @@ TEST(NumberText, ReadsBackCloseToTheValue) {
         ASSERT_GE(text.size(), 2u);
         ASSERT_LE(text.size(), 13u) << text;
         const double back = std::strtod(text.c_str(), nullptr);
-        EXPECT_NEAR(back / value, 1.0, 5.1e-7) << value << " gives " << text;
+        EXPECT_NEAR(back / static_cast<double>(value), 1.0, 5.1e-7)
+            << static_cast<double>(value) << " gives " << text;
       }
     }
   }

@@ -39,15 +39,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Length of the UTF-8 sequence a lead byte starts; 0 for a byte that cannot
-// start one.
-std::size_t utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // Characters of a UTF-8 text: the bytes that are not continuation bytes.
 int characterCount(std::string_view utf8) {
   int count = 0;
@@ -147,17 +138,19 @@ ScriptItem readBraced(ScriptCursor& cursor) {
 }
 
 Text readUtf8Letter(ScriptCursor& cursor) {
-  const std::size_t length = utf8Length(static_cast<unsigned char>(cursor.script[cursor.offset]));
-  if (length == 0 || cursor.offset + length > cursor.script.size()) {
+  const Utf8Decoded decoded = decodeUtf8(cursor.script.substr(cursor.offset));
+  // Printable ASCII never comes here: what is left below 0x80 are control characters.
+  if (decoded.status != Utf8Status::complete || decoded.character < 0x80) {
     fail("not a key (a control character or broken UTF-8)", cursor.position);
   }
-  const std::string_view sequence = cursor.script.substr(cursor.offset, length);
-  const Text key = fromUtf8(sequence);
-  if (key.size() != 1 || key == "?") {
-    fail("\"" + std::string(sequence) + "\" is not a code page 437 character", cursor.position);
+  const int code = codeOfUnicode(decoded.character);
+  if (code < 0) {
+    fail("\"" + std::string(cursor.script.substr(cursor.offset, decoded.length)) +
+             "\" is not a code page 437 character",
+         cursor.position);
   }
-  skip(cursor, length);
-  return key;
+  skip(cursor, decoded.length);
+  return Text(1, static_cast<char>(static_cast<unsigned char>(code)));
 }
 
 }  // namespace

@@ -181,40 +181,15 @@ std::size_t decodeEscape(std::string_view bytes, bool flushing, std::deque<Text>
   return position + 1;
 }
 
-// Length of the UTF-8 character a lead byte starts, or 0 for a byte that
-// cannot start one.
-std::size_t utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-std::size_t decodeUtf8(std::string_view bytes, bool flushing, std::deque<Text>& keys) {
-  const unsigned char lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t length = utf8Length(lead);
-  if (length == 0) {
-    keys.push_back(ordinaryKey('?'));
-    return 1;
-  }
-  char32_t character = lead & (0x7F >> length);
-  for (std::size_t index = 1; index < length; ++index) {
-    if (index >= bytes.size()) {
-      if (!flushing) return kIncomplete;
-      keys.push_back(ordinaryKey('?'));
-      return bytes.size();
-    }
-    const unsigned char next = static_cast<unsigned char>(bytes[index]);
-    if ((next & 0xC0) != 0x80) {
-      keys.push_back(ordinaryKey('?'));
-      return index;
-    }
-    character = (character << 6) | (next & 0x3F);
-  }
-  const int code = codeOfUnicode(character);
+// A typed character: its code page 437 code, or "?" when the code page lacks
+// it or the bytes are not UTF-8.
+std::size_t decodeTypedCharacter(std::string_view bytes, bool flushing, std::deque<Text>& keys) {
+  const Utf8Decoded decoded = decodeUtf8(bytes);
+  if (decoded.status == Utf8Status::truncated && !flushing) return kIncomplete;
+  const int code = decoded.status == Utf8Status::complete ? codeOfUnicode(decoded.character) : -1;
   keys.push_back(
       ordinaryKey(code < 0 ? static_cast<unsigned char>('?') : static_cast<unsigned char>(code)));
-  return length;
+  return decoded.length;
 }
 
 // Decodes the key at the start of `bytes`; returns the bytes used.
@@ -246,7 +221,7 @@ std::size_t decodeOne(KeyDecoder& decoder, std::string_view bytes, bool flushing
     keys.push_back(ordinaryKey(byte));
     return 1;
   }
-  return decodeUtf8(bytes, flushing, keys);
+  return decodeTypedCharacter(bytes, flushing, keys);
 }
 
 void decodePending(KeyDecoder& decoder, bool flushing, std::deque<Text>& keys) {
