@@ -9,8 +9,6 @@
 namespace dalmoret {
 namespace {
 
-constexpr int kPathNotFound = 76;
-
 std::string nestedErrorReport(int handled, int raised) {
   return "dalmoret: run-time error " + std::to_string(raised) +
          " while showing the error screen for run-time error " + std::to_string(handled);
@@ -23,7 +21,7 @@ void onRunError(int number) {
     drawFrame();
     printCentred(11, "Error");
     Text message = " ";
-    if (number == kPathNotFound) printCentred(15, fromUtf8("Fallo instalación en drive C"));
+    if (number == static_cast<int>(ErrorNumber::pathNotFound)) printCentred(15, fromUtf8("Fallo instalación en drive C"));
     const Text tableMessage = errorMessage(number);
     if (!tableMessage.empty()) message = tableMessage;
     printCentred(13, message);
