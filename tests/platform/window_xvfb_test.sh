@@ -6,8 +6,9 @@
 # screen at every logical pixel, at the opening size and after two resizes
 # (black bars beside and above the picture). Then checks the ways out: N at
 # the repeat question prints the closing lines and ends with status 0, and so
-# does closing the window, at once and without them. Also the host choice
-# without a display.
+# does closing the window, at once and without them. A file that is not a
+# picture, named with --pictures, ends the window (and the terminal) with its
+# message on standard error. Also the host choice without a display.
 #
 #   DALMORET_WINDOW_X11_TOOL=path/to/window_x11_tool bash window_xvfb_test.sh path/to/dalmoret
 set -euo pipefail
@@ -18,7 +19,7 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 tool="${DALMORET_WINDOW_X11_TOOL:?names the window_x11_tool helper}"
-for command in Xvfb xdotool xwd; do
+for command in Xvfb xdotool xwd tmux; do
   command -v "$command" >/dev/null ||
     { echo "FAIL: $command is missing (scripts/setup installs it)"; exit 1; }
 done
@@ -27,9 +28,11 @@ work="$(mktemp -d)"
 xvfb_pid=""
 program_pid=""
 failures=0
+socket="dalmoret-window-test-$$"
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -56,9 +59,15 @@ export SDL_AUDIODRIVER=dummy
 keys='x220{Enter}12{Enter}1{Enter}x'
 "$program" --headless --keys "$keys{shot rule}{idle 700}{shot prompt}" --shots "$work/golden" \
   >/dev/null 2>&1 || true
-goldens=("$work/golden/rule.png" "$work/golden/prompt.png")
-[ -s "${goldens[0]}" ] && [ -s "${goldens[1]}" ] || { echo "FAIL: no headless shots"; exit 1; }
+calculated=("$work/golden/rule.png" "$work/golden/prompt.png")
+[ -s "${calculated[0]}" ] && [ -s "${calculated[1]}" ] || { echo "FAIL: no headless shots"; exit 1; }
 "$program" --headless --keys "${keys}xn" >"$work/closing-expected" 2>/dev/null || true
+# A picture directory whose title picture is not marked as one.
+mkdir "$work/not-a-picture"
+cp "$DALMORET_TEST_DATA_DIR/pictures/marker_0.cga" "$work/not-a-picture/trans.cga"
+"$program" --headless --keys '' --pictures "$work/not-a-picture" --shots "$work/refused" \
+  >/dev/null 2>&1 || true
+[ -s "$work/refused/end.png" ] || { echo "FAIL: no headless shot of the refusal"; exit 1; }
 
 # Starts the window host in the background; sets program_pid and window.
 start_window() {
@@ -89,22 +98,23 @@ wait_for_end() {
   program_pid=""
 }
 
-# Compares the window with the goldens, trying for up to 10 s while the
-# screen is still coming.
-check_window() {  # what
-  local tries=0
+# Compares the window with any of the golden PNGs, trying for up to 10 s
+# while the screen is still coming.
+check_window() {  # what golden...
+  local what=$1 tries=0
+  shift
   until xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
-    "$tool" compare "$work/shot.xwd" "${goldens[@]}" --actual "$work/actual.png" \
+    "$tool" compare "$work/shot.xwd" "$@" --actual "$work/actual.png" \
       >"$work/compare" 2>&1; do
     tries=$((tries + 1))
     if [ $tries -ge 50 ]; then
-      fail "$1: the window does not show the calculated-data screen"
+      fail "$what: the window does not show the screen of $(basename "$1")"
       cat "$work/compare"
       return
     fi
     sleep 0.2
   done
-  echo "ok: $1 ($(head -n 1 "$work/compare"))"
+  echo "ok: $what ($(head -n 1 "$work/compare"))"
 }
 
 echo "a full calculation, typed ahead, the current on the keypad"
@@ -116,11 +126,11 @@ xdotool key Return
 xdotool type --delay 20 '12'
 xdotool key Return KP_1 KP_Enter
 xdotool type 'x'
-check_window "opening size 960x720"
+check_window "opening size 960x720" "${calculated[@]}"
 xdotool windowmove "$window" 0 0 windowsize "$window" 1250 700
-check_window "1250x700, bars left and right"
+check_window "1250x700, bars left and right" "${calculated[@]}"
 xdotool windowsize "$window" 700 1000
-check_window "700x1000, bars above and below"
+check_window "700x1000, bars above and below" "${calculated[@]}"
 xdotool type --delay 50 'xn'
 wait_for_end
 [ "$status" = 0 ] || fail "after N: exit status $status, not 0"
@@ -136,6 +146,26 @@ sleep 0.5
 wait_for_end
 [ "$status" = 0 ] || fail "closing the window: exit status $status, not 0"
 [ ! -s "$work/out" ] || fail "closing the window: standard output: $(cat "$work/out")"
+
+echo "a file that is not a picture, named with --pictures"
+start_window --pictures "$work/not-a-picture"
+check_window "the refusal stays a moment" "$work/refused/end.png"
+wait_for_end
+[ "$status" = 0 ] || fail "not a picture: exit status $status, not 0"
+[ "$(cat "$work/err")" = "No es CGA" ] || fail "not a picture: standard error: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "not a picture: standard output: $(cat "$work/out")"
+# The terminal takes --pictures as well.
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 \
+  "'$program' --terminal --pictures '$work/not-a-picture' 2>'$work/terminal-err';
+   echo \$? >'$work/terminal-status'"
+for _ in $(seq 100); do
+  [ -s "$work/terminal-status" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/terminal-status" 2>/dev/null)" = 0 ] ||
+  fail "terminal with --pictures: exit status $(cat "$work/terminal-status" 2>/dev/null)"
+[ "$(cat "$work/terminal-err")" = "No es CGA" ] ||
+  fail "terminal with --pictures: standard error: $(cat "$work/terminal-err")"
 
 echo "no display"
 status=0
