@@ -1,7 +1,8 @@
 // dalmoret: design of small single-phase mains transformers.
 //
-//   dalmoret                 the program in this terminal
-//   dalmoret --terminal      the same, failing when there is no terminal
+//   dalmoret                 the program in a window, or else in this terminal
+//   dalmoret --window ...    in a window, failing when no display can be opened
+//   dalmoret --terminal      in this terminal, failing when there is none
 //   dalmoret --headless ...  keys from a script, screens as PNG files
 //   dalmoret --calc ...      designs computed without a screen
 //
@@ -22,24 +23,31 @@
 #include "app/program.hpp"
 #include "platform/headless/headless_host.hpp"
 #include "platform/terminal/terminal_host.hpp"
+#include "platform/window/window_host.hpp"
 #include "runtime/parsed.hpp"
 
 namespace {
 
 const char* const kUsage =
-    "usage: dalmoret [--terminal]\n"
+    "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]\n"
+    "       dalmoret --terminal [--pictures DIR]\n"
     "       dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n"
     "       dalmoret --calc [--json] [V1 V2 I]\n"
     "       dalmoret --help\n"
     "\n"
-    "  --terminal   run in this terminal (the default when there is one)\n"
+    "  --window     run in a window (the default when a display can be opened)\n"
+    "  --fullscreen start the window in fullscreen (Alt+Enter or F11 toggle it)\n"
+    "  --scaling    sharp: crisp 4:3 (the default); nearest: 4:3 by nearest\n"
+    "               neighbour alone; square: square pixels, whole-number scale\n"
+    "  --terminal   run in this terminal (the default without a display)\n"
+    "  --pictures   the directory holding the picture files\n"
     "  --headless   run with keys from a script; --shots writes PNG screens\n"
     "  --calc       compute designs for primary voltage V1, secondary voltage V2\n"
     "               and secondary current I (whole numbers 0-9999); without\n"
     "               numbers, one design per line of standard input\n"
     "  --json       with --calc: one JSON object per design\n";
 
-enum class RunMode { chosenByMachine, terminal, headless, calc, help };
+enum class RunMode { chosenByMachine, window, terminal, headless, calc, help };
 
 struct CommandLine {
   RunMode mode = RunMode::chosenByMachine;
@@ -52,6 +60,7 @@ struct ModeFlag {
 };
 
 constexpr ModeFlag kModeFlags[] = {
+    {"--window", RunMode::window},
     {"--terminal", RunMode::terminal},
     {"--headless", RunMode::headless},
     {"--calc", RunMode::calc},
@@ -116,14 +125,17 @@ int runCommandLine(int argc, char** argv) {
       return dalmoret::runBatchCalculator(line.options, std::cin, std::cout, std::cerr);
     case RunMode::headless:
       return dalmoret::runHeadless(line.options, pictureDir, dalmoret::runProgramOnHost);
+    case RunMode::window:
+      return dalmoret::runWindow(line.options, pictureDir, dalmoret::runProgramOnHost);
     case RunMode::terminal:
       return dalmoret::runTerminal(line.options, pictureDir, dalmoret::runProgramOnHost);
     case RunMode::chosenByMachine:
       break;
   }
-  if (!line.options.empty()) {
-    std::cerr << "dalmoret: unknown option '" << line.options.front() << "'\n\n" << kUsage;
-    return 2;
+  // The window when a display can be opened, else the terminal; each host
+  // refuses the options it does not take.
+  if (dalmoret::windowAvailable()) {
+    return dalmoret::runWindow(line.options, pictureDir, dalmoret::runProgramOnHost);
   }
   if (dalmoret::terminalAvailable()) {
     return dalmoret::runTerminal(line.options, pictureDir, dalmoret::runProgramOnHost);

@@ -308,9 +308,16 @@ bool terminalAvailable() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT
 
 int runTerminal(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
                 ProgramRunner runProgram) {
-  if (!arguments.empty()) {
-    std::cerr << "dalmoret: --terminal takes no options, not '" << arguments.front() << "'\n";
-    return 2;
+  std::string pictureDir = defaultPictureDir;
+  bool pictureDirGiven = false;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    if (arguments[index] != "--pictures" || pictureDirGiven || index + 1 == arguments.size()) {
+      std::cerr << "dalmoret: the terminal takes only --pictures DIR, not '" << arguments[index]
+                << "'\n";
+      return 2;
+    }
+    pictureDir = arguments[++index];
+    pictureDirGiven = true;
   }
   if (!terminalAvailable()) {
     std::cerr << "dalmoret: --terminal needs standard input and standard output to be a "
@@ -319,9 +326,13 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
   }
   // The picture files are read from the working directory. When the directory
   // the build keeps them in cannot be entered, they are looked for where the
-  // program was started.
-  if (!defaultPictureDir.empty() && ::chdir(defaultPictureDir.c_str()) != 0) {
-    std::cerr << "dalmoret: cannot enter the picture directory " << defaultPictureDir
+  // program was started; a directory the user named must be there.
+  if (!pictureDir.empty() && ::chdir(pictureDir.c_str()) != 0) {
+    if (pictureDirGiven) {
+      std::cerr << "dalmoret: cannot enter the picture directory " << pictureDir << "\n";
+      return 1;
+    }
+    std::cerr << "dalmoret: cannot enter the picture directory " << pictureDir
               << "; using the working directory\n";
   }
   std::cout.flush();

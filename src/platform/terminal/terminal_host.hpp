@@ -11,8 +11,8 @@ namespace dalmoret {
 bool terminalAvailable();
 
 // Runs the program in the terminal. `arguments` are the options after
-// "--terminal" (none so far); `defaultPictureDir` is where the picture files
-// are. Returns the exit status.
+// "--terminal" (--pictures DIR only); `defaultPictureDir` is where the picture
+// files are when --pictures is not given. Returns the exit status.
 int runTerminal(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
                 ProgramRunner runProgram);
 

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# The program in a real window: starts its own Xvfb (1920x1080, no window
+# manager) on a free display, runs `dalmoret --window` in it without sound,
+# types a full calculation with xdotool and reads the calculated-data screen
+# back with xwd, comparing it with the headless host's picture of the same
+# screen at every logical pixel, at the opening size and after two resizes
+# (black bars beside and above the picture). Then checks the ways out: N at
+# the repeat question prints the closing lines and ends with status 0, and so
+# does closing the window, at once and without them. A file that is not a
+# picture, named with --pictures, ends the window (and the terminal) with its
+# message on standard error. Also the host choice without a display.
+#
+#   DALMORET_WINDOW_X11_TOOL=path/to/window_x11_tool bash window_xvfb_test.sh path/to/dalmoret
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: DALMORET_WINDOW_X11_TOOL=... bash $0 path/to/dalmoret" >&2
+  exit 2
+fi
+program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+tool="${DALMORET_WINDOW_X11_TOOL:?names the window_x11_tool helper}"
+for command in Xvfb xdotool xwd tmux; do
+  command -v "$command" >/dev/null ||
+    { echo "FAIL: $command is missing (scripts/setup installs it)"; exit 1; }
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+failures=0
+socket="dalmoret-window-test-$$"
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Xvfb picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+unset WAYLAND_DISPLAY
+export SDL_AUDIODRIVER=dummy
+
+# The calculated-data screen as the headless host draws it, with the blinking
+# key prompt in each of its two states.
+keys='x220{Enter}12{Enter}1{Enter}x'
+"$program" --headless --keys "$keys{shot rule}{idle 700}{shot prompt}" --shots "$work/golden" \
+  >/dev/null 2>&1 || true
+calculated=("$work/golden/rule.png" "$work/golden/prompt.png")
+[ -s "${calculated[0]}" ] && [ -s "${calculated[1]}" ] || { echo "FAIL: no headless shots"; exit 1; }
+"$program" --headless --keys "${keys}xn" >"$work/closing-expected" 2>/dev/null || true
+# A picture directory whose title picture is not marked as one.
+mkdir "$work/not-a-picture"
+cp "$DALMORET_TEST_DATA_DIR/pictures/marker_0.cga" "$work/not-a-picture/trans.cga"
+"$program" --headless --keys '' --pictures "$work/not-a-picture" --shots "$work/refused" \
+  >/dev/null 2>&1 || true
+[ -s "$work/refused/end.png" ] || { echo "FAIL: no headless shot of the refusal"; exit 1; }
+
+# Starts the window host in the background; sets program_pid and window.
+start_window() {
+  "$program" --window "$@" >"$work/out" 2>"$work/err" &
+  program_pid=$!
+  window=""
+  for _ in $(seq 100); do
+    window="$(xdotool search --name '^Dalmoret V1\.0$' 2>/dev/null | head -n 1)" || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/err"; exit 1; }
+  xdotool windowfocus --sync "$window"
+}
+
+# Waits up to 20 s for the program to end; sets status to its exit status.
+wait_for_end() {
+  for _ in $(seq 200); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  status=0
+  if kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid"
+    status="none: still running after 20 s"
+  fi
+  wait "$program_pid" 2>/dev/null || [ "$status" != 0 ] || status=$?
+  program_pid=""
+}
+
+# Compares the window with any of the golden PNGs, trying for up to 10 s
+# while the screen is still coming.
+check_window() {  # what golden...
+  local what=$1 tries=0
+  shift
+  until xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
+    "$tool" compare "$work/shot.xwd" "$@" --actual "$work/actual.png" \
+      >"$work/compare" 2>&1; do
+    tries=$((tries + 1))
+    if [ $tries -ge 50 ]; then
+      fail "$what: the window does not show the screen of $(basename "$1")"
+      cat "$work/compare"
+      return
+    fi
+    sleep 0.2
+  done
+  echo "ok: $what ($(head -n 1 "$work/compare"))"
+}
+
+echo "a full calculation, typed ahead, the current on the keypad"
+start_window
+geometry="$(xdotool getwindowgeometry "$window")"
+grep -q 'Geometry: 960x720' <<<"$geometry" || fail "the window opened as: $geometry"
+xdotool type --delay 20 'x220'
+xdotool key Return
+xdotool type --delay 20 '12'
+xdotool key Return KP_1 KP_Enter
+xdotool type 'x'
+check_window "opening size 960x720" "${calculated[@]}"
+xdotool windowmove "$window" 0 0 windowsize "$window" 1250 700
+check_window "1250x700, bars left and right" "${calculated[@]}"
+xdotool windowsize "$window" 700 1000
+check_window "700x1000, bars above and below" "${calculated[@]}"
+xdotool type --delay 50 'xn'
+wait_for_end
+[ "$status" = 0 ] || fail "after N: exit status $status, not 0"
+diff "$work/closing-expected" "$work/out" >/dev/null ||
+  fail "after N: standard output is not the closing lines: $(cat "$work/out")"
+[ "$(wc -l <"$work/out")" = 2 ] || fail "after N: $(wc -l <"$work/out") lines, not 2"
+[ ! -s "$work/err" ] || fail "after N: standard error: $(cat "$work/err")"
+
+echo "closing the window on the title screen"
+start_window
+sleep 0.5
+"$tool" close "$window"
+wait_for_end
+[ "$status" = 0 ] || fail "closing the window: exit status $status, not 0"
+[ ! -s "$work/out" ] || fail "closing the window: standard output: $(cat "$work/out")"
+
+echo "a file that is not a picture, named with --pictures"
+start_window --pictures "$work/not-a-picture"
+check_window "the refusal stays a moment" "$work/refused/end.png"
+wait_for_end
+[ "$status" = 0 ] || fail "not a picture: exit status $status, not 0"
+[ "$(cat "$work/err")" = "No es CGA" ] || fail "not a picture: standard error: $(cat "$work/err")"
+[ ! -s "$work/out" ] || fail "not a picture: standard output: $(cat "$work/out")"
+# The terminal takes --pictures as well.
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 \
+  "'$program' --terminal --pictures '$work/not-a-picture' 2>'$work/terminal-err';
+   echo \$? >'$work/terminal-status'"
+for _ in $(seq 100); do
+  [ -s "$work/terminal-status" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/terminal-status" 2>/dev/null)" = 0 ] ||
+  fail "terminal with --pictures: exit status $(cat "$work/terminal-status" 2>/dev/null)"
+[ "$(cat "$work/terminal-err")" = "No es CGA" ] ||
+  fail "terminal with --pictures: standard error: $(cat "$work/terminal-err")"
+
+echo "no display"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" --window \
+  </dev/null >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 2 ] || fail "--window without a display: exit status $status, not 2"
+grep -q 'display' "$work/err" || fail "--window without a display: message: $(cat "$work/err")"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" \
+  </dev/null >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 2 ] || fail "no option, no display, no terminal: exit status $status, not 2"
+grep -q 'no display or terminal' "$work/err" ||
+  fail "no option, no display, no terminal: message: $(cat "$work/err")"
+
+if [ $failures -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all window checks passed"
