@@ -31,6 +31,7 @@ const char* const kUsage =
     "       dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n"
     "       dalmoret --calc [--json] [V1 V2 I]\n"
     "       dalmoret --help\n"
+    "       dalmoret --version\n"
     "\n"
     "  --terminal   run in this terminal (the default when there is one)\n"
     "  --headless   run with keys from a script; --shots writes PNG screens\n"
@@ -39,7 +40,7 @@ const char* const kUsage =
     "               numbers, one design per line of standard input\n"
     "  --json       with --calc: one JSON object per design\n";
 
-enum class RunMode { chosenByMachine, terminal, headless, calc, help };
+enum class RunMode { chosenByMachine, terminal, headless, calc, help, version };
 
 struct CommandLine {
   RunMode mode = RunMode::chosenByMachine;
@@ -84,6 +85,10 @@ dalmoret::Parsed<CommandLine> readCommandLine(const std::vector<std::string>& ar
       (line.options.front() == "--help" || line.options.front() == "-h")) {
     line.mode = RunMode::help;
   }
+  if (line.mode == RunMode::chosenByMachine && !line.options.empty() &&
+      line.options.front() == "--version") {
+    line.mode = RunMode::version;
+  }
   return line;
 }
 
@@ -110,7 +115,11 @@ int runCommandLine(int argc, char** argv) {
   const std::string pictureDir = defaultPictureDir();
   switch (line.mode) {
     case RunMode::help:
-      std::cout << kUsage;
+      std::cout << kUsage << "\nThe pictures are read from " << pictureDir
+                << " unless --pictures names another directory.\n";
+      return 0;
+    case RunMode::version:
+      std::cout << DALMORET_NAME " " DALMORET_VERSION "\n";
       return 0;
     case RunMode::calc:
       return dalmoret::runBatchCalculator(line.options, std::cin, std::cout, std::cerr);
