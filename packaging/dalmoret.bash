@@ -19,11 +19,11 @@ _dalmoret() {
       return
       ;;
     --graphics)
-      COMPREPLY=($(compgen -W 'auto kitty sixel iterm blocks' -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -W 'auto kitty sixel iterm blocks' -- "$cur")
       return
       ;;
     --scaling)
-      COMPREPLY=($(compgen -W 'nearest square' -- "$cur"))
+      mapfile -t COMPREPLY < <(compgen -W 'nearest square' -- "$cur")
       return
       ;;
   esac
@@ -43,7 +43,7 @@ _dalmoret() {
     --terminal) options='' ;;
     *) options='--terminal --headless --calc --help --version' ;;
   esac
-  COMPREPLY=($(compgen -W "$options" -- "$cur"))
+  mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   # An option whose value follows "=" goes on without a blank.
   if [[ ${COMPREPLY-} == *= ]]; then compopt -o nospace; fi
 }

@@ -115,8 +115,8 @@ int runCommandLine(int argc, char** argv) {
   const std::string pictureDir = defaultPictureDir();
   switch (line.mode) {
     case RunMode::help:
-      std::cout << kUsage << "\nThe pictures are read from " << pictureDir
-                << " unless --pictures names another directory.\n";
+      std::cout << kUsage << "\nWithout --pictures, the pictures are read from " << pictureDir
+                << "\n";
       return 0;
     case RunMode::version:
       std::cout << DALMORET_NAME " " DALMORET_VERSION "\n";

@@ -47,7 +47,7 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # The build tree's program would fall back on the source tree's pictures, so
 # first make sure the installed one takes its own.
-"$program" --help | grep -qF "read from $prefix/share/dalmoret " ||
+"$program" --help | grep -qxF "Without --pictures, the pictures are read from $prefix/share/dalmoret" ||
   fail "the installed program does not read its pictures from $prefix/share/dalmoret"
 
 # A whole calculation on the headless host with no --pictures: it gets through
@@ -59,7 +59,9 @@ status=$?
 [ "$status" -eq 0 ] || fail "headless calculation exited with $status: $(cat "$work/headless.err")"
 [ "$(printf '%s\n' "$closing" | head -n 1)" = "Gracias por usar este programa" ] ||
   fail "headless calculation ended on '$closing'"
-[ -s shots/calculated.png ] && [ -s shots/end.png ] || fail "the shots were not written to ./shots"
+if [ ! -s shots/calculated.png ] || [ ! -s shots/end.png ]; then
+  fail "the shots were not written to ./shots"
+fi
 
 last_line="$("$program" --calc 220 12 1 | tail -n 1)"
 [ "$last_line" = "Alambre Secundario φ  .5661" ] || fail "--calc 220 12 1 ended on '$last_line'"
@@ -96,6 +98,7 @@ completions="$(
   source /usr/share/bash-completion/bash_completion
   # shellcheck disable=SC1090
   source "$completion"
+  # shellcheck disable=SC2317
   compopt() { :; }  # only works inside a real completion
   complete_line() {
     COMP_LINE="$1"
