@@ -1,12 +1,13 @@
 # The Debian package, built by `cpack -G DEB` from what cmake/install.cmake
 # installs (scripts/package does the whole build). The package's Depends come
 # from dpkg-shlibdeps, so they follow whatever libraries the program links.
-set(DALMORET_PACKAGE_MAINTAINER "Dalmoret developers" CACHE STRING
-    "The Maintainer field of the Debian package")
+# Whoever publishes the package names themselves here; the default address is
+# in the reserved .invalid domain, so it is well-formed but reaches no one.
+set(DALMORET_PACKAGE_MAINTAINER "Dalmoret developers <dalmoret@packages.invalid>" CACHE STRING
+    "The Maintainer field of the Debian package: Name <address>")
 
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Dalmoret")
 set(CPACK_PACKAGE_CONTACT ${DALMORET_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "designer of small single-phase mains transformers")
 # The long description, wrapped as Debian shows it.
