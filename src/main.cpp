@@ -34,6 +34,7 @@ const char* const kUsage =
     "       dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n"
     "       dalmoret --calc [--json] [V1 V2 I]\n"
     "       dalmoret --help\n"
+    "       dalmoret --version\n"
     "\n"
     "  --window     run in a window (the default when a display can be opened)\n"
     "  --fullscreen start the window in fullscreen (Alt+Enter or F11 toggle it)\n"
@@ -47,7 +48,7 @@ const char* const kUsage =
     "               numbers, one design per line of standard input\n"
     "  --json       with --calc: one JSON object per design\n";
 
-enum class RunMode { chosenByMachine, window, terminal, headless, calc, help };
+enum class RunMode { chosenByMachine, window, terminal, headless, calc, help, version };
 
 struct CommandLine {
   RunMode mode = RunMode::chosenByMachine;
@@ -93,6 +94,10 @@ dalmoret::Parsed<CommandLine> readCommandLine(const std::vector<std::string>& ar
       (line.options.front() == "--help" || line.options.front() == "-h")) {
     line.mode = RunMode::help;
   }
+  if (line.mode == RunMode::chosenByMachine && !line.options.empty() &&
+      line.options.front() == "--version") {
+    line.mode = RunMode::version;
+  }
   return line;
 }
 
@@ -119,7 +124,11 @@ int runCommandLine(int argc, char** argv) {
   const std::string pictureDir = defaultPictureDir();
   switch (line.mode) {
     case RunMode::help:
-      std::cout << kUsage;
+      std::cout << kUsage << "\nWithout --pictures, the pictures are read from " << pictureDir
+                << "\n";
+      return 0;
+    case RunMode::version:
+      std::cout << DALMORET_NAME " " DALMORET_VERSION "\n";
       return 0;
     case RunMode::calc:
       return dalmoret::runBatchCalculator(line.options, std::cin, std::cout, std::cerr);

@@ -1,0 +1,50 @@
+# bash completion for dalmoret: the options of the mode already chosen on the
+# command line, directories after --pictures and --shots, files after
+# --keys-file, and the values of --graphics= and --scaling=.
+
+_dalmoret() {
+  local cur prev words cword split
+  _init_completion -s || return
+
+  case "$prev" in
+    --pictures | --shots)
+      _filedir -d
+      return
+      ;;
+    --keys-file)
+      _filedir
+      return
+      ;;
+    --keys | --jobs)
+      return
+      ;;
+    --graphics)
+      mapfile -t COMPREPLY < <(compgen -W 'auto kitty sixel iterm blocks' -- "$cur")
+      return
+      ;;
+    --scaling)
+      mapfile -t COMPREPLY < <(compgen -W 'nearest square' -- "$cur")
+      return
+      ;;
+  esac
+  $split && return
+
+  local mode="" word
+  for word in "${words[@]:1:cword-1}"; do
+    case "$word" in
+      --calc | --headless | --window | --terminal) mode="$word" ;;
+    esac
+  done
+
+  local options
+  case "$mode" in
+    --calc) options='--json --help' ;;
+    --headless) options='--keys --keys-file --shots --pictures --help' ;;
+    --terminal) options='' ;;
+    *) options='--terminal --headless --calc --help --version' ;;
+  esac
+  mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+  # An option whose value follows "=" goes on without a blank.
+  if [[ ${COMPREPLY-} == *= ]]; then compopt -o nospace; fi
+}
+complete -F _dalmoret dalmoret

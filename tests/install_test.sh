@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# What `cmake --install` gives a user: installs the build into a temporary
+# prefix, runs the installed program from another directory, and checks the
+# manual page, the desktop entry and the bash completion that came with it.
+#   bash install_test.sh BUILD_DIR SOURCE_DIR
+set -u
+
+build="$(cd "$1" && pwd)"
+source_dir="$(cd "$2" && pwd)"
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+prefix="$work/prefix"
+
+if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
+  cat "$work/install.log" >&2
+  echo "FAIL: cmake --install failed" >&2
+  exit 1
+fi
+
+program="$prefix/bin/dalmoret"
+page="$prefix/share/man/man1/dalmoret.1.gz"
+desktop_entry="$prefix/share/applications/dalmoret.desktop"
+completion="$prefix/share/bash-completion/completions/dalmoret"
+for file in "$program" "$page" "$desktop_entry" "$completion"; do
+  [ -f "$file" ] || fail "not installed: ${file#"$prefix"/}"
+done
+for picture in trans prima secu1; do
+  cmp -s "$source_dir/pictures/$picture.cga" "$prefix/share/dalmoret/$picture.cga" ||
+    fail "share/dalmoret/$picture.cga is not the source tree's picture"
+done
+[ "$failures" -eq 0 ] || exit 1
+
+# The installed program, from a directory that has nothing of it.
+mkdir "$work/elsewhere"
+cd "$work/elsewhere" || exit 1
+
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+[ "$("$program" --version)" = "dalmoret $version" ] ||
+  fail "--version printed '$("$program" --version)', expected 'dalmoret $version'"
+
+# The build tree's program would fall back on the source tree's pictures, so
+# first make sure the installed one takes its own.
+"$program" --help | grep -qxF "Without --pictures, the pictures are read from $prefix/share/dalmoret" ||
+  fail "the installed program does not read its pictures from $prefix/share/dalmoret"
+
+# A whole calculation on the headless host with no --pictures: it gets through
+# every screen only when the installed pictures are found, and its relative
+# shot directory is taken from where it was started.
+closing="$("$program" --headless --shots shots \
+  --keys 'k220{Enter}12{Enter}1{Enter}k{shot calculated}kN' 2>"$work/headless.err")"
+status=$?
+[ "$status" -eq 0 ] || fail "headless calculation exited with $status: $(cat "$work/headless.err")"
+[ "$(printf '%s\n' "$closing" | head -n 1)" = "Gracias por usar este programa" ] ||
+  fail "headless calculation ended on '$closing'"
+if [ ! -s shots/calculated.png ] || [ ! -s shots/end.png ]; then
+  fail "the shots were not written to ./shots"
+fi
+
+last_line="$("$program" --calc 220 12 1 | tail -n 1)"
+[ "$last_line" = "Alambre Secundario φ  .5661" ] || fail "--calc 220 12 1 ended on '$last_line'"
+
+# The manual page renders without a warning from either formatter.
+if ! lint="$(mandoc -T lint -W warning "$page" 2>&1)" || [ -n "$lint" ]; then
+  fail "mandoc lint: $lint"
+fi
+rendered="$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err")" || fail "man -l failed"
+[ -s "$work/man.err" ] && fail "man -l warned: $(cat "$work/man.err")"
+
+# Every option the program names in its usage texts has its own entry in the
+# manual page.
+usage="$("$program" --help 2>&1; "$program" --calc --help 2>&1; "$program" --headless --help 2>&1)"
+program_options="$(printf '%s\n' "$usage" | grep -oE -- '--[a-z][a-z-]*' | sort -u)"
+for option in $program_options; do
+  printf '%s\n' "$rendered" | grep -qE -- "^ {7}$option([ ,=]|$)" ||
+    fail "the manual page has no entry for $option"
+done
+
+if ! validation="$(desktop-file-validate "$desktop_entry" 2>&1)" || [ -n "$validation" ]; then
+  fail "desktop-file-validate: $validation"
+fi
+exec_line="$(sed -n 's/^Exec=//p' "$desktop_entry")"
+[ "${exec_line%% *}" = dalmoret ] || fail "the desktop entry runs '$exec_line'"
+for option in ${exec_line#dalmoret}; do
+  printf '%s\n' "$program_options" | grep -qx -- "$option" ||
+    fail "the desktop entry runs dalmoret with $option, which the program does not know"
+done
+
+# The bash completion, as bash-completion loads it, on a few command lines.
+completions="$(
+  # shellcheck disable=SC1091
+  source /usr/share/bash-completion/bash_completion
+  # shellcheck disable=SC1090
+  source "$completion"
+  # shellcheck disable=SC2317
+  compopt() { :; }  # only works inside a real completion
+  complete_line() {
+    COMP_LINE="$1"
+    COMP_POINT=${#COMP_LINE}
+    read -ra COMP_WORDS <<<"$COMP_LINE"
+    [[ $COMP_LINE == *' ' ]] && COMP_WORDS+=("")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _dalmoret dalmoret "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    echo "$1|${COMPREPLY[*]}"
+  }
+  for line in 'dalmoret --' 'dalmoret --calc --' 'dalmoret --headless --' \
+    'dalmoret --window --' 'dalmoret --terminal --' \
+    'dalmoret --calc --j' 'dalmoret --headless --k' \
+    "dalmoret --headless --pictures $source_dir/pict"; do
+    complete_line "$line"
+  done
+)"
+expect_completion() {
+  local got
+  got="$(printf '%s\n' "$completions" | grep -F -- "$1|" | head -n 1)"
+  [ "${got#*|}" = "$2" ] || fail "completing '$1' gave '${got#*|}', expected '$2'"
+}
+expect_completion 'dalmoret --calc --j' '--json'
+expect_completion 'dalmoret --headless --k' '--keys --keys-file'
+expect_completion "dalmoret --headless --pictures $source_dir/pict" "$source_dir/pictures"
+# Whatever it offers is an option the program has.
+for option in $(printf '%s\n' "$completions" | head -n 5 | cut -d'|' -f2); do
+  printf '%s\n' "$program_options" | grep -qx -- "${option%=}" ||
+    fail "the completion offers $option, which the program does not know"
+done
+
+# The Debian package of the same build: its fields, its dependencies as
+# dpkg-shlibdeps found them, and the same files under /usr.
+if ! cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/package" >"$work/cpack.log" 2>&1; then
+  fail "cpack -G DEB failed: $(tail -n 5 "$work/cpack.log")"
+else
+  deb="$(ls "$work"/package/dalmoret_*.deb)"
+  field() { dpkg-deb --field "$deb" "$1"; }
+  [ "$(field Package)" = dalmoret ] || fail "package name '$(field Package)'"
+  [ "$(field Version)" = "$version-1" ] || fail "package version '$(field Version)'"
+  [ "$(field Section)" = electronics ] || fail "package section '$(field Section)'"
+  depends="$(field Depends | tr ',' '\n' | awk '{print $1}')"
+  for library in libc6 libstdc++6 libpng16-16; do
+    printf '%s\n' "$depends" | grep -qxF "$library" || fail "the package does not depend on $library"
+  done
+  contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
+  (cd "$prefix" && find . -type f) | while read -r file; do
+    printf '%s\n' "$contents" | grep -qxF "./usr/${file#./}" || echo "$file"
+  done >"$work/unpacked"
+  [ -s "$work/unpacked" ] && fail "the package lacks $(tr '\n' ' ' <"$work/unpacked")"
+fi
+
+[ "$failures" -eq 0 ] || exit 1
+echo "install: all checks passed"
