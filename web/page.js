@@ -34,6 +34,7 @@ var Module = (function () {
 
   let acceptingKeys = false;
   let audio = null;
+  let wakeProgram = null;
 
   // Anything but blanks and box-drawing characters (the frame's rules).
   function hasWords(text) {
@@ -108,8 +109,26 @@ var Module = (function () {
     const buffer = Module._dalmoretKeyBuffer();
     Module.HEAPU8.set(bytes, buffer);
     Module.HEAPU8[buffer + bytes.length] = 0;
-    if (Module._dalmoretKeyDown(modifiersOf(event))) event.preventDefault();
+    if (!Module._dalmoretKeyDown(modifiersOf(event))) return;
+    event.preventDefault();
+    if (wakeProgram !== null) wakeProgram();
   });
+
+  // The program's pause between polls: over after `milliseconds`, or as soon
+  // as it has a key to read.
+  function wait(milliseconds) {
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => {
+        wakeProgram = null;
+        resolve();
+      }, milliseconds);
+      wakeProgram = () => {
+        clearTimeout(timer);
+        wakeProgram = null;
+        resolve();
+      };
+    });
+  }
 
   // Shows the closing lines as text; resolves when the user starts again.
   function ended(lines, exitStatus, report) {
@@ -130,7 +149,7 @@ var Module = (function () {
   }
 
   return {
-    page: { show, beep, ended },
+    page: { show, beep, wait, ended },
     setStatus(text) {
       status.textContent = text === '' ? '' : 'Cargando el programa…';
     },

@@ -10,6 +10,7 @@
 #include "app/batch_calculator.hpp"
 
 int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty() || arguments.front() != "--calc") {
     std::cerr << "usage: dalmoret_calc.js --calc [--json] [V1 V2 I]\n";

@@ -17,6 +17,7 @@
 
 // The browser side, in web/page.js: Module.page.show draws an RGBA picture
 // into the canvas and the text rows into the mirror, beep sounds the bell,
+// wait resolves after the time given or at the next key of the program's,
 // ended shows the closing lines and resolves when the user starts again.
 
 // clang-format off
@@ -25,6 +26,7 @@ EM_JS(void, pageShow, (const std::uint8_t* rgba, int widthPx, int heightPx, cons
                    UTF8ToString(rows));
 });
 EM_JS(void, pageBeep, (), { Module.page.beep(); });
+EM_ASYNC_JS(void, pageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
 EM_ASYNC_JS(void, pageEnded, (const char* lines, int status, const char* report), {
   await Module.page.ended(UTF8ToString(lines), status, UTF8ToString(report));
 });
@@ -35,12 +37,14 @@ namespace {
 
 // A waiting program polls thousands of times a second. Each empty poll adds
 // its share to a pacing deadline and the program yields to the browser once
-// the deadline lies kShortestSleepMs ahead: a prompt phase of 700 polls then
-// lasts about half a second, and the page idles in between. Browsers hold a
-// timer back at least 4 ms, hence the longer shortest sleep than natively.
+// the deadline lies far enough ahead: a prompt phase of 700 polls then lasts
+// about half a second, and the page idles in between. While waiting for a
+// key the program yields for a tenth of a second at a time (a key ends the
+// wait at once); while a picture builds up, for one display frame.
 constexpr double kEmptyPollShareMs = 0.7;
 constexpr double kDrawingPauseMs = 3.0;
-constexpr double kShortestSleepMs = 8.0;
+constexpr double kShortestIdleWaitMs = 100.0;
+constexpr double kShortestDrawingWaitMs = 16.0;
 
 // Keys typed while the program is busy wait here; past this many the oldest
 // are kept and the newest dropped, as a PC keyboard buffer does.
@@ -121,13 +125,15 @@ class WebHost final : public Host {
       typedKeys.pop_front();
       return key;
     }
-    pace(screen, kEmptyPollShareMs);
+    pace(screen, kEmptyPollShareMs, kShortestIdleWaitMs);
     return {};
   }
 
   void beep() override { pageBeep(); }
 
-  void pauseForDrawing(const ScreenView& screen) override { pace(screen, kDrawingPauseMs); }
+  void pauseForDrawing(const ScreenView& screen) override {
+    pace(screen, kDrawingPauseMs, kShortestDrawingWaitMs);
+  }
 
   // Draws the screen into the canvas and the mirror, when it changed.
   void show(const ScreenView& screen) {
@@ -141,12 +147,12 @@ class WebHost final : public Host {
  private:
   // The screen is shown only before the program yields: the browser draws
   // nothing while the program runs anyway.
-  void pace(const ScreenView& screen, double shareMs) {
+  void pace(const ScreenView& screen, double shareMs, double shortestWaitMs) {
     const double now = emscripten_get_now();
     pacedUntil = std::max(pacedUntil, now) + shareMs;
-    if (pacedUntil - now < kShortestSleepMs) return;
+    if (pacedUntil - now < shortestWaitMs) return;
     show(screen);
-    emscripten_sleep(static_cast<unsigned>(pacedUntil - now));
+    pageWait(pacedUntil - now);
   }
 
   double pacedUntil = 0.0;
