@@ -1,5 +1,6 @@
 #include "app/shortest_decimal.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +71,16 @@ Decimal shortestDigits(float value) {
 }  // namespace
 
 std::string shortestDecimal(float value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  char text[48];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+#else
+  return shortestDecimalWritten(value);
+#endif
+}
+
+std::string shortestDecimalWritten(float value) {
   if (std::isnan(value)) return "nan";
   const std::string sign = std::signbit(value) ? "-" : "";
   const float magnitude = std::fabs(value);

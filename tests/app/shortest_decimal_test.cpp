@@ -19,18 +19,18 @@ std::string toCharsText(float value) {
 }
 
 TEST(ShortestDecimal, WritesTheFormsOfTheExamples) {
-  EXPECT_EQ(shortestDecimal(0.0f), "0");
-  EXPECT_EQ(shortestDecimal(-0.0f), "-0");
-  EXPECT_EQ(shortestDecimal(0.5f), "0.5");
-  EXPECT_EQ(shortestDecimal(24.494898f), "24.494898");
-  EXPECT_EQ(shortestDecimal(1833.0f), "1833");
-  EXPECT_EQ(shortestDecimal(123456792.0f), "123456792");
-  EXPECT_EQ(shortestDecimal(1e10f), "1e+10");
-  EXPECT_EQ(shortestDecimal(0.001f), "0.001");
-  EXPECT_EQ(shortestDecimal(0.0001f), "1e-04");
-  EXPECT_EQ(shortestDecimal(-2.5e-5f), "-2.5e-05");
-  EXPECT_EQ(shortestDecimal(std::numeric_limits<float>::denorm_min()), "1e-45");
-  EXPECT_EQ(shortestDecimal(std::numeric_limits<float>::max()), "3.4028235e+38");
+  EXPECT_EQ(shortestDecimalWritten(0.0f), "0");
+  EXPECT_EQ(shortestDecimalWritten(-0.0f), "-0");
+  EXPECT_EQ(shortestDecimalWritten(0.5f), "0.5");
+  EXPECT_EQ(shortestDecimalWritten(24.494898f), "24.494898");
+  EXPECT_EQ(shortestDecimalWritten(1833.0f), "1833");
+  EXPECT_EQ(shortestDecimalWritten(123456792.0f), "123456792");
+  EXPECT_EQ(shortestDecimalWritten(1e10f), "1e+10");
+  EXPECT_EQ(shortestDecimalWritten(0.001f), "0.001");
+  EXPECT_EQ(shortestDecimalWritten(0.0001f), "1e-04");
+  EXPECT_EQ(shortestDecimalWritten(-2.5e-5f), "-2.5e-05");
+  EXPECT_EQ(shortestDecimalWritten(std::numeric_limits<float>::denorm_min()), "1e-45");
+  EXPECT_EQ(shortestDecimalWritten(std::numeric_limits<float>::max()), "3.4028235e+38");
 }
 
 // The standard library's shortest form is the reference: singles spread over
@@ -41,7 +41,7 @@ TEST(ShortestDecimal, AgreesWithToChars) {
   auto check = [&](float value) {
     if (!std::isfinite(value)) return;
     const std::string expected = toCharsText(value);
-    const std::string actual = shortestDecimal(value);
+    const std::string actual = shortestDecimalWritten(value);
     if (actual != expected && ++mismatches <= 10) {
       ADD_FAILURE() << "bits " << std::bit_cast<std::uint32_t>(value) << ": " << actual
                     << " instead of " << expected;
