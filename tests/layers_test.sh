@@ -20,7 +20,7 @@ allowed_for() {
     design)          echo "runtime" ;;
     picture)         echo "screen runtime font platform" ;;
     app)             echo "entry ui design picture screen runtime font platform" ;;
-    main)            echo "*" ;;
+    main|web_main)   echo "*" ;;
     *)               echo "?" ;;
   esac
 }

@@ -5,7 +5,6 @@
 #include "app/batch_calculator.hpp"
 
 #include <array>
-#include <charconv>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "app/result_lines.hpp"
+#include "app/shortest_decimal.hpp"
 #include "design/design_values.hpp"
 #include "runtime/parsed.hpp"
 #include "runtime/run_error.hpp"
@@ -194,11 +194,7 @@ std::string jsonString(std::string_view utf8) {
 }
 
 // The shortest decimal that reads back to the same single.
-std::string jsonNumber(float value) {
-  std::array<char, 32> digits{};
-  const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  return std::string(digits.data(), result.ptr);
-}
+std::string jsonNumber(float value) { return shortestDecimal(value); }
 
 template <std::size_t kCount>
 std::string jsonLines(const std::array<Text, kCount>& lines) {

@@ -31,9 +31,11 @@ struct ScreenView {
   const std::uint8_t* pixels = nullptr;
   // The RGB each colour number shows with the background and palette in force.
   std::array<Rgb, 4> colours{};
-  // Text screen: 40 or 80 columns in use of 25 rows of kMaxTextColumns codes
-  // (code page 437), row * kMaxTextColumns + column, both from 0. Shown light
-  // grey on black.
+  // The text grid: 40 or 80 columns in use of 25 rows of kMaxTextColumns codes
+  // (code page 437), row * kMaxTextColumns + column, both from 0. The text
+  // screen shows them light grey on black. On the graphics screen they are
+  // the characters last printed into each cell, even where a drawing has
+  // since crossed it, for hosts that offer the screen as text.
   int textColumns = 40;
   const std::uint8_t* cells = nullptr;
   // Changes whenever anything visible changes, so a host can skip redraws.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 #include "runtime/run_error.hpp"
@@ -199,6 +200,23 @@ Text numberText(float value) {
   return text;
 }
 
+namespace {
+
+// A decimal read with a 64-bit significand, as the reading rule asks. Where
+// long double is wider (WebAssembly's and some other machines' 128-bit type)
+// its value is rounded to 64 significant bits first (nearest, ties to even).
+long double withSixtyFourBitSignificand(long double value) {
+  if constexpr (std::numeric_limits<long double>::digits > 64) {
+    if (value == 0 || !std::isfinite(value)) return value;
+    int exponent = 0;
+    const long double fraction = std::frexp(value, &exponent);
+    return std::ldexp(std::nearbyint(std::ldexp(fraction, 64)), exponent - 64);
+  }
+  return value;
+}
+
+}  // namespace
+
 Extended textValue(const Text& text) {
   TextReader reader{text};
 
@@ -257,7 +275,7 @@ Extended textValue(const Text& text) {
   }
   // Written without a decimal point, so the locale's point does not matter.
   const std::string cleaned = significant + "e" + std::to_string(powerShift + exponent);
-  const long double extended = std::strtold(cleaned.c_str(), nullptr);
+  const long double extended = withSixtyFourBitSignificand(std::strtold(cleaned.c_str(), nullptr));
   if (!(extended < kDoubleOverflowBound)) {
     raiseError(ErrorNumber::overflow);
   }

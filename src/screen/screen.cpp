@@ -56,11 +56,8 @@ std::uint8_t* pixelRow(int y) {
 }
 
 void blankWholeScreen() {
-  if (theScreen.mode == 1) {
-    theScreen.pixels.fill(0);
-  } else {
-    theScreen.cells.fill(kBlankCell);
-  }
+  if (theScreen.mode == 1) theScreen.pixels.fill(0);
+  theScreen.cells.fill(kBlankCell);
 }
 
 // A mode switch, or a new width in the current mode: a blank screen with the
@@ -86,11 +83,10 @@ void scrollTextWindow() {
     const std::size_t rowBytes = static_cast<std::size_t>(kCellPx * kScreenWidthPx);
     std::memmove(pixelRow(0), pixelRow(kCellPx), rowBytes * (kWindowBottomRow - 1));
     std::memset(pixelRow((kWindowBottomRow - 1) * kCellPx), 0, rowBytes);
-  } else {
-    std::memmove(cellRow(1), cellRow(2),
-                 static_cast<std::size_t>(kMaxTextColumns * (kWindowBottomRow - 1)));
-    std::memset(cellRow(kWindowBottomRow), kBlankCell, kMaxTextColumns);
   }
+  std::memmove(cellRow(1), cellRow(2),
+               static_cast<std::size_t>(kMaxTextColumns * (kWindowBottomRow - 1)));
+  std::memset(cellRow(kWindowBottomRow), kBlankCell, kMaxTextColumns);
 }
 
 void lineBreak() {
@@ -103,8 +99,10 @@ void lineBreak() {
   theScreen.cursorColumn = 1;
 }
 
-// Replaces the whole cell under the cursor: glyph pixels colour 3, the rest 0.
+// Replaces the whole cell under the cursor: glyph pixels colour 3, the rest
+// 0, and its code in the text grid.
 void writeCell(unsigned char code) {
+  cellRow(theScreen.cursorRow)[theScreen.cursorColumn - 1] = code;
   if (theScreen.mode == 1) {
     const Glyph& glyph = glyphFont()[code];
     const int left = (theScreen.cursorColumn - 1) * kCellPx;
@@ -116,8 +114,6 @@ void writeCell(unsigned char code) {
         pixel[bit] = (bits & (0x80u >> bit)) != 0 ? kTextColour : 0;
       }
     }
-  } else {
-    cellRow(theScreen.cursorRow)[theScreen.cursorColumn - 1] = code;
   }
 }
 

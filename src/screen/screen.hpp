@@ -27,7 +27,10 @@ struct ScreenState {
   int background = 0;    // 0..15
   int palette = 1;       // 0 or 1
   std::array<std::uint8_t, kScreenWidthPx * kScreenHeightPx> pixels{};  // mode 1
-  std::array<std::uint8_t, kMaxTextColumns * kTextRows> cells{};        // mode 0
+  // The text grid, kMaxTextColumns codes a row: what the text screen shows;
+  // on the graphics screen the code last printed into each cell, kept when a
+  // drawing later crosses the cell.
+  std::array<std::uint8_t, kMaxTextColumns * kTextRows> cells{};
   PixelPosition lastPoint{160, 100};
   std::uint64_t generation = 0;  // bumped by every visible change
 };

@@ -8,6 +8,7 @@
 
 #include "font/font.hpp"
 #include "runtime/run_error.hpp"
+#include "screen/graphics.hpp"
 #include "support/run_error_of.hpp"
 
 namespace dalmoret {
@@ -224,6 +225,26 @@ TEST_F(ScreenTest, DeferredWrapOnRow24Scrolls) {
   EXPECT_EQ(rowText(24), padded("!"));
   EXPECT_EQ(rowText(25), padded("row 25"));
   EXPECT_EQ(cursor(), (Cursor{24, 2}));
+}
+
+// Hosts read the graphics screen's text from the grid, so it must follow the
+// printing and scrolling, and keep a character a drawing later crosses.
+TEST_F(ScreenTest, GraphicsTextGridKeepsWhatWasPrintedUnderDrawings) {
+  labelRows();
+  drawLine({0, 4}, {319, 4}, 2);
+  EXPECT_NE(rowText(1), padded("row 1"));
+  EXPECT_EQ(textRow(1), padded("row 1"));
+  setCursor(24, 10);
+  printLine("end");
+  EXPECT_EQ(textRow(1), padded("row 2"));
+  EXPECT_EQ(textRow(23), padded("row 24").replace(9, 3, "end"));
+  EXPECT_EQ(textRow(24), padded(""));
+  EXPECT_EQ(textRow(25), padded("row 25"));
+  clearScreen();
+  EXPECT_EQ(textRow(25), padded(""));
+  printText("x");
+  setScreenMode(1);
+  EXPECT_EQ(textRow(1), padded(""));
 }
 
 TEST_F(ScreenTest, SetCursorChecksTheGrid) {
