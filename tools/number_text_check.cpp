@@ -1,9 +1,10 @@
 // Checks numberText against its plain reference for every non-negative finite
 // single (2,139,095,040 values) and for a sample of negative ones, on several
-// threads. Prints each mismatch (the first few), the count of values whose
-// eighth digit is a 5 made by the rounding at the sixteenth, and the time.
+// threads. Prints each mismatch (the first few) and the time. With --carries
+// it also counts the values whose eighth digit becomes a 5 only through the
+// rounding at the sixteenth (twice as slow: a second printf for each value).
 //
-//   number_text_check [--threads N] [--negative-stride S]
+//   number_text_check [--threads N] [--negative-stride S] [--carries]
 //
 // Exit status 0 when every value agrees, 1 otherwise, 2 for a bad argument.
 
@@ -51,7 +52,7 @@ struct Tally {
   std::atomic<std::uint64_t> sixteenthDigitCarries{0};
 };
 
-void checkValue(std::uint32_t bits, Tally& tally) {
+void checkValue(std::uint32_t bits, bool countCarries, Tally& tally) {
   const float value = std::bit_cast<float>(bits);
   char fast[dalmoret::kLongestNumberText];
   const std::string fastText(fast, dalmoret::writeNumberText(value, fast));
@@ -63,8 +64,7 @@ void checkValue(std::uint32_t bits, Tally& tally) {
                   bits, fastText.c_str(), reference.c_str());
     }
   }
-  // Cheap filter first: only texts with seven digits can come from such a carry.
-  if (reference.size() >= 8 && roundsUpThroughTheSixteenthDigit(value)) {
+  if (countCarries && roundsUpThroughTheSixteenthDigit(value)) {
     if (tally.sixteenthDigitCarries.fetch_add(1) < kMismatchesShown) {
       std::lock_guard<std::mutex> lock(printLock);
       std::printf("carried at the 16th digit: %a gives \"%s\"\n", static_cast<double>(value),
@@ -85,14 +85,20 @@ int parseCount(const char* text) {
 int main(int argc, char** argv) {
   int threads = static_cast<int>(std::thread::hardware_concurrency());
   int negativeStride = 97;
+  bool countCarries = false;
   for (int index = 1; index < argc; ++index) {
     const std::string option = argv[index];
+    if (option == "--carries") {
+      countCarries = true;
+      continue;
+    }
     const int value = index + 1 < argc ? parseCount(argv[index + 1]) : -1;
     if ((option == "--threads" || option == "--negative-stride") && value > 0) {
       (option == "--threads" ? threads : negativeStride) = value;
       ++index;
     } else {
-      std::fprintf(stderr, "usage: number_text_check [--threads N] [--negative-stride S]\n");
+      std::fprintf(stderr,
+                   "usage: number_text_check [--threads N] [--negative-stride S] [--carries]\n");
       return 2;
     }
   }
@@ -108,10 +114,10 @@ int main(int argc, char** argv) {
       const std::uint64_t last = std::min(first + kBlock, kFirstNonFinite);
       std::uint64_t count = 0;
       for (std::uint64_t bits = first; bits < last; ++bits) {
-        checkValue(static_cast<std::uint32_t>(bits), tally);
+        checkValue(static_cast<std::uint32_t>(bits), countCarries, tally);
         ++count;
         if (bits % static_cast<std::uint64_t>(negativeStride) == 0) {
-          checkValue(static_cast<std::uint32_t>(bits | kNegativeBit), tally);
+          checkValue(static_cast<std::uint32_t>(bits | kNegativeBit), countCarries, tally);
           ++count;
         }
       }
@@ -125,9 +131,12 @@ int main(int argc, char** argv) {
 
   std::printf(
       "%llu values checked (every non-negative finite single and every %dth negative one) on %d "
-      "threads in %.1f s: %llu mismatches; %llu values round up only through the 16th digit\n",
+      "threads in %.1f s: %llu mismatches\n",
       static_cast<unsigned long long>(tally.checked.load()), negativeStride, threads,
-      elapsed.count(), static_cast<unsigned long long>(tally.mismatches.load()),
-      static_cast<unsigned long long>(tally.sixteenthDigitCarries.load()));
+      elapsed.count(), static_cast<unsigned long long>(tally.mismatches.load()));
+  if (countCarries) {
+    std::printf("%llu values round up only through the 16th digit\n",
+                static_cast<unsigned long long>(tally.sixteenthDigitCarries.load()));
+  }
   return tally.mismatches.load() == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -248,6 +249,21 @@ TEST_F(NumberTextAgainstReference, BoundaryCases) {
   }
   checkAround(9999999.5f, 8);
   checkAround(1234567.5f, 8);
+  // Singles whose 8th digit is exactly a half: c * 2^-j = c * 5^j * 10^-j
+  // with eight digits, and the whole numbers of eight digits ending in 5.
+  for (int j = 1; j <= 11; ++j) {
+    const auto fivePower = static_cast<long long>(std::pow(5.0, j));
+    const long long first = (10'000'000 + fivePower - 1) / fivePower | 1;  // odd
+    const long long last = 99'999'999 / fivePower;
+    const long long stride = std::max(2LL, (last - first) / 40 / 2 * 2);  // even: stays odd
+    for (long long c = first; c <= last && c < (1 << 24); c += stride) {
+      checkAround(std::ldexp(static_cast<float>(c), -j), 1);
+    }
+  }
+  for (int whole = 10000005; whole <= 16777215; whole += 1230) {
+    checkAround(static_cast<float>(whole), 1);
+  }
+  checkAround(16777215.0f, 1);
 }
 
 TEST(NumberText, InfinityOrNaNIsError6) {
