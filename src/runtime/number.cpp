@@ -1,7 +1,10 @@
 #include "runtime/number.hpp"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -22,42 +25,125 @@ constexpr long double kDoubleOverflowBound = 0x1.fffffffffffff8p+1023L;
 // A number text shows at most this many significant digits.
 constexpr int kShownDigits = 7;
 
+__extension__ typedef unsigned __int128 Uint128;
+
 // textValue keeps this many significant digits; later ones only scale.
 constexpr int kReadDigits = 18;
 
 // Larger exponents are all alike: far past any range.
 constexpr long long kExponentCap = 1000000000;
 
-void dropTrailingZeros(std::string& digits) {
-  while (digits.size() > 1 && digits.back() == '0') {
-    digits.pop_back();
+// floor(n * log10(2)) for |n| below 1650, without floating point.
+constexpr int floorLog10OfPowerOfTwo(int n) { return (n * 78913) >> 18; }
+
+// 5^0 to 5^27: the powers of five that fit in 64 bits.
+constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
+  std::array<std::uint64_t, 28> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 5;
   }
+  return powers;
+}();
+
+// An unsigned number of 192 bits in 64-bit limbs, least significant first:
+// room for a significand times 5^60.
+struct WideNumber {
+  std::array<std::uint64_t, 3> limbs{};
+
+  void multiplyBy(std::uint64_t factor) {
+    Uint128 carry = 0;
+    for (std::uint64_t& limb : limbs) {
+      const Uint128 product = Uint128{limb} * factor + carry;
+      limb = static_cast<std::uint64_t>(product);
+      carry = product >> 64;
+    }
+  }
+
+  // floor(this / 2^shift), for a quotient below 2^64.
+  std::uint64_t shiftedRight(int shift) const {
+    const auto limb = static_cast<std::size_t>(shift / 64);
+    const int bit = shift % 64;
+    std::uint64_t low = limbs[limb] >> bit;
+    if (bit != 0 && limb + 1 < limbs.size()) {
+      low |= limbs[limb + 1] << (64 - bit);
+    }
+    return low;
+  }
+};
+
+// floor(2 * significand * 2^exponent * 10^power10), computed exactly. The
+// caller keeps the result below 2^64; power10 runs from -23 to 60 for singles.
+std::uint64_t twiceScaled(std::uint32_t significand, int exponent, int power10) {
+  // 10^k = 5^k * 2^k: the powers of two join the binary exponent.
+  const int shift = exponent + 1 + power10;
+  if (power10 < 0) {
+    // Values of 10^16 and more: the shift is positive and the dividend
+    // stays below 2^110.
+    const Uint128 scaled = Uint128{significand} << shift;
+    return static_cast<std::uint64_t>(scaled / kPowersOfFive[static_cast<std::size_t>(-power10)]);
+  }
+  if (power10 < static_cast<int>(kPowersOfFive.size())) {
+    // Values above 10^-13, the ones the program meets: one 128-bit product.
+    const Uint128 product = Uint128{significand} * kPowersOfFive[static_cast<std::size_t>(power10)];
+    return static_cast<std::uint64_t>(shift >= 0 ? product << shift : product >> -shift);
+  }
+  // Tiny values: the product is far wider than the result, so the shift is
+  // to the right.
+  WideNumber product;
+  product.limbs[0] = significand;
+  int remaining = power10;
+  while (remaining > 0) {
+    const int step = std::min(remaining, static_cast<int>(kPowersOfFive.size()) - 1);
+    product.multiplyBy(kPowersOfFive[static_cast<std::size_t>(step)]);
+    remaining -= step;
+  }
+  return product.shiftedRight(-shift);
 }
 
-// Keeps the first kShownDigits digits, adding one to the last of them when
-// the next is 5 or more. A carry out of the first digit leaves "1" and raises
-// powerOfFirst by one.
-void roundToShownDigits(std::string& digits, int& powerOfFirst) {
-  if (static_cast<int>(digits.size()) <= kShownDigits) {
-    return;
+// The seven digits of a number text before trailing zeros are dropped, and
+// the power of ten of the first of them.
+struct SevenDigits {
+  std::uint32_t digits;  // 1000000 to 9999999
+  int powerOfFirst;
+};
+
+// |value| written with 16 significant digits (rounded to nearest, ties to
+// even), then cut to 7 with a half or more of the 8th rounding up. With
+// t = |value| * 10^(15 - P), P the power of the first digit, the 16 digits
+// are round(t); adding 5 * 10^8 and cutting nine digits gives the seven,
+// which works out to floor((floor(2t) + 10^9 + 1) / (2 * 10^9)) exactly: the
+// rounding at the 16th digit only moves the halfway point of the 8th down by
+// half a unit of the 16th.
+SevenDigits sevenDigits(float magnitude) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
+  const std::uint32_t biasedExponent = bits >> 23;
+  std::uint32_t significand = bits & 0x7fffffu;
+  int exponent = -149;  // subnormal: significand * 2^-149
+  if (biasedExponent != 0) {
+    significand |= 0x800000u;
+    exponent = static_cast<int>(biasedExponent) - 150;
   }
-  const bool roundUp = digits[kShownDigits] >= '5';
-  digits.resize(kShownDigits);
-  if (!roundUp) {
-    return;
+  // magnitude lies in [2^leadingBit, 2^(leadingBit + 1)), so P is this
+  // guess or one less.
+  const int leadingBit = exponent + std::bit_width(significand) - 1;
+  int power = floorLog10OfPowerOfTwo(leadingBit + 1);
+  constexpr std::uint64_t kTwiceSixteenDigits = 2'000'000'000'000'000;  // 2 * 10^15
+  std::uint64_t twice = twiceScaled(significand, exponent, 15 - power);
+  if (twice < kTwiceSixteenDigits) {
+    --power;
+    twice = twiceScaled(significand, exponent, 15 - power);
   }
-  int position = kShownDigits - 1;
-  while (position >= 0 && digits[static_cast<std::size_t>(position)] == '9') {
-    digits[static_cast<std::size_t>(position)] = '0';
-    --position;
+  auto digits = static_cast<std::uint32_t>((twice + 1'000'000'001) / 2'000'000'000);
+  if (digits == 10'000'000) {  // seven nines carried
+    digits = 1'000'000;
+    ++power;
   }
-  if (position < 0) {
-    digits = "1";
-    ++powerOfFirst;
-  } else {
-    ++digits[static_cast<std::size_t>(position)];
-  }
+  return {digits, power};
 }
+
+char digitCharacter(std::uint32_t digit) { return static_cast<char>('0' + digit); }
 
 bool isBlank(char character) {
   return character == ' ' || character == '\t' || character == '\n' || character == '\r';
@@ -139,65 +225,70 @@ int roundToInt(Extended value) {
   return static_cast<int>(whole);
 }
 
-Text numberText(float value) {
+std::size_t writeNumberText(float value, char* out) {
   if (!std::isfinite(value)) {
     raiseError(ErrorNumber::overflow);
   }
-  Text text = value < 0 ? "-" : " ";
+  char* end = out;
+  *end++ = value < 0 ? '-' : ' ';
   if (value == 0) {
-    return text + "0";
+    *end++ = '0';
+    return 2;
   }
 
-  // A single widens to double exactly, and printf rounds correctly, so this
-  // gives the first 16 significant digits of |value| rounded at the 16th:
-  // "d.ddddddddddddddde+XX".
-  char printed[32];
-  std::snprintf(printed, sizeof printed, "%.15e", std::fabs(static_cast<double>(value)));
-  std::string digits;
-  const char* cursor = printed;
-  for (; *cursor != 'e'; ++cursor) {
-    if (isDigit(*cursor)) {
-      digits += *cursor;
-    }
+  const SevenDigits seven = sevenDigits(std::fabs(value));
+  std::uint32_t digits = seven.digits;
+  int digitCount = kShownDigits;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    --digitCount;
   }
-  int powerOfFirst = std::atoi(cursor + 1);
+  char shown[kShownDigits];
+  for (int index = digitCount - 1; index >= 0; --index) {
+    shown[index] = digitCharacter(digits % 10);
+    digits /= 10;
+  }
 
-  dropTrailingZeros(digits);
-  roundToShownDigits(digits, powerOfFirst);
-  dropTrailingZeros(digits);
-
-  const int digitCount = static_cast<int>(digits.size());
-  const int powerOfLast = powerOfFirst - (digitCount - 1);
-  const int digitsBeforePoint = digitCount + powerOfLast;
+  const int powerOfLast = seven.powerOfFirst - (digitCount - 1);
+  const int digitsBeforePoint = seven.powerOfFirst + 1;
+  auto copyDigits = [&](int from, int to) {
+    for (int index = from; index < to; ++index) *end++ = shown[index];
+  };
+  auto addZeros = [&](int count) {
+    for (; count > 0; --count) *end++ = '0';
+  };
   if (powerOfLast >= -kShownDigits && digitsBeforePoint <= kShownDigits) {
     if (digitsBeforePoint >= digitCount) {
-      text += digits;
-      text.append(static_cast<std::size_t>(digitsBeforePoint - digitCount), '0');
+      copyDigits(0, digitCount);
+      addZeros(digitsBeforePoint - digitCount);
     } else if (digitsBeforePoint > 0) {
-      const auto split = static_cast<std::size_t>(digitsBeforePoint);
-      text += digits.substr(0, split);
-      text += '.';
-      text += digits.substr(split);
+      copyDigits(0, digitsBeforePoint);
+      *end++ = '.';
+      copyDigits(digitsBeforePoint, digitCount);
     } else {
-      text += '.';
-      text.append(static_cast<std::size_t>(-digitsBeforePoint), '0');
-      text += digits;
+      *end++ = '.';
+      addZeros(-digitsBeforePoint);
+      copyDigits(0, digitCount);
     }
-    return text;
+  } else {
+    *end++ = shown[0];
+    if (digitCount > 1) {
+      *end++ = '.';
+      copyDigits(1, digitCount);
+    }
+    *end++ = 'E';
+    *end++ = seven.powerOfFirst < 0 ? '-' : '+';
+    // Singles reach from 10^-45 to 10^38: always two digits.
+    const auto exponent = static_cast<std::uint32_t>(std::abs(seven.powerOfFirst));
+    *end++ = digitCharacter(exponent / 10);
+    *end++ = digitCharacter(exponent % 10);
   }
+  return static_cast<std::size_t>(end - out);
+}
 
-  text += digits[0];
-  if (digitCount > 1) {
-    text += '.';
-    text += digits.substr(1);
-  }
-  text += powerOfFirst < 0 ? "E-" : "E+";
-  const int exponent = std::abs(powerOfFirst);
-  if (exponent < 10) {
-    text += '0';
-  }
-  text += std::to_string(exponent);
-  return text;
+Text numberText(float value) {
+  char characters[kLongestNumberText];
+  return Text(characters, writeNumberText(value, characters));
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // every expression is evaluated with a 64-bit significand (`Extended`) and
 // rounded to single only when it is stored, through storeSingle.
 
+#include <cstddef>
 #include <limits>
 
 #include "runtime/text.hpp"
@@ -44,7 +45,15 @@ int roundToInt(Extended value);
 
 // The screen form of a number: a sign character (blank or "-") and at most
 // seven significant digits in fixed or exponent form; 2 to 13 characters.
+// An infinity or a NaN raises 6.
 Text numberText(float value);
+
+// The longest text numberText gives.
+inline constexpr std::size_t kLongestNumberText = 13;
+
+// numberText(value) written to out, which has room for kLongestNumberText
+// characters; returns the number of characters written.
+std::size_t writeNumberText(float value, char* out);
 
 // Reads a number from the start of a text (digits, point, exponent; blanks
 // ignored). Rounded to double; the caller's store rounds it to single. A text

@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <ios>
 #include <limits>
 #include <string>
 
+#include "runtime/number_text_reference.hpp"
 #include "runtime/run_error.hpp"
 #include "support/run_error_of.hpp"
 
@@ -176,6 +182,89 @@ TEST(NumberText, ReadsBackCloseToTheValue) {
       }
     }
   }
+}
+
+// The fast numberText against the plain reference, which prints sixteen
+// digits with the C library and rounds them as text.
+class NumberTextAgainstReference : public ::testing::Test {
+ protected:
+  void check(float value) {
+    const Text reference = numberTextReference(value);
+    const Text text = numberText(value);
+    if (text != reference && ++mismatches <= 10) {
+      ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << " (" << value << ") gives \""
+                    << text << "\", reference \"" << reference << "\"";
+    }
+  }
+
+  // value and its neighbours, `steps` singles either way, both signs.
+  void checkAround(float value, int steps = 3) {
+    float below = value;
+    float above = value;
+    for (int step = 0; step <= steps; ++step) {
+      for (const float near : {below, above}) {
+        if (std::isfinite(near)) {
+          check(near);
+          check(-near);
+        }
+      }
+      below = std::nextafter(below, 0.0f);
+      above = std::nextafter(above, std::numeric_limits<float>::infinity());
+    }
+  }
+
+  int mismatches = 0;
+};
+
+TEST_F(NumberTextAgainstReference, LargeSampleOfAllSingles) {
+  // A prime stride over the bit patterns meets every exponent and a spread
+  // of significands; every tenth one is also checked negative.
+  constexpr std::uint32_t kStride = 2039;
+  constexpr std::uint32_t kFirstNonFinite = 0x7f800000;
+  int count = 0;
+  for (std::uint32_t bits = 0; bits < kFirstNonFinite; bits += kStride) {
+    const float value = std::bit_cast<float>(bits);
+    check(value);
+    if (++count % 10 == 0) check(-value);
+  }
+}
+
+TEST_F(NumberTextAgainstReference, BoundaryCases) {
+  auto single = [](const std::string& decimal) { return std::strtof(decimal.c_str(), nullptr); };
+  checkAround(std::numeric_limits<float>::denorm_min());
+  checkAround(std::numeric_limits<float>::min());
+  checkAround(std::numeric_limits<float>::max());
+  for (int power = -45; power <= 38; ++power) {
+    const std::string exponent = "e" + std::to_string(power);
+    // Powers of ten, and seven nines with an 8th digit of 5 and of 4, which
+    // round up to the next power of ten or stay below it.
+    checkAround(single("1" + exponent));
+    checkAround(single("9.9999995" + exponent));
+    checkAround(single("9.99999949999999" + exponent));
+    // Halves of the 8th digit with carries of every length, and a half
+    // followed by a tail that the 16th digit may round away.
+    for (const char* digits : {"1.2345675", "1.0000005", "9.9999985", "5.0000015", "3.2767995",
+                               "4.1575775", "1.00000049999999", "7.89012349999999"}) {
+      checkAround(single(digits + exponent));
+    }
+  }
+  checkAround(9999999.5f, 8);
+  checkAround(1234567.5f, 8);
+  // Singles whose 8th digit is exactly a half: c * 2^-j = c * 5^j * 10^-j
+  // with eight digits, and the whole numbers of eight digits ending in 5.
+  for (int j = 1; j <= 11; ++j) {
+    const auto fivePower = static_cast<long long>(std::pow(5.0, j));
+    const long long first = (10'000'000 + fivePower - 1) / fivePower | 1;  // odd
+    const long long last = 99'999'999 / fivePower;
+    const long long stride = std::max(2LL, (last - first) / 40 / 2 * 2);  // even: stays odd
+    for (long long c = first; c <= last && c < (1 << 24); c += stride) {
+      checkAround(std::ldexp(static_cast<float>(c), -j), 1);
+    }
+  }
+  for (int whole = 10000005; whole <= 16777215; whole += 1230) {
+    checkAround(static_cast<float>(whole), 1);
+  }
+  checkAround(16777215.0f, 1);
 }
 
 TEST(NumberText, InfinityOrNaNIsError6) {
