@@ -21,7 +21,8 @@ void onRunError(int number) {
     drawFrame();
     printCentred(11, "Error");
     Text message = " ";
-    if (number == static_cast<int>(ErrorNumber::pathNotFound)) printCentred(15, fromUtf8("Fallo instalación en drive C"));
+    if (number == static_cast<int>(ErrorNumber::pathNotFound))
+      printCentred(15, fromUtf8("Fallo instalación en drive C"));
     const Text tableMessage = errorMessage(number);
     if (!tableMessage.empty()) message = tableMessage;
     printCentred(13, message);
