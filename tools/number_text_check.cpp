@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     }
   };
   std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
   for (int index = 0; index < threads; ++index) workers.emplace_back(work);
   for (std::thread& worker : workers) worker.join();
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;

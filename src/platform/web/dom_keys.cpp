@@ -42,7 +42,7 @@ Text keyTextOfDomKey(std::string_view key, unsigned modifiers) {
   }
   // A typed character is one Unicode character; every other key value is a
   // name of several letters ("Shift", "Dead", "F12", "AudioVolumeUp").
-  const Text character = fromUtf8(key);
+  Text character = fromUtf8(key);
   if (character.size() == 1 && !key.empty()) return character;
   return {};
 }
