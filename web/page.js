@@ -12,7 +12,7 @@ var Module = (function () {
   // of at every blink.
   const kBlankingDelayMs = 1200;
   const kShift = 1, kControl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16;
-  const kKeyBufferSize = 64;
+  const kKeyFieldSize = 32;  // bytes for each of key and code, NUL included
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -104,11 +104,14 @@ var Module = (function () {
   window.addEventListener('keydown', (event) => {
     if (!acceptingKeys || event.isComposing) return;
     wakeAudio();
-    const bytes = encoder.encode(event.key);
-    if (bytes.length >= kKeyBufferSize) return;
+    const key = encoder.encode(event.key);
+    const code = encoder.encode(event.code);
+    if (key.length >= kKeyFieldSize || code.length >= kKeyFieldSize) return;
     const buffer = Module._dalmoretKeyBuffer();
-    Module.HEAPU8.set(bytes, buffer);
-    Module.HEAPU8[buffer + bytes.length] = 0;
+    Module.HEAPU8.set(key, buffer);
+    Module.HEAPU8[buffer + key.length] = 0;
+    Module.HEAPU8.set(code, buffer + kKeyFieldSize);
+    Module.HEAPU8[buffer + kKeyFieldSize + code.length] = 0;
     if (!Module._dalmoretKeyDown(modifiersOf(event))) return;
     event.preventDefault();
     if (wakeProgram !== null) wakeProgram();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -55,10 +56,10 @@ constexpr Rgb kTextForeground{170, 170, 170};
 constexpr Rgb kTextBackground{0, 0, 0};
 constexpr int kGraphicsColumns = 40;
 
-// The page writes each key value here (UTF-8, NUL-ended) before calling
-// dalmoretKeyDown.
-constexpr std::size_t kKeyBufferSize = 64;
-char keyBuffer[kKeyBufferSize];
+// The page writes each event's key value and then its code here, UTF-8 and
+// NUL-ended, each in its half, before calling dalmoretKeyDown.
+constexpr std::size_t kKeyFieldSize = 32;
+std::array<char, 2 * kKeyFieldSize> keyBuffer{};
 std::deque<Text> typedKeys;
 
 void putPixel(std::vector<std::uint8_t>& rgba, std::size_t index, Rgb colour) {
@@ -182,13 +183,18 @@ class WebHost final : public Host {
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE char* dalmoretKeyBuffer() { return dalmoret::keyBuffer; }
+EMSCRIPTEN_KEEPALIVE char* dalmoretKeyBuffer() { return dalmoret::keyBuffer.data(); }
 
-// Queues the key whose value the page wrote into the key buffer. Returns 1
-// when the key is the program's (the page then keeps it from the browser).
+// Queues the key whose value and code the page wrote into the key buffer.
+// Returns 1 when the key is the program's (the page then keeps it from the
+// browser).
 EMSCRIPTEN_KEEPALIVE int dalmoretKeyDown(unsigned modifiers) {
-  dalmoret::keyBuffer[sizeof dalmoret::keyBuffer - 1] = '\0';
-  dalmoret::Text key = dalmoret::keyTextOfDomKey(dalmoret::keyBuffer, modifiers);
+  using dalmoret::keyBuffer;
+  using dalmoret::kKeyFieldSize;
+  keyBuffer[kKeyFieldSize - 1] = '\0';
+  keyBuffer[2 * kKeyFieldSize - 1] = '\0';
+  dalmoret::Text key =
+      dalmoret::keyTextOfDomKey(keyBuffer.data(), keyBuffer.data() + kKeyFieldSize, modifiers);
   if (key.empty()) return 0;
   if (dalmoret::typedKeys.size() < dalmoret::kTypeAheadLimit) {
     dalmoret::typedKeys.push_back(std::move(key));
