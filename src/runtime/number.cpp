@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -117,7 +118,9 @@ struct SevenDigits {
 // rounding at the 16th digit only moves the halfway point of the 8th down by
 // half a unit of the 16th.
 SevenDigits sevenDigits(float magnitude) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
+  // As std::bit_cast, which the browser build's standard library lacks.
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &magnitude, sizeof bits);
   const std::uint32_t biasedExponent = bits >> 23;
   std::uint32_t significand = bits & 0x7fffffu;
   int exponent = -149;  // subnormal: significand * 2^-149
@@ -127,7 +130,7 @@ SevenDigits sevenDigits(float magnitude) {
   }
   // magnitude lies in [2^leadingBit, 2^(leadingBit + 1)), so P is this
   // guess or one less.
-  const int leadingBit = exponent + std::bit_width(significand) - 1;
+  const int leadingBit = exponent + static_cast<int>(std::bit_width(significand)) - 1;
   int power = floorLog10OfPowerOfTwo(leadingBit + 1);
   constexpr std::uint64_t kTwiceSixteenDigits = 2'000'000'000'000'000;  // 2 * 10^15
   std::uint64_t twice = twiceScaled(significand, exponent, 15 - power);

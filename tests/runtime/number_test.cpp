@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <ios>
 #include <limits>
@@ -223,7 +223,8 @@ TEST_F(NumberTextAgainstReference, LargeSampleOfAllSingles) {
   constexpr std::uint32_t kFirstNonFinite = 0x7f800000;
   int count = 0;
   for (std::uint32_t bits = 0; bits < kFirstNonFinite; bits += kStride) {
-    const float value = std::bit_cast<float>(bits);
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);  // as std::bit_cast, which not every library has
     check(value);
     if (++count % 10 == 0) check(-value);
   }
