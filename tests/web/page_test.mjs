@@ -114,6 +114,15 @@ before(async () => {
   context = await launchChromium(path.join(work, 'profile'));
   page = context.pages()[0] ?? await context.newPage();
   page.on('pageerror', (error) => pageErrors.push(error.message));
+  // Counts the tones the bell starts.
+  await page.addInitScript(() => {
+    window.bellTones = 0;
+    const create = AudioContext.prototype.createOscillator;
+    AudioContext.prototype.createOscillator = function createCountedOscillator() {
+      window.bellTones += 1;
+      return create.call(this);
+    };
+  });
   await page.goto(address);
   await loadExpectedScreens(['title-rule', 'title-prompt', 'initial-rule', 'calculated-rule',
                              'calculated-prompt', 'repeat']);
@@ -186,5 +195,19 @@ test('the repeat question, the closing lines and a new start', async () => {
   await again.click();
   await expectScreens(['title-rule', 'title-prompt'], kScreenTimeoutMs);
   assert.ok(await page.locator('#ended').isHidden());
+});
+
+test('a zero input ends in the error trap, which rings the bell', async () => {
+  assert.equal(await page.evaluate(() => window.bellTones), 0);
+  await page.keyboard.press('x');
+  for (const prompt of ['Tension primario:', 'Tension Secundario:', 'Corriente Secundario en Amper:']) {
+    await waitForMirrorText(prompt);
+    await page.keyboard.type('0');
+    await page.keyboard.press('Enter');
+  }
+  await waitForMirrorText('Detectada división por 0');
+  await page.waitForFunction(() => window.bellTones === 1, null, { timeout: kScreenTimeoutMs });
+  await page.keyboard.press('x');
+  await expectScreens(['title-rule', 'title-prompt'], kScreenTimeoutMs);
   assert.deepEqual(pageErrors, []);
 });
