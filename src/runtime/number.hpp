@@ -16,8 +16,11 @@ using Extended = long double;
 static_assert(std::numeric_limits<Extended>::digits == 64,
               "long double is expected to be the 80-bit extended format here");
 #else
-// Double precision gives the same stored singles for every formula the
-// program evaluates.
+// Elsewhere, WebAssembly among them, long double is not the 64-bit-significand
+// type (it is double, or a 113-bit type in software). Double precision gives
+// the same stored singles for every formula the program evaluates; the
+// browser build's design, number and entry tests and its comparison with the
+// native calculator check it.
 using Extended = double;
 #endif
 
