@@ -2,7 +2,8 @@
 // the user: at the blinking key prompt of the title screen and at the entry
 // field of the primary voltage, beside an empty page for comparison. Counts
 // every process chromium runs (browser, renderer, helpers) and prints each
-// wait as a percentage of one core. Run through bench/web_idle_cpu.sh.
+// wait as a percentage of one core; also the length of a blink phase of the
+// title screen's key prompt. Run through bench/web_idle_cpu.sh.
 
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -76,6 +77,27 @@ async function measure(what, serverPid, page) {
               `(${(ns / 1e6).toFixed(1)} ms in ${seconds} s, ${pids.length} chromium processes)`);
 }
 
+// The mean length of the key prompt's blink phases over `seconds`: the
+// canvas band of row 23, where the prompt and the rule take turns, is
+// sampled every 10 ms inside the page.
+function blinkPhaseMs(page, blinkSeconds) {
+  return page.evaluate((sampleMs) => new Promise((resolve) => {
+    const screen = document.getElementById('screen');
+    const band = () => Array.from(screen.getContext('2d').getImageData(0, 176, 320, 8).data).join();
+    let last = band();
+    const changes = [];
+    const timer = setInterval(() => {
+      const now = band();
+      if (now !== last) changes.push(performance.now());
+      last = now;
+    }, 10);
+    setTimeout(() => {
+      clearInterval(timer);
+      resolve(changes.length < 2 ? NaN : (changes.at(-1) - changes[0]) / (changes.length - 1));
+    }, sampleMs);
+  }), blinkSeconds * 1000);
+}
+
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dalmoret-bench-'));
 const { server, address } = await serveSite(site);
 const context = await launchChromium(path.join(work, 'profile'));
@@ -88,6 +110,8 @@ try {
   await waitForMirrorText(page, 'Pulsa una tecla', 30000);
   await page.waitForTimeout(kSettleMs);
   await measure('title screen, blinking key prompt:', server.pid, page);
+  console.log(`${'title screen, blink phase:'.padEnd(36)} ${
+    (await blinkPhaseMs(page, 5)).toFixed(0).padStart(5)} ms (mean over 5 s)`);
   await page.keyboard.press('x');
   await waitForMirrorText(page, 'Tension primario:', 30000);
   await measure('primary voltage entry field:', server.pid, page);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Processor time of the page in Debian's chromium while the program waits:
-# at the title screen's key prompt and at the primary voltage's entry field.
+# at the title screen's key prompt and at the primary voltage's entry field,
+# beside an empty page; and the length of the key prompt's blink phase.
 # Needs the page (scripts/build-web) and playwright-core (npm ci in tests/web).
 #
 #   bash bench/web_idle_cpu.sh [SITE_DIR [SECONDS]]
