@@ -7,9 +7,10 @@
 
 var Module = (function () {
   const kRows = 25;
-  // A row that loses its words (turns blank, or back into a rule) keeps them
-  // this long in the mirror, so a blinking prompt is read out once instead
-  // of at every blink.
+  // A lone row that loses its words (turns blank, or back into a rule) keeps
+  // them this long in the mirror, so a blinking prompt is read out once
+  // instead of at every blink. When the whole screen changes, every row
+  // follows at once.
   const kBlankingDelayMs = 1200;
   const kShift = 1, kControl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16;
   const kKeyFieldSize = 32;  // bytes for each of key and code, NUL included
@@ -43,11 +44,12 @@ var Module = (function () {
 
   function updateMirror(rows) {
     const lines = rows.split('\n');
-    for (let row = 0; row < kRows; ++row) {
-      const text = lines[row] || '';
+    const texts = mirrorRows.map((line, row) => lines[row] || '');
+    const changed = texts.filter((text, row) => text !== mirrorRows[row].textContent).length;
+    texts.forEach((text, row) => {
       const line = mirrorRows[row];
       const pending = pendingBlanking[row];
-      if (!hasWords(text) && hasWords(line.textContent)) {
+      if (changed === 1 && !hasWords(text) && hasWords(line.textContent)) {
         if (pending.timer === null) {
           pending.timer = setTimeout(() => {
             pending.timer = null;
@@ -55,14 +57,14 @@ var Module = (function () {
           }, kBlankingDelayMs);
         }
         pending.text = text;
-        continue;
+        return;
       }
       if (pending.timer !== null) {
         clearTimeout(pending.timer);
         pending.timer = null;
       }
       if (line.textContent !== text) line.textContent = text;
-    }
+    });
   }
 
   // One canvas pixel is one screen pixel: 320x200, or 640x200 for the

@@ -153,9 +153,21 @@ test('the canvas holds the screen pixel for pixel and is labelled', async () => 
   assert.equal(canvas.rendering, 'pixelated');
 });
 
-test('the title screen blinks its key prompt', async () => {
+test('the title screen blinks its key prompt; the mirror keeps it steady', async () => {
   await expectScreens(['title-rule', 'title-prompt'], kScreenTimeoutMs);
   await waitForMirrorText('Pulsa una tecla');
+  // Over three blink phases the prompt's row never loses its words, so a
+  // screen reader reads it once.
+  const samples = await page.evaluate(() => new Promise((resolve) => {
+    const row = document.querySelectorAll('#mirror > div')[22];
+    const seen = [];
+    const timer = setInterval(() => seen.push(row.textContent), 50);
+    setTimeout(() => {
+      clearInterval(timer);
+      resolve(seen);
+    }, 1600);
+  }));
+  assert.ok(samples.every((text) => text.includes('Pulsa una tecla')), samples.join('\n'));
 });
 
 test('a calculation typed in the page shows the same screens as the headless host', async () => {
