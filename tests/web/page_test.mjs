@@ -23,7 +23,8 @@ const kScreenTimeoutMs = 20000;
 const kBlinkTimeoutMs = 8000;
 
 // The headless host's shots of one run, with each waiting screen in both
-// phases of its blinking key prompt (the rule first, then the prompt).
+// phases of its blinking key prompt (the rule first, then the prompt); the
+// host adds end.png, the closing screen.
 const kShotScript =
   '{shot title-rule}{idle 700}{shot title-prompt}x' +
   '220{Enter}12{Enter}1{Enter}{shot initial-rule}x' +
@@ -125,7 +126,7 @@ before(async () => {
   });
   await page.goto(address);
   await loadExpectedScreens(['title-rule', 'title-prompt', 'initial-rule', 'calculated-rule',
-                             'calculated-prompt', 'repeat']);
+                             'calculated-prompt', 'repeat', 'end']);
 });
 
 after(async () => {
@@ -202,7 +203,7 @@ test('the repeat question, the closing lines and a new start', async () => {
   const again = page.getByRole('button', { name: 'Empezar de nuevo' });
   await again.waitFor({ timeout: kScreenTimeoutMs });
   assert.match(await page.locator('#closing').textContent(), /Gracias por usar este programa/);
-  assert.equal(await page.evaluate(() => document.getElementById('screen').width), 640);
+  await expectScreens(['end'], kScreenTimeoutMs);  // the 80-column text screen, 640x200
   assert.ok(await again.evaluate((button) => button === document.activeElement));
   await again.click();
   await expectScreens(['title-rule', 'title-prompt'], kScreenTimeoutMs);
