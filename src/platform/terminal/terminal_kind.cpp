@@ -24,7 +24,7 @@ std::string unusableTerminalReason(const char* term) {
   const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
   const bool hardCopy = tigetflag(const_cast<char*>("hc")) > 0;
   del_curterm(cur_term);
-  if (hardCopy || cursorAddress == nullptr || cursorAddress == reinterpret_cast<char*>(-1)) {
+  if (hardCopy || cursorAddress == nullptr) {
     return std::string("the terminal (TERM=") + term + ") cannot place the cursor";
   }
   return {};
