@@ -81,8 +81,10 @@ struct Comparison {
 };
 
 // Every pixel of `expected` against the pixel at its centre in `area` of
-// `shown`.
-inline Comparison compareAtCentres(const RgbImage& expected, const RgbImage& shown, Area area) {
+// `shown`, but those of text row `skippedRow` (from 1; 0 for none), where
+// the key prompt blinks.
+inline Comparison compareAtCentres(const RgbImage& expected, const RgbImage& shown, Area area,
+                                   int skippedRow = 0) {
   Comparison result;
   if (area.width <= 0 || area.height <= 0) {
     result.wrong = 1;
@@ -90,6 +92,7 @@ inline Comparison compareAtCentres(const RgbImage& expected, const RgbImage& sho
     return result;
   }
   for (int y = 0; y < expected.heightPx; ++y) {
+    if (y / 8 + 1 == skippedRow) continue;
     for (int x = 0; x < expected.widthPx; ++x) {
       const int shownX =
           area.left + static_cast<int>((2LL * x + 1) * area.width / (2LL * expected.widthPx));

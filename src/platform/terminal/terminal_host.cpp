@@ -43,10 +43,12 @@ constexpr auto kEmptyPollShare = std::chrono::microseconds(700);
 constexpr auto kShortestSleep = std::chrono::microseconds(2800);
 // Before each record of a picture drawn with pauses.
 constexpr long kDrawingPauseNs = 3'000'000;
-// Output is flushed at most once per this interval (about 60 times a second);
-// an image, which costs far more to send, at most 20 times a second.
+// Output is flushed at most once per this interval (about 60 times a second).
+// An image costs far more (libchafa takes some 90 ms for a 1000x760 one), so
+// the next one waits this long after the last was written: a picture being
+// drawn still shows its progress, and the drawing is not held up much.
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
-constexpr auto kImageInterval = std::chrono::milliseconds(50);
+constexpr auto kImageInterval = std::chrono::milliseconds(250);
 // How long an Escape waits for the rest of a key's sequence.
 constexpr auto kEscapeWait = std::chrono::milliseconds(50);
 
@@ -170,8 +172,10 @@ struct termios rawModesFrom(const struct termios& modes) {
   raw.c_cflag |= CS8;
   // Signals stay on for Ctrl+C and Ctrl+Z, so they work while the program
   // is busy; Ctrl+\ is an ordinary key.
+  // NOFLSH: the kernel must not throw away output on Ctrl+C or Ctrl+Z, which
+  // would cut an escape sequence or an image in two.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
-  raw.c_lflag |= ISIG;
+  raw.c_lflag |= ISIG | NOFLSH;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
@@ -346,7 +350,7 @@ class TerminalHost final : public Host {
         writeAll(STDOUT_FILENO, out);
         shownPlacement = placement;
         shown = TerminalFrame{};
-        finishPresentation(screen, now);
+        finishPresentation(screen, Clock::now());
         return;
       }
       if (shownPlacement.columns > 0) {

@@ -12,6 +12,7 @@ namespace dalmoret {
 namespace {
 
 constexpr int kGlyphPx = 8;
+constexpr int kSixelBandPx = 6;
 constexpr std::uint8_t kTextGrey = 170;
 
 // Owners of libchafa's reference-counted objects.
@@ -77,7 +78,10 @@ ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol prot
   const int usableRows = protocol == ImageProtocol::kSixel ? size.rows - 1 : size.rows;
   if (size.columns <= 0 || usableRows <= 0) return {};
   const std::int64_t available_w = std::int64_t{size.columns} * cell.width_px;
-  const std::int64_t available_h = std::int64_t{usableRows} * cell.height_px;
+  std::int64_t available_h = std::int64_t{usableRows} * cell.height_px;
+  // A sixel image is drawn in bands of six pixel rows; a last band cut short
+  // is left out.
+  if (protocol == ImageProtocol::kSixel) available_h -= available_h % kSixelBandPx;
   std::int64_t width = std::min({available_w, available_h * 4 / 3, std::int64_t{largestWidth_px},
                                  std::int64_t{largestHeight_px} * 4 / 3});
   if (width < kSmallestImageWidthPx) return {};
@@ -92,7 +96,9 @@ ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol prot
   placement.screenWidth_px = static_cast<int>(width);
   placement.screenHeight_px = static_cast<int>(height);
   placement.screenLeft_px = (placement.width_px - placement.screenWidth_px) / 2;
-  placement.screenTop_px = (placement.height_px - placement.screenHeight_px) / 2;
+  int drawnHeight_px = placement.height_px;
+  if (protocol == ImageProtocol::kSixel) drawnHeight_px -= drawnHeight_px % kSixelBandPx;
+  placement.screenTop_px = (drawnHeight_px - placement.screenHeight_px) / 2;
   return placement;
 }
 

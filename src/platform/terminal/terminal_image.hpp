@@ -49,8 +49,9 @@ constexpr int kSmallestImageWidthPx = 160;
 
 // The placement for a terminal of `size` cells of `cell` pixels, the image
 // no larger than `largestWidth_px` x `largestHeight_px`. Sixel images stay
-// off the terminal's last row, where the terminal would scroll them. Empty
-// (columns 0) when the image would be too small.
+// off the terminal's last row, where the terminal would scroll them, and keep
+// the screen within whole bands of six pixel rows. Empty (columns 0) when the
+// image would be too small.
 ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol protocol,
                           int largestWidth_px, int largestHeight_px);
 
