@@ -43,7 +43,7 @@ TEST(TerminalImage, PlacesTheLargest4To3AreaCentred) {
        {100, 40},
        {10, 20},
        ImageProtocol::kSixel,
-       {0, 0, 100, 38, 1000, 760, 0, 3, 1000, 750}},
+       {0, 0, 100, 38, 1000, 756, 0, 3, 1000, 750}},
       // 800x1200 pixels: the width decides, 800x600.
       {"tall window",
        {80, 60},

@@ -7,9 +7,9 @@
 //       those of text row SKIP_ROW (from 1: the blinking key prompt)
 //   terminal_picture_check solid GOLDEN.png
 //       prints "ROW COLUMN" (from 1) of every 8x8 text cell of one colour
-//   terminal_picture_check screenshot GOLDEN.png SHOT.xwd
+//   terminal_picture_check screenshot GOLDEN.png SHOT.xwd [SKIP_ROW]
 //       the screen, found in a window dump as the area that is not black,
-//       must show every pixel of GOLDEN at its centre
+//       must show every pixel of GOLDEN at its centre, but text row SKIP_ROW
 
 #include <cstdint>
 #include <fstream>
@@ -163,9 +163,9 @@ int listSolidCells(const RgbImage& golden) {
   return 0;
 }
 
-int checkScreenshot(const RgbImage& golden, const RgbImage& shot) {
+int checkScreenshot(const RgbImage& golden, const RgbImage& shot, int skippedRow) {
   const picture::Area area = picture::areaNotBlack(shot);
-  const picture::Comparison result = picture::compareAtCentres(golden, shot, area);
+  const picture::Comparison result = picture::compareAtCentres(golden, shot, area, skippedRow);
   std::cout << "screen found at " << area.left << "," << area.top << ", " << area.width << "x"
             << area.height << " pixels; " << result.checked << " pixels checked, " << result.wrong
             << " wrong\n";
@@ -186,8 +186,9 @@ int main(int argc, char** argv) {
     if (arguments.size() == 2 && arguments[0] == "solid") {
       return listSolidCells(dalmoret::readRgbPng(arguments[1]));
     }
-    if (arguments.size() == 3 && arguments[0] == "screenshot") {
-      return checkScreenshot(dalmoret::readRgbPng(arguments[1]), readXwd(arguments[2]));
+    if ((arguments.size() == 3 || arguments.size() == 4) && arguments[0] == "screenshot") {
+      return checkScreenshot(dalmoret::readRgbPng(arguments[1]), readXwd(arguments[2]),
+                             arguments.size() == 4 ? std::stoi(arguments[3]) : 0);
     }
   } catch (const std::exception& error) {
     std::cerr << "terminal_picture_check: " << error.what() << "\n";
@@ -195,6 +196,6 @@ int main(int argc, char** argv) {
   }
   std::cerr << "usage: terminal_picture_check blocks GOLDEN.png SHOWN.ppm WIDTH HEIGHT [ROW]\n"
                "       terminal_picture_check solid GOLDEN.png\n"
-               "       terminal_picture_check screenshot GOLDEN.png SHOT.xwd\n";
+               "       terminal_picture_check screenshot GOLDEN.png SHOT.xwd [ROW]\n";
   return 2;
 }

@@ -95,10 +95,11 @@ ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol prot
   placement.height_px = placement.rows * cell.height_px;
   placement.screenWidth_px = static_cast<int>(width);
   placement.screenHeight_px = static_cast<int>(height);
+  // A sixel image is as high as its whole bands; libchafa would squeeze a
+  // taller one into them.
+  if (protocol == ImageProtocol::kSixel) placement.height_px -= placement.height_px % kSixelBandPx;
   placement.screenLeft_px = (placement.width_px - placement.screenWidth_px) / 2;
-  int drawnHeight_px = placement.height_px;
-  if (protocol == ImageProtocol::kSixel) drawnHeight_px -= drawnHeight_px % kSixelBandPx;
-  placement.screenTop_px = (drawnHeight_px - placement.screenHeight_px) / 2;
+  placement.screenTop_px = (placement.height_px - placement.screenHeight_px) / 2;
   return placement;
 }
 
@@ -130,13 +131,16 @@ std::string imageUpdate(const ScreenView& view, const ImagePlacement& placement,
   const std::vector<std::uint8_t> rgba = imagePixels(view, placement);
   const std::unique_ptr<ChafaCanvasConfig, ConfigUnref> config(chafa_canvas_config_new());
   chafa_canvas_config_set_pixel_mode(config.get(), pixelModeOf(protocol));
-  chafa_canvas_config_set_geometry(config.get(), placement.columns, placement.rows);
-  chafa_canvas_config_set_cell_geometry(config.get(), placement.width_px / placement.columns,
-                                        placement.height_px / placement.rows);
+  // The canvas gets the image's own size, so libchafa does not resample it;
+  // sixel images are not bound to whole cells.
+  const bool sixel = protocol == ImageProtocol::kSixel;
+  chafa_canvas_config_set_geometry(config.get(), placement.columns, sixel ? 1 : placement.rows);
+  chafa_canvas_config_set_cell_geometry(
+      config.get(), placement.width_px / placement.columns,
+      sixel ? placement.height_px : placement.height_px / placement.rows);
   chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
   const std::unique_ptr<ChafaCanvas, CanvasUnref> canvas(chafa_canvas_new(config.get()));
-  // The image has the canvas's own size, so libchafa does not resample it.
   chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
                                placement.width_px, placement.height_px, placement.width_px * 4);
   GString* printed = chafa_canvas_print(canvas.get(), termInfo());

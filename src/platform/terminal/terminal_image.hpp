@@ -24,8 +24,9 @@ struct CellSizePx {
 };
 
 // Where the image goes: the cells it covers from column `left`, row `top`
-// (from 0), its size in pixels (whole cells), and inside it the area of the
-// screen, the largest 4:3 area of the terminal, centred.
+// (from 0), its size in pixels (whole cells; a sixel image as high as its
+// whole bands of six rows), and inside it the area of the screen, the
+// largest 4:3 area of the terminal, centred.
 struct ImagePlacement {
   int left = 0;
   int top = 0;
