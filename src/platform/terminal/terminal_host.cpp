@@ -346,7 +346,7 @@ class TerminalHost final : public Host {
       if (placement.columns > 0) {
         // The cells around the image are cleared once, when it moves.
         if (stale || !(placement == shownPlacement)) out += "\x1b[0m\x1b[2J";
-        out += imageUpdate(screen, placement, *how.protocol);
+        out += cachedImage(screen, placement);
         writeAll(STDOUT_FILENO, out);
         shownPlacement = placement;
         shown = TerminalFrame{};
@@ -364,6 +364,33 @@ class TerminalHost final : public Host {
     if (!out.empty()) writeAll(STDOUT_FILENO, out);
     shown = std::move(next);
     finishPresentation(screen, now);
+  }
+
+  // The blinking key prompt switches between two pictures; keeping the
+  // last two images spares encoding them again and again while the program
+  // waits.
+  const std::string& cachedImage(const ScreenView& screen, const ImagePlacement& placement) {
+    std::uint64_t key = 1469598103934665603ULL;
+    const auto mix = [&key](std::uint64_t value) { key = (key ^ value) * 1099511628211ULL; };
+    mix(screen.graphics ? 1 : 0);
+    for (const Rgb colour : screen.colours)
+      mix((colour.red << 16) | (colour.green << 8) | colour.blue);
+    if (screen.graphics) {
+      for (int index = 0; index < kScreenWidthPx * kScreenHeightPx; ++index)
+        mix(screen.pixels[index]);
+    } else {
+      mix(static_cast<std::uint64_t>(screen.textColumns));
+      for (int index = 0; index < kMaxTextColumns * kTextRows; ++index) mix(screen.cells[index]);
+    }
+    for (CachedImage& cached : images) {
+      if (cached.key == key && cached.placement == placement && !cached.output.empty()) {
+        return cached.output;
+      }
+    }
+    CachedImage& oldest = images[nextImage];
+    nextImage = (nextImage + 1) % images.size();
+    oldest = {key, placement, imageUpdate(screen, placement, *how.protocol)};
+    return oldest.output;
   }
 
   void finishPresentation(const ScreenView& screen, Clock::time_point now) {
@@ -413,7 +440,15 @@ class TerminalHost final : public Host {
     throw ProgramEnd{kHangupStatus, "dalmoret: the terminal was closed"};
   }
 
+  struct CachedImage {
+    std::uint64_t key = 0;
+    ImagePlacement placement;
+    std::string output;
+  };
+
   Presentation how;
+  std::array<CachedImage, 2> images;
+  std::size_t nextImage = 0;
   WindowSize window;
   CellSizePx cell;
   TerminalFrame shown;
