@@ -503,6 +503,13 @@ if wait_for "Pulsa una tecla"; then
     # Ctrl+Z stopped the whole job, which the shell brings back; a TSTP sent
     # to the program alone is undone by a CONT.
     if [ "$stop" = "Ctrl+Z" ]; then
+      # Only once the shell has the terminal again does it read the command.
+      tries=0
+      until tmx capture-pane -p | grep -q Stopped || [ $tries -ge 50 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+      done
+      sleep 0.3
       tmx send-keys -l fg
       tmx send-keys Enter
     else
