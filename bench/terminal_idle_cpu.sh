@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Processor time of `dalmoret --terminal` while it waits for the user, inside
-# tmux at 80x24: at the blinking key prompt of the title screen and at the
-# entry field of the primary voltage. Prints each as a percentage of one core.
+# Processor time of `dalmoret --terminal` while it waits for the user, in each
+# way of showing the screen: inside tmux at 80x24 (compact), 160x50 (braille),
+# 160x100 (quadrants) and 330x110 (half blocks), at the blinking key prompt
+# of the title screen and at the entry field of the primary voltage; and in
+# a pseudo terminal of 100x40 cells of 10x20 pixels as kitty, sixel and
+# iTerm2 images (python3 drives that one). Prints each as a percentage of
+# one core.
 #
 #   bash bench/terminal_idle_cpu.sh path/to/dalmoret [seconds]
 set -euo pipefail
@@ -55,18 +59,57 @@ measure() {  # what
                     what, 100 * ns / 1e9 / s, ns / 1e6, s }'
 }
 
-tmx new-session -d -x 80 -y 24 \
-  "sh -c 'echo \$\$ >\"$work/pid\"; exec \"$program\" --terminal'"
-tries=0
-until [ -s "$work/pid" ]; do
-  tries=$((tries + 1))
-  [ $tries -lt 100 ] || { echo "the program did not start" >&2; exit 1; }
-  sleep 0.1
-done
-pid="$(cat "$work/pid")"
+run_in_tmux() {  # columns rows
+  tmx kill-server >/dev/null 2>&1 || true
+  rm -f "$work/pid"
+  tmx new-session -d -x "$1" -y "$2" \
+    "env LANG=C.UTF-8 sh -c 'echo \$\$ >\"$work/pid\"; exec \"$program\" --terminal'"
+  local tries=0
+  until [ -s "$work/pid" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || { echo "the program did not start" >&2; exit 1; }
+    sleep 0.1
+  done
+  pid="$(cat "$work/pid")"
+  # The title picture is drawn, then the program waits.
+  sleep 4
+  measure "$1x$2, title screen, blinking prompt:"
+  tmx send-keys x
+  sleep 1
+  measure "$1x$2, primary voltage entry field:"
+}
 
-wait_for "Pulsa una tecla"
-measure "title screen, blinking key prompt:"
-tmx send-keys x
-wait_for "Tension primario:"
-measure "primary voltage entry field:"
+for size in "80 24" "160 50" "160 100" "330 110"; do
+  run_in_tmux ${size% *} ${size#* }
+done
+tmx kill-server >/dev/null 2>&1 || true
+
+command -v python3 >/dev/null || { echo "python3 is missing: image modes not measured"; exit 0; }
+for graphics in kitty sixel iterm; do
+  python3 - "$program" "$graphics" "$seconds" <<'PYTHON'
+import fcntl, os, pty, select, struct, sys, termios, time
+program, graphics, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
+pid, fd = pty.fork()
+if pid == 0:
+    os.environ.update(TERM="xterm-256color", LANG="C.UTF-8")
+    os.execl(program, program, "--terminal", "--graphics=" + graphics)
+fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 1000, 800))
+os.kill(pid, 28)  # SIGWINCH: the new size
+def drain(duration):
+    end = time.time() + duration
+    while time.time() < end:
+        if select.select([fd], [], [], 0.05)[0]:
+            os.read(fd, 1 << 20)
+def cpu():
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+drain(8)  # the title picture is drawn, then the program waits
+before = cpu()
+drain(seconds)
+used = cpu() - before
+print("%-36s %5.2f %% of one core (%.1f ms in %d s)" % (
+    graphics + " image 1000x750, title prompt:", 100 * used / seconds, used * 1000, seconds))
+os.kill(pid, 15)
+PYTHON
+done

@@ -30,7 +30,7 @@ namespace {
 
 const char* const kUsage =
     "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]\n"
-    "       dalmoret --terminal [--pictures DIR]\n"
+    "       dalmoret --terminal [--graphics=auto|kitty|sixel|iterm|blocks] [--pictures DIR]\n"
     "       dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n"
     "       dalmoret --calc [--json] [V1 V2 I]\n"
     "       dalmoret --help\n"
@@ -41,6 +41,9 @@ const char* const kUsage =
     "  --scaling    sharp: crisp 4:3 (the default); nearest: 4:3 by nearest\n"
     "               neighbour alone; square: square pixels, whole-number scale\n"
     "  --terminal   run in this terminal (the default without a display)\n"
+    "  --graphics   with --terminal, how it shows the screen: auto (an image where\n"
+    "               the terminal can show one), kitty, sixel, iterm, or blocks\n"
+    "               (characters only)\n"
     "  --pictures   the directory holding the picture files\n"
     "  --headless   run with keys from a script; --shots writes PNG screens\n"
     "  --calc       compute designs for primary voltage V1, secondary voltage V2\n"

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The program in a real terminal: runs `dalmoret --terminal` inside tmux at
-# 80x24 (compact layout) and at 330x110 (exact layout), types a full
-# calculation, reads every screen back with capture-pane and checks that the
-# terminal's modes are the same afterwards, also after SIGTERM and Ctrl+C.
+# 80x24 (compact layout), 160x100 (quadrant blocks) and 330x110 (exact
+# layout), types a full calculation, reads every screen back with
+# capture-pane, compares pictures with the headless host's, and checks that
+# the terminal's modes are the same afterwards: after a normal end, after
+# every signal the program handles, and while it is stopped by Ctrl+Z. Also
+# the Linux console's characters and colours, and TERM=dumb.
 #
 #   bash terminal_tmux_test.sh path/to/dalmoret
+# DALMORET_PICTURE_CHECK names the picture comparison helper (CTest sets it).
 set -euo pipefail
 
 if [ $# -ne 1 ] || [ ! -x "$1" ]; then
@@ -12,6 +16,8 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
   exit 2
 fi
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+picture_check="${DALMORET_PICTURE_CHECK:-$(dirname "$program")/tests/terminal_picture_check}"
+[ -x "$picture_check" ] || { echo "FAIL: the helper $picture_check is missing"; exit 1; }
 command -v tmux >/dev/null || { echo "FAIL: tmux is missing (scripts/setup installs it)"; exit 1; }
 # The exact layout is read back with the same 8x8 glyphs the build uses.
 font_image=/usr/share/seabios/vgabios-stdvga.bin
@@ -34,7 +40,10 @@ fail() {
 
 # Inside the pane: the tty's modes before and after, the program's process id
 # and its exit status. The pane stays open afterwards for capture-pane.
+# Without job control the pane's shell shares the program's process group,
+# so Ctrl+C reaches it too: it waits on, the program alone ends.
 cat >"$work/pane.sh" <<'EOF'
+trap : INT
 stty -g >"$1/before"
 sh -c 'echo $$ >"$1/pid"; exec "$2" --terminal' pane "$1" "$2"
 status=$?
@@ -135,9 +144,15 @@ layout=compact
 # printable ASCII as '#'.
 screen_text() {
   if [ "$layout" = compact ]; then
-    # Two terminal columns per text cell; the character stands in the first.
+    # Two terminal columns per text cell: the character stands in one of
+    # them, a line crossing the cell may stand in the other.
     tmx capture-pane -p -N | perl -CSD -ne \
-      'chomp; my @c = split //; my $t = join "", @c[grep { $_ % 2 == 0 } 0 .. $#c];
+      'chomp; my @c = split //; my $t = "";
+       for (my $i = 0; $i < @c; $i += 2) {
+         my @pair = grep { defined && $_ ne " " } @c[$i, $i + 1];
+         my ($text) = grep { !/[\x{2500}-\x{257f}]/ } @pair;
+         $t .= defined $text ? $text : (@pair ? "#" : " ");
+       }
        $t =~ s/[^\x20-\x7e]/#/g; print "$t\n"'
   else
     tmx capture-pane -p -e -N | perl "$work/exact_text.pl" "$font_image" 5 5
@@ -172,11 +187,36 @@ wait_for_end() {
   cat "$work/status"
 }
 
-start_program() {  # columns rows layout
+stop_server() {
   tmx kill-server >/dev/null 2>&1 || true
-  rm -f "$work/before" "$work/after" "$work/status" "$work/pid"
+  local tries=0
+  while tmx has-session >/dev/null 2>&1 && [ $tries -lt 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+}
+
+start_program() {  # columns rows layout [VARIABLE=value ...]
+  stop_server
+  rm -f "$work/before" "$work/after" "$work/status" "$work/pid" "$work/output"
   layout="$3"
-  tmx new-session -d -x "$1" -y "$2" "sh '$work/pane.sh' '$work' '$program'"
+  local columns="$1" rows="$2"
+  shift 3
+  # Through env in the pane's command, since tmux sets TERM for the pane.
+  tmx new-session -d -x "$columns" -y "$rows" \
+    "env LANG=C.UTF-8 $* sh '$work/pane.sh' '$work' '$program'"
+  # Everything the program writes, for the checks on its output.
+  tmx pipe-pane -o "cat >>'$work/output'" || true
+}
+
+# Waits up to 10 s until the program has taken the terminal.
+wait_for_alternate_screen() {
+  local tries=0
+  until [ "$(tmx display-message -p '#{alternate_on}' 2>/dev/null)" = 1 ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || return 1
+    sleep 0.1
+  done
 }
 
 check_restored() {  # what ended the program
@@ -190,15 +230,39 @@ check_restored() {  # what ended the program
 }
 
 # A result line from column 7, after the left side of its box (column 3 or 4);
-# the divider of the table runs through one cell of the line.
+# the divider of the table runs through one cell of the line, a blank one:
+# every character of the line shows.
 with_divider() {  # line index
+  [ "${1:$2:1}" = " " ] || fail "the divider would hide '${1:$2:1}' of '$1'"
   printf '%s#%s' "${1:0:$2}" "${1:$(($2 + 1))}"
+}
+
+# The text cells of one colour on the headless title screen must show as
+# blanks in the pane: one kind of character, whatever the colour.
+check_solid_cells() {
+  local pane report
+  pane="$(tmx capture-pane -p -N)"
+  report="$("$picture_check" solid "$work/shots/title.png" | perl -CSDA -e '
+    my @pane = split /\n/, $ARGV[0];
+    my $wrong = 0;
+    while (my $cell = <STDIN>) {
+      my ($row, $column) = split " ", $cell;
+      next if $row > @pane || $pane[$row - 1] =~ /P u l s a/;
+      my @c = split //, $pane[$row - 1];
+      my $pair = join "", map { $_ // " " } @c[2 * $column - 2, 2 * $column - 1];
+      next if $pair eq "  ";
+      print "row $row column $column shows \"$pair\"; " if $wrong++ < 5;
+    }
+    print "\n$wrong\n";' "$pane")"
+  [ "$(tail -n 1 <<<"$report")" = 0 ] ||
+    fail "solid cells of the title that are not blanks: $(head -n 1 <<<"$report")"
 }
 
 full_calculation() {  # columns rows layout
   start_program "$1" "$2" "$3"
   echo "full calculation at $1x$2 ($3 layout)"
   wait_for "Pulsa una tecla" || return 0
+  if [ "$3" = compact ]; then check_solid_cells; fi
   tmx send-keys x
   wait_for "  Tension primario:" || return 0
   tmx send-keys -l 220
@@ -238,8 +302,135 @@ full_calculation() {  # columns rows layout
   check_restored "normal end"
 }
 
+# Reads the quadrant layout back into a 320x200 picture (binary PPM): each
+# cell is 2x2 pixels in its foreground and background colour.
+cat >"$work/quadrant_pixels.pl" <<'PERL'
+use strict;
+use warnings;
+binmode STDIN, ':encoding(UTF-8)';
+my @standard = ([0,0,0], [0,0,170], [0,170,0], [0,170,170], [170,0,0], [170,0,170],
+  [170,85,0], [170,170,170], [85,85,85], [85,85,255], [85,255,85], [85,255,255],
+  [255,85,85], [255,85,255], [255,255,85], [255,255,255]);
+# ANSI numbers red 1 and blue 4; the screen's colours blue 1 and red 4.
+sub ansi { my $a = shift; return $standard[($a & 10) | (($a & 1) << 2) | (($a & 4) >> 2)] }
+# tmux may hand colours back from the 256-colour set.
+sub indexed {
+  my $index = shift;
+  return ansi($index) if $index < 16;
+  return [(8 + 10 * ($index - 232)) x 3] if $index >= 232;
+  my @levels = (0, 95, 135, 175, 215, 255);
+  $index -= 16;
+  return [$levels[int($index / 36)], $levels[int($index / 6) % 6], $levels[$index % 6]];
+}
+my @quadrants = split //, " \x{2598}\x{259d}\x{2580}\x{2596}\x{258c}\x{259e}\x{259b}"
+  . "\x{2597}\x{259a}\x{2590}\x{259c}\x{2584}\x{2599}\x{259f}\x{2588}";
+my %mask;
+$mask{$quadrants[$_]} = $_ for 0 .. 15;
+my @pixels = map { [([0, 0, 0]) x 320] } 1 .. 200;
+my ($fg, $bg) = ([0, 0, 0], [0, 0, 0]);
+my $row = 0;
+while (my $line = <STDIN>) {
+  chomp $line;
+  my $column = 0;
+  while ($line =~ /\G(?:\e\[([0-9;:]*)m|(.))/gs) {
+    if (defined $1) {
+      my @codes = split /[;:]/, $1;
+      @codes = (0) unless @codes;
+      while (@codes) {
+        my $code = shift(@codes) || 0;
+        if ($code == 0) { ($fg, $bg) = ([0, 0, 0], [0, 0, 0]) }
+        elsif ($code == 38 || $code == 48) {
+          my $kind = shift(@codes) // 0;
+          my $rgb = $kind == 2 ? [splice(@codes, 0, 3)] : indexed(shift(@codes) // 0);
+          if ($code == 38) { $fg = $rgb } else { $bg = $rgb }
+        }
+        elsif ($code >= 30 && $code <= 37) { $fg = ansi($code - 30) }
+        elsif ($code >= 90 && $code <= 97) { $fg = ansi($code - 82) }
+        elsif ($code >= 40 && $code <= 47) { $bg = ansi($code - 40) }
+        elsif ($code >= 100 && $code <= 107) { $bg = ansi($code - 92) }
+      }
+      next;
+    }
+    my ($x, $y) = ($column++, $row);
+    next if $x >= 160 || $y >= 100;
+    my $bits = $mask{$2} // 0;
+    for my $quadrant (0 .. 3) {
+      $pixels[2 * $y + ($quadrant >> 1)][2 * $x + ($quadrant & 1)] =
+        ($bits >> $quadrant) & 1 ? $fg : $bg;
+    }
+  }
+  ++$row;
+}
+binmode STDOUT;
+print "P6\n320 200\n255\n";
+print pack('C3', @$_) for map { @$_ } @pixels;
+PERL
+
+# The headless host's pictures of the same screens, from the same files.
+"$program" --headless --shots "$work/shots" \
+  --keys '{shot title}x220{Enter}12{Enter}1{Enter}x{shot calculated}' >/dev/null 2>&1 || true
+if [ ! -s "$work/shots/title.png" ] || [ ! -s "$work/shots/calculated.png" ]; then
+  echo "FAIL: the headless host wrote no shots"
+  exit 1
+fi
+
 full_calculation 80 24 compact
 full_calculation 330 110 exact
+
+echo "calculated data at 160x100 (quadrant blocks) against the headless picture"
+start_program 160 100 compact
+if wait_for_alternate_screen; then
+  sleep 2
+  for keys in x 220 Enter 12 Enter 1 Enter x; do
+    case "$keys" in
+      Enter | x) tmx send-keys "$keys" ;;
+      *) tmx send-keys -l "$keys" ;;
+    esac
+    sleep 0.5
+  done
+  sleep 1
+  tmx capture-pane -p -e -N | perl "$work/quadrant_pixels.pl" >"$work/quadrant.ppm"
+  # Row 23 holds the blinking key prompt.
+  if result="$("$picture_check" blocks "$work/shots/calculated.png" "$work/quadrant.ppm" 2 2 23)"; then
+    echo "  $(tail -n 1 <<<"$result")"
+  else
+    fail "160x100: $(tr '\n' ';' <<<"$result")"
+  fi
+  kill -TERM "$(cat "$work/pid")"
+  wait_for_end >/dev/null
+fi
+
+echo "TERM=linux: no braille, no quadrants, no 24-bit or 256 colours"
+for size in "80 24" "160 100" "160 50"; do
+  start_program "${size% *}" "${size#* }" compact TERM=linux COLORTERM=truecolor
+  if wait_for_alternate_screen; then
+    sleep 2
+    tmx send-keys x
+    sleep 1
+    kill -TERM "$(cat "$work/pid")"
+    wait_for_end >/dev/null
+    perl -ne 'BEGIN { binmode STDIN, ":encoding(UTF-8)" }
+              exit 1 if /[\x{2800}-\x{28ff}\x{2596}-\x{259f}]/' <"$work/output" ||
+      fail "TERM=linux at ${size/ /x}: braille or quadrant characters in the output"
+    if grep -qaE $'\e\\[[0-9;]*[34]8;[25];' "$work/output"; then
+      fail "TERM=linux at ${size/ /x}: 24-bit or 256-colour codes in the output"
+    fi
+    grep -qaE $'\e\\[(9[0-7]|3[0-7]|10[0-7]|4[0-7])(;[0-9]+)?m' "$work/output" ||
+      fail "TERM=linux at ${size/ /x}: no ANSI colour codes in the output"
+  fi
+done
+
+echo "TERM=dumb and TERM unset: a message and exit status 2"
+for setting in "TERM=dumb" "-u TERM"; do
+  stop_server
+  rm -f "$work/status" "$work/err"
+  # In a real terminal, so only the terminal's kind is wrong.
+  tmx new-session -d -x 80 -y 24 \
+    "env $setting '$program' --terminal 2>'$work/err'; echo \$? >'$work/status'; exec sleep 600"
+  status="$(wait_for_end)"
+  [ "$status" = 2 ] || fail "env $setting: exit status $status, not 2"
+  grep -q "TERM" "$work/err" 2>/dev/null || fail "env $setting: no message on standard error"
+done
 
 echo "SIGTERM after a resize from 80x24 to 330x110"
 start_program 80 24 compact
@@ -263,6 +454,74 @@ if wait_for "Pulsa una tecla"; then
   status="$(wait_for_end)"
   [ "$status" = 130 ] || fail "Ctrl+C: exit status $status, not 130"
   check_restored "Ctrl+C"
+fi
+
+echo "every signal that ends the program restores the terminal"
+signals="HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU XFSZ"
+signals="$signals VTALRM PROF IO PWR SYS RTMIN RTMIN+1 RTMAX-1 RTMAX"
+for signal in $signals; do
+  start_program 80 24 compact
+  if ! wait_for_alternate_screen; then
+    fail "SIG$signal: the program did not take the terminal"
+    continue
+  fi
+  sleep 0.3
+  kill -s "$signal" "$(cat "$work/pid")"
+  status="$(wait_for_end)"
+  number="$(kill -l "$signal")"
+  [ "$status" = "$((128 + number))" ] ||
+    fail "SIG$signal: exit status $status, not $((128 + number))"
+  check_restored "SIG$signal"
+done
+
+echo "Ctrl+Z and SIGTSTP give the terminal back, continuing takes it again"
+stop_server
+rm -f "$work/before" "$work/after" "$work/status" "$work/pid"
+# A shell with job control, as a user has.
+tmx new-session -d -x 80 -y 24 -e LANG=C.UTF-8 "bash --norc --noprofile --noediting -i"
+sleep 0.5
+tmx send-keys -l "sh '$work/pane.sh' '$work' '$program'"
+tmx send-keys Enter
+layout=compact
+if wait_for "Pulsa una tecla"; then
+  pane_tty="$(tmx display-message -p '#{pane_tty}')"
+  for stop in "Ctrl+Z" "SIGTSTP"; do
+    if [ "$stop" = "Ctrl+Z" ]; then tmx send-keys C-z; else kill -TSTP "$(cat "$work/pid")"; fi
+    tries=0
+    until [ "$(tmx display-message -p '#{alternate_on}')" = 0 ] || [ $tries -ge 50 ]; do
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+    sleep 0.2
+    state="$(awk '{ print $3 }' "/proc/$(cat "$work/pid")/stat")"
+    [ "$state" = T ] || fail "$stop: the program is not stopped (state $state)"
+    modes="$(tmx display-message -p '#{alternate_on} #{cursor_flag}')"
+    [ "$modes" = "0 1" ] || fail "$stop: alternate screen and cursor flag are '$modes', not '0 1'"
+    stty -g <"$pane_tty" >"$work/stopped"
+    cmp -s "$work/before" "$work/stopped" ||
+      fail "$stop: stty -g while stopped is $(cat "$work/stopped"), not $(cat "$work/before")"
+    # Ctrl+Z stopped the whole job, which the shell brings back; a TSTP sent
+    # to the program alone is undone by a CONT.
+    if [ "$stop" = "Ctrl+Z" ]; then
+      # Only once the shell has the terminal again does it read the command.
+      tries=0
+      until tmx capture-pane -p | grep -q Stopped || [ $tries -ge 50 ]; do
+        tries=$((tries + 1))
+        sleep 0.1
+      done
+      sleep 0.3
+      tmx send-keys -l fg
+      tmx send-keys Enter
+    else
+      kill -CONT "$(cat "$work/pid")"
+    fi
+    wait_for_alternate_screen || fail "$stop: the program did not take the terminal back"
+    wait_for "Pulsa una tecla" || fail "$stop: the screen was not drawn again"
+  done
+  tmx send-keys C-c
+  status="$(wait_for_end)"
+  [ "$status" = 130 ] || fail "Ctrl+C after continuing: exit status $status, not 130"
+  check_restored "Ctrl+C after continuing"
 fi
 
 echo "--terminal without a terminal"

@@ -14,11 +14,17 @@
 #include <ctime>
 #include <deque>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/common/closing_lines.hpp"
+#include "platform/terminal/terminal_image.hpp"
 #include "platform/terminal/terminal_keys.hpp"
+#include "platform/terminal/terminal_kind.hpp"
+#include "platform/terminal/terminal_probe.hpp"
 #include "platform/terminal/terminal_render.hpp"
 #include "runtime/run_error.hpp"
 
@@ -38,7 +44,11 @@ constexpr auto kShortestSleep = std::chrono::microseconds(2800);
 // Before each record of a picture drawn with pauses.
 constexpr long kDrawingPauseNs = 3'000'000;
 // Output is flushed at most once per this interval (about 60 times a second).
+// An image costs far more (libchafa takes some 90 ms for a 1000x760 one), so
+// the next one waits this long after the last was written: a picture being
+// drawn still shows its progress, and the drawing is not held up much.
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
+constexpr auto kImageInterval = std::chrono::milliseconds(250);
 // How long an Escape waits for the rest of a key's sequence.
 constexpr auto kEscapeWait = std::chrono::milliseconds(50);
 
@@ -50,17 +60,23 @@ constexpr std::string_view kEnterSequence = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m
 // Cancel any sequence cut short, then colours, wrap, cursor, main screen.
 constexpr std::string_view kRestoreSequence = "\x18\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
+// How long the terminal's answers to the start-up queries are awaited.
+constexpr int kProbeTimeoutMs = 300;
+
 // What the signal handlers need, as plain data.
 struct termios savedModes;
+struct termios rawModes;
 volatile sig_atomic_t rawModeActive = 0;
 volatile sig_atomic_t sizeChanged = 0;
 volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t interruptPending = 0;
 
-// Signals that end the program: the terminal is restored, then the signal's
-// own action ends the process. SIGINT comes only from kill, since Ctrl+C
-// arrives as a byte in raw mode.
-constexpr std::array kEndingSignals{SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                    SIGBUS,  SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process, but SIGINT (Ctrl+C),
+// which has its own handler. The real-time signals are added at run time.
+constexpr std::array kEndingSignals{SIGHUP,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
+                                    SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM,
+                                    SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                    SIGIO,   SIGPWR,    SIGSYS};
 
 // write() until done; gives up on an error other than an interruption (the
 // terminal may be gone).
@@ -80,17 +96,70 @@ void writeAll(int fd, std::string_view data) {
   }
 }
 
-// Only async-signal-safe calls.
+// The signal handlers use only async-signal-safe calls.
+void restoreTerminal() {
+  if (rawModeActive == 0) return;
+  ssize_t ignored = ::write(STDOUT_FILENO, kRestoreSequence.data(), kRestoreSequence.size());
+  (void)ignored;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  rawModeActive = 0;
+}
+
+void takeTerminalBack() {
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
+  rawModeActive = 1;
+  ssize_t ignored = ::write(STDOUT_FILENO, kEnterSequence.data(), kEnterSequence.size());
+  (void)ignored;
+}
+
+void setAction(int signalNumber, void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signalNumber, &action, nullptr);
+}
+
 extern "C" void restoreAndEnd(int signalNumber) {
-  if (rawModeActive != 0) {
-    ssize_t ignored = ::write(STDOUT_FILENO, kRestoreSequence.data(), kRestoreSequence.size());
-    (void)ignored;
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-    rawModeActive = 0;
-  }
+  restoreTerminal();
   // The handler was installed with SA_RESETHAND, so this takes the default
   // action once the handler returns and the signal is unblocked.
   ::raise(signalNumber);
+}
+
+// Ctrl+C: the next poll or drawing pause ends the run, restoring the
+// terminal by ordinary unwinding. A second Ctrl+C before that (the program
+// is busy) ends the process at once.
+extern "C" void noteInterrupt(int signalNumber) {
+  if (interruptPending == 0) {
+    interruptPending = 1;
+    return;
+  }
+  const int savedErrno = errno;
+  restoreTerminal();
+  setAction(signalNumber, SIG_DFL, 0);
+  ::raise(signalNumber);
+  errno = savedErrno;
+}
+
+// Ctrl+Z or a stop request: the terminal goes back to the shell while the
+// process is stopped, and is taken back when it continues.
+extern "C" void stopForShell(int signalNumber) {
+  const int savedErrno = errno;
+  const bool wasActive = rawModeActive != 0;
+  restoreTerminal();
+  setAction(signalNumber, SIG_DFL, 0);
+  sigset_t stopSignal;
+  sigemptyset(&stopSignal);
+  sigaddset(&stopSignal, signalNumber);
+  ::raise(signalNumber);
+  sigset_t previous;
+  ::sigprocmask(SIG_UNBLOCK, &stopSignal, &previous);  // stops here
+  ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+  setAction(signalNumber, stopForShell, SA_RESTART);
+  if (wasActive) takeTerminalBack();
+  resumed = 1;
+  errno = savedErrno;
 }
 
 extern "C" void noteSizeChange(int) { sizeChanged = 1; }
@@ -101,20 +170,31 @@ struct termios rawModesFrom(const struct termios& modes) {
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_cflag |= CS8;
-  // ISIG off: Ctrl+C is a byte that the host turns into the end of the run,
-  // so the terminal is restored by ordinary unwinding.
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  // Signals stay on for Ctrl+C and Ctrl+Z, so they work while the program
+  // is busy; Ctrl+\ is an ordinary key.
+  // NOFLSH: the kernel must not throw away output on Ctrl+C or Ctrl+Z, which
+  // would cut an escape sequence or an image in two.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+  raw.c_lflag |= ISIG | NOFLSH;
+  raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
   return raw;
 }
 
-TerminalSize querySize() {
+// The terminal's size in cells and, when it tells the kernel, in pixels.
+struct WindowSize {
+  TerminalSize cells;
+  int width_px;
+  int height_px;
+};
+
+WindowSize queryWindowSize() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
-    return {80, 24};
+    return {{80, 24}, 0, 0};
   }
-  return {size.ws_col, size.ws_row};
+  return {{size.ws_col, size.ws_row}, size.ws_xpixel, size.ws_ypixel};
 }
 
 void sleepFor(long nanoseconds) {
@@ -123,26 +203,23 @@ void sleepFor(long nanoseconds) {
 }
 
 // The terminal in raw mode on the alternate screen for as long as it lives;
-// restored on the way out however the run ends.
+// restored on the way out however the run ends, and by every signal that
+// would end the process.
 class TerminalSession {
  public:
   TerminalSession() {
     if (::tcgetattr(STDIN_FILENO, &savedModes) != 0) return;
-    struct sigaction ending {};
-    ending.sa_handler = restoreAndEnd;
-    ending.sa_flags = SA_RESETHAND;
-    sigemptyset(&ending.sa_mask);
-    for (std::size_t index = 0; index < kEndingSignals.size(); ++index) {
-      ::sigaction(kEndingSignals[index], &ending, &previousEnding[index]);
+    rawModes = rawModesFrom(savedModes);
+    for (const int signalNumber : kEndingSignals) handle(signalNumber, restoreAndEnd, SA_RESETHAND);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+      handle(signalNumber, restoreAndEnd, SA_RESETHAND);
     }
-    struct sigaction noting {};
-    sigemptyset(&noting.sa_mask);
-    noting.sa_flags = SA_RESTART;
-    noting.sa_handler = noteSizeChange;
-    ::sigaction(SIGWINCH, &noting, &previousSizeChange);
-    noting.sa_handler = noteResume;
-    ::sigaction(SIGCONT, &noting, &previousResume);
-    enterRawMode();
+    handle(SIGINT, noteInterrupt, SA_RESTART);
+    handle(SIGTSTP, stopForShell, SA_RESTART);
+    handle(SIGWINCH, noteSizeChange, SA_RESTART);
+    handle(SIGCONT, noteResume, SA_RESTART);
+    interruptPending = 0;
+    takeTerminalBack();
     active = true;
   }
 
@@ -151,11 +228,7 @@ class TerminalSession {
     writeAll(STDOUT_FILENO, kRestoreSequence);
     ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
     rawModeActive = 0;
-    for (std::size_t index = 0; index < kEndingSignals.size(); ++index) {
-      ::sigaction(kEndingSignals[index], &previousEnding[index], nullptr);
-    }
-    ::sigaction(SIGWINCH, &previousSizeChange, nullptr);
-    ::sigaction(SIGCONT, &previousResume, nullptr);
+    for (const auto& [signalNumber, action] : previous) ::sigaction(signalNumber, &action, nullptr);
   }
 
   TerminalSession(const TerminalSession&) = delete;
@@ -163,32 +236,48 @@ class TerminalSession {
 
   bool ready() const { return active; }
 
-  // Also after the process was stopped and continued, when the shell may
-  // have put its own modes back.
-  static void enterRawMode() {
-    const struct termios raw = rawModesFrom(savedModes);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    rawModeActive = 1;
-    writeAll(STDOUT_FILENO, kEnterSequence);
+ private:
+  // A signal the program was started with ignored (nohup) stays ignored.
+  void handle(int signalNumber, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    struct sigaction before {};
+    if (::sigaction(signalNumber, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
+    ::sigaction(signalNumber, &action, nullptr);
+    previous.emplace_back(signalNumber, before);
   }
 
- private:
   bool active = false;
-  std::array<struct sigaction, kEndingSignals.size()> previousEnding{};
-  struct sigaction previousSizeChange {};
-  struct sigaction previousResume {};
+  std::vector<std::pair<int, struct sigaction>> previous;
+};
+
+// How the host shows the screen, settled at the start.
+struct Presentation {
+  ColourDepth depth;
+  CharacterSet characters;
+  std::optional<ImageProtocol> protocol;  // none: characters
+  TerminalReplies replies;
 };
 
 class TerminalHost final : public Host {
  public:
-  explicit TerminalHost(ColourDepth colourDepth) : depth(colourDepth), size(querySize()) {}
+  explicit TerminalHost(Presentation presentation)
+      : how(std::move(presentation)), window(queryWindowSize()) {
+    cell = cellSizeOf(window.cells, window.width_px, window.height_px, how.replies);
+  }
+
+  // Keys typed while the terminal's answers were awaited.
+  void takeTyped(std::string_view bytes) {
+    decodeKeyBytes(decoder, bytes, keys);
+    lastInput = Clock::now();
+  }
 
   std::string pollKey(const ScreenView& screen) override {
     const Clock::time_point now = Clock::now();
     takeSignals();
-    if ((stale || screen.generation != shownGeneration) && now - lastFlush >= kFrameInterval) {
-      present(screen, now);
-    }
+    presentIfDue(screen, now);
     if (inputWaiting) readInput(now);
     if (keys.empty() && hasPendingBytes(decoder) && now - lastInput >= kEscapeWait) {
       flushPendingKeys(decoder, keys);
@@ -207,38 +296,104 @@ class TerminalHost final : public Host {
   void beep() override { writeAll(STDOUT_FILENO, "\a"); }
 
   void pauseForDrawing(const ScreenView& screen) override {
-    const Clock::time_point now = Clock::now();
     takeSignals();
-    if ((stale || screen.generation != shownGeneration) && now - lastFlush >= kFrameInterval) {
-      present(screen, now);
-    }
+    presentIfDue(screen, Clock::now());
     sleepFor(kDrawingPauseNs);
   }
 
  private:
-  // A resize or a resume redraws everything at the next presentation.
+  // Ctrl+C ends the run; a resize or a resume redraws everything at the next
+  // presentation.
   void takeSignals() {
+    if (interruptPending != 0) throw ProgramEnd{kInterruptStatus, ""};
     if (resumed != 0) {
       resumed = 0;
-      TerminalSession::enterRawMode();
-      shown = TerminalFrame{};
+      if (rawModeActive == 0) takeTerminalBack();
       stale = true;
     }
     if (sizeChanged != 0) {
       sizeChanged = 0;
-      const TerminalSize newSize = querySize();
-      if (!(newSize == size)) {
-        size = newSize;
+      const WindowSize newWindow = queryWindowSize();
+      if (!(newWindow.cells == window.cells) || newWindow.width_px != window.width_px ||
+          newWindow.height_px != window.height_px) {
+        window = newWindow;
+        const CellSizePx newCell =
+            cellSizeOf(window.cells, window.width_px, window.height_px, how.replies);
+        if (newCell.width_px > 0) cell = newCell;
         stale = true;
       }
     }
   }
 
+  void presentIfDue(const ScreenView& screen, Clock::time_point now) {
+    if (!stale && screen.generation == shownGeneration) return;
+    const auto interval = how.protocol ? kImageInterval : kFrameInterval;
+    if (now - lastFlush < interval) return;
+    present(screen, now);
+  }
+
   void present(const ScreenView& screen, Clock::time_point now) {
-    TerminalFrame next = renderFrame(screen, size);
-    const std::string out = frameUpdate(shown, next, depth);
+    std::string out;
+    if (how.protocol) {
+      int largestWidth = kLargestImageWidthPx;
+      int largestHeight = kLargestImageHeightPx;
+      if (*how.protocol == ImageProtocol::kSixel && how.replies.sixelWidth_px > 0) {
+        largestWidth = std::min(largestWidth, how.replies.sixelWidth_px);
+        largestHeight = std::min(largestHeight, how.replies.sixelHeight_px);
+      }
+      const ImagePlacement placement =
+          placeImage(window.cells, cell, *how.protocol, largestWidth, largestHeight);
+      if (placement.columns > 0) {
+        // The cells around the image are cleared once, when it moves.
+        if (stale || !(placement == shownPlacement)) out += "\x1b[0m\x1b[2J";
+        out += cachedImage(screen, placement);
+        writeAll(STDOUT_FILENO, out);
+        shownPlacement = placement;
+        shown = TerminalFrame{};
+        finishPresentation(screen, Clock::now());
+        return;
+      }
+      if (shownPlacement.columns > 0) {
+        out += imageRemoval(*how.protocol);
+        shownPlacement = ImagePlacement{};
+      }
+    }
+    if (stale) shown = TerminalFrame{};
+    TerminalFrame next = renderFrame(screen, window.cells, how.characters);
+    out += frameUpdate(shown, next, how.depth);
     if (!out.empty()) writeAll(STDOUT_FILENO, out);
     shown = std::move(next);
+    finishPresentation(screen, now);
+  }
+
+  // The blinking key prompt switches between two pictures; keeping the
+  // last two images spares encoding them again and again while the program
+  // waits.
+  const std::string& cachedImage(const ScreenView& screen, const ImagePlacement& placement) {
+    std::uint64_t key = 1469598103934665603ULL;
+    const auto mix = [&key](std::uint64_t value) { key = (key ^ value) * 1099511628211ULL; };
+    mix(screen.graphics ? 1 : 0);
+    for (const Rgb colour : screen.colours)
+      mix((colour.red << 16) | (colour.green << 8) | colour.blue);
+    if (screen.graphics) {
+      for (int index = 0; index < kScreenWidthPx * kScreenHeightPx; ++index)
+        mix(screen.pixels[index]);
+    } else {
+      mix(static_cast<std::uint64_t>(screen.textColumns));
+      for (int index = 0; index < kMaxTextColumns * kTextRows; ++index) mix(screen.cells[index]);
+    }
+    for (CachedImage& cached : images) {
+      if (cached.key == key && cached.placement == placement && !cached.output.empty()) {
+        return cached.output;
+      }
+    }
+    CachedImage& oldest = images[nextImage];
+    nextImage = (nextImage + 1) % images.size();
+    oldest = {key, placement, imageUpdate(screen, placement, *how.protocol)};
+    return oldest.output;
+  }
+
+  void finishPresentation(const ScreenView& screen, Clock::time_point now) {
     shownGeneration = screen.generation;
     stale = false;
     lastFlush = now;
@@ -285,9 +440,19 @@ class TerminalHost final : public Host {
     throw ProgramEnd{kHangupStatus, "dalmoret: the terminal was closed"};
   }
 
-  ColourDepth depth;
-  TerminalSize size;
+  struct CachedImage {
+    std::uint64_t key = 0;
+    ImagePlacement placement;
+    std::string output;
+  };
+
+  Presentation how;
+  std::array<CachedImage, 2> images;
+  std::size_t nextImage = 0;
+  WindowSize window;
+  CellSizePx cell;
   TerminalFrame shown;
+  ImagePlacement shownPlacement;
   std::uint64_t shownGeneration = 0;
   // Nothing shown yet, or the terminal changed: present whatever the screen holds.
   bool stale = true;
@@ -302,6 +467,27 @@ class TerminalHost final : public Host {
   bool readableSeen = false;
 };
 
+// Sends the queries and reads the answers for a short while. Keys typed
+// meanwhile are kept in `typed`.
+TerminalReplies probeTerminal(std::string& typed) {
+  writeAll(STDOUT_FILENO, probeQueries());
+  ProbeReader reader;
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
+  while (!reader.replies().attributesSeen) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, static_cast<int>(left.count())) <= 0) break;
+    char bytes[256];
+    const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (count <= 0) break;
+    reader.feed(std::string_view(bytes, static_cast<std::size_t>(count)), typed);
+  }
+  reader.finish(typed);
+  return reader.replies();
+}
+
 }  // namespace
 
 bool terminalAvailable() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
@@ -310,18 +496,37 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
                 ProgramRunner runProgram) {
   std::string pictureDir = defaultPictureDir;
   bool pictureDirGiven = false;
+  GraphicsChoice choice = GraphicsChoice::kAuto;
+  constexpr std::string_view kGraphicsOption = "--graphics=";
   for (std::size_t index = 0; index < arguments.size(); ++index) {
-    if (arguments[index] != "--pictures" || pictureDirGiven || index + 1 == arguments.size()) {
-      std::cerr << "dalmoret: the terminal takes only --pictures DIR, not '" << arguments[index]
-                << "'\n";
+    const std::string& argument = arguments[index];
+    if (argument == "--pictures" && !pictureDirGiven && index + 1 < arguments.size()) {
+      pictureDir = arguments[++index];
+      pictureDirGiven = true;
+      continue;
+    }
+    const std::optional<GraphicsChoice> chosen =
+        argument.starts_with(kGraphicsOption)
+            ? graphicsChoiceOf(std::string_view(argument).substr(kGraphicsOption.size()))
+            : std::nullopt;
+    if (!chosen) {
+      std::cerr << "dalmoret: the terminal takes only --pictures DIR and "
+                   "--graphics=auto|kitty|sixel|iterm|blocks, not '"
+                << argument << "'\n";
       return 2;
     }
-    pictureDir = arguments[++index];
-    pictureDirGiven = true;
+    choice = *chosen;
   }
   if (!terminalAvailable()) {
     std::cerr << "dalmoret: --terminal needs standard input and standard output to be a "
                  "terminal;\nuse --headless or --calc to run without one.\n";
+    return 2;
+  }
+  const char* term = std::getenv("TERM");
+  const std::string unusable = unusableTerminalReason(term);
+  if (!unusable.empty()) {
+    std::cerr << "dalmoret: " << unusable
+              << ";\nset TERM to your terminal's type, or use --headless or --calc.\n";
     return 2;
   }
   // The picture files are read from the working directory. When the directory
@@ -344,7 +549,18 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
       std::cerr << "dalmoret: cannot set up the terminal\n";
       return 2;
     }
-    TerminalHost host(colourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM")));
+    Presentation presentation{colourDepthOf(std::getenv("COLORTERM"), term),
+                              characterSetOf(term, localeIsUtf8()),
+                              std::nullopt,
+                              {}};
+    std::string typed;
+    if (choice != GraphicsChoice::kBlocks) presentation.replies = probeTerminal(typed);
+    const WindowSize window = queryWindowSize();
+    presentation.protocol = chooseProtocol(
+        choice, presentation.replies,
+        cellSizeOf(window.cells, window.width_px, window.height_px, presentation.replies));
+    TerminalHost host(std::move(presentation));
+    host.takeTyped(typed);
     try {
       outcome = runProgram(host);
     } catch (const ProgramEnd& end) {
