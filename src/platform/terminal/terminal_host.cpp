@@ -295,6 +295,11 @@ class TerminalHost final : public Host {
 
   void beep() override { writeAll(STDOUT_FILENO, "\a"); }
 
+  // A long picture read polls no key: the first Ctrl+C ends it here.
+  void checkForInterrupt() override {
+    if (interruptPending != 0) throw ProgramEnd{kInterruptStatus, ""};
+  }
+
   void pauseForDrawing(const ScreenView& screen) override {
     takeSignals();
     presentIfDue(screen, Clock::now());
