@@ -1,6 +1,6 @@
 # What `cmake --install` puts where: the program, its three pictures (each one
 # required, so a missing picture fails the install), the manual page, the
-# desktop entry and the bash completion. The program finds the pictures in
+# desktop entry with its icon and the bash completion. The program finds the pictures in
 # ../share/dalmoret beside its own directory, so the install can go anywhere.
 include(GNUInstallDirs)
 
@@ -25,3 +25,10 @@ install(FILES ${dalmoret_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/dalmoret.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/dalmoret.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME dalmoret)
+
+# The icon, in the freedesktop hicolor theme: the drawing and its pixel sizes.
+install(FILES data/icons/dalmoret.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size 16 32 48 64 128 256)
+  install(FILES data/icons/dalmoret-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME dalmoret.png)
+endforeach()

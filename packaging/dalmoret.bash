@@ -23,7 +23,7 @@ _dalmoret() {
       return
       ;;
     --scaling)
-      mapfile -t COMPREPLY < <(compgen -W 'nearest square' -- "$cur")
+      mapfile -t COMPREPLY < <(compgen -W 'sharp nearest square' -- "$cur")
       return
       ;;
   esac
@@ -40,8 +40,10 @@ _dalmoret() {
   case "$mode" in
     --calc) options='--json --help' ;;
     --headless) options='--keys --keys-file --shots --pictures --help' ;;
-    --terminal) options='' ;;
-    *) options='--terminal --headless --calc --help --version' ;;
+    --window) options='--fullscreen --scaling= --pictures' ;;
+    --terminal) options='--pictures' ;;
+    *) options='--window --terminal --headless --calc --fullscreen --scaling= --pictures
+                --help --version' ;;
   esac
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   # An option whose value follows "=" goes on without a blank.

@@ -85,6 +85,25 @@ done
 if ! validation="$(desktop-file-validate "$desktop_entry" 2>&1)" || [ -n "$validation" ]; then
   fail "desktop-file-validate: $validation"
 fi
+# Its icon is installed in every size, each PNG as large as its folder says.
+icon="$(sed -n 's/^Icon=//p' "$desktop_entry")"
+icons="$prefix/share/icons/hicolor"
+[ -s "$icons/scalable/apps/$icon.svg" ] || fail "no scalable icon $icon.svg"
+for size in 16 32 48 64 128 256; do
+  png="$icons/${size}x$size/apps/$icon.png"
+  if [ ! -s "$png" ]; then
+    fail "no icon ${png#"$prefix"/}"
+    continue
+  fi
+  # Width and height are the two big-endian 32-bit words after the PNG
+  # signature and the IHDR chunk's length and type.
+  read -r -a header < <(od -An -tu1 -j16 -N8 "$png")
+  width=$(((header[0] << 24) + (header[1] << 16) + (header[2] << 8) + header[3]))
+  height=$(((header[4] << 24) + (header[5] << 16) + (header[6] << 8) + header[7]))
+  [ "${width}x$height" = "${size}x$size" ] ||
+    fail "${png#"$prefix"/} is ${width}x$height pixels"
+done
+
 exec_line="$(sed -n 's/^Exec=//p' "$desktop_entry")"
 [ "${exec_line%% *}" = dalmoret ] || fail "the desktop entry runs '$exec_line'"
 for option in ${exec_line#dalmoret}; do
@@ -112,7 +131,7 @@ completions="$(
   }
   for line in 'dalmoret --' 'dalmoret --calc --' 'dalmoret --headless --' \
     'dalmoret --window --' 'dalmoret --terminal --' \
-    'dalmoret --calc --j' 'dalmoret --headless --k' \
+    'dalmoret --calc --j' 'dalmoret --headless --k' 'dalmoret --scaling=' \
     "dalmoret --headless --pictures $source_dir/pict"; do
     complete_line "$line"
   done
@@ -124,6 +143,7 @@ expect_completion() {
 }
 expect_completion 'dalmoret --calc --j' '--json'
 expect_completion 'dalmoret --headless --k' '--keys --keys-file'
+expect_completion 'dalmoret --scaling=' 'sharp nearest square'
 expect_completion "dalmoret --headless --pictures $source_dir/pict" "$source_dir/pictures"
 # Whatever it offers is an option the program has.
 for option in $(printf '%s\n' "$completions" | head -n 5 | cut -d'|' -f2); do
@@ -142,7 +162,7 @@ else
   [ "$(field Version)" = "$version-1" ] || fail "package version '$(field Version)'"
   [ "$(field Section)" = electronics ] || fail "package section '$(field Section)'"
   depends="$(field Depends | tr ',' '\n' | awk '{print $1}')"
-  for library in libc6 libstdc++6 libpng16-16; do
+  for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
     printf '%s\n' "$depends" | grep -qxF "$library" || fail "the package does not depend on $library"
   done
   contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
