@@ -41,9 +41,9 @@ _dalmoret() {
     --calc) options='--json --help' ;;
     --headless) options='--keys --keys-file --shots --pictures --help' ;;
     --window) options='--fullscreen --scaling= --pictures' ;;
-    --terminal) options='--pictures' ;;
-    *) options='--window --terminal --headless --calc --fullscreen --scaling= --pictures
-                --help --version' ;;
+    --terminal) options='--graphics= --pictures' ;;
+    *) options='--window --terminal --headless --calc --fullscreen --scaling= --graphics=
+                --pictures --help --version' ;;
   esac
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
   # An option whose value follows "=" goes on without a blank.

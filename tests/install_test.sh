@@ -132,6 +132,7 @@ completions="$(
   for line in 'dalmoret --' 'dalmoret --calc --' 'dalmoret --headless --' \
     'dalmoret --window --' 'dalmoret --terminal --' \
     'dalmoret --calc --j' 'dalmoret --headless --k' 'dalmoret --scaling=' \
+    'dalmoret --terminal --graphics=s' \
     "dalmoret --headless --pictures $source_dir/pict"; do
     complete_line "$line"
   done
@@ -144,6 +145,7 @@ expect_completion() {
 expect_completion 'dalmoret --calc --j' '--json'
 expect_completion 'dalmoret --headless --k' '--keys --keys-file'
 expect_completion 'dalmoret --scaling=' 'sharp nearest square'
+expect_completion 'dalmoret --terminal --graphics=s' 'sixel'
 expect_completion "dalmoret --headless --pictures $source_dir/pict" "$source_dir/pictures"
 # Whatever it offers is an option the program has.
 for option in $(printf '%s\n' "$completions" | head -n 5 | cut -d'|' -f2); do
@@ -162,7 +164,7 @@ else
   [ "$(field Version)" = "$version-1" ] || fail "package version '$(field Version)'"
   [ "$(field Section)" = electronics ] || fail "package section '$(field Section)'"
   depends="$(field Depends | tr ',' '\n' | awk '{print $1}')"
-  for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0; do
+  for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libchafa0; do
     printf '%s\n' "$depends" | grep -qxF "$library" || fail "the package does not depend on $library"
   done
   contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
