@@ -53,6 +53,9 @@ done
 export DISPLAY=":$(cat "$work/display")"
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
+# In a sanitizer build: what the desktop's message bus library keeps is not ours.
+suppressions="$(cd "$(dirname "$0")" && pwd)/window_lsan_suppressions.txt"
+export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # The calculated-data screen as the headless host draws it, with the blinking
 # key prompt in each of its two states.
