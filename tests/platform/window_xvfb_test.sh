@@ -8,7 +8,9 @@
 # the repeat question prints the closing lines and ends with status 0, and so
 # does closing the window, at once and without them. A file that is not a
 # picture, named with --pictures, ends the window (and the terminal) with its
-# message on standard error. Also the host choice without a display.
+# message on standard error. The error trap's bell plays its tone (SDL's disk
+# audio driver writes it to a file) and stays silent, without a message, when
+# there is no sound device. Also the host choice without a display.
 #
 #   DALMORET_WINDOW_X11_TOOL=path/to/window_x11_tool bash window_xvfb_test.sh path/to/dalmoret
 set -euo pipefail
@@ -65,6 +67,9 @@ keys='x220{Enter}12{Enter}1{Enter}x'
 calculated=("$work/golden/rule.png" "$work/golden/prompt.png")
 [ -s "${calculated[0]}" ] && [ -s "${calculated[1]}" ] || { echo "FAIL: no headless shots"; exit 1; }
 "$program" --headless --keys "${keys}xn" >"$work/closing-expected" 2>/dev/null || true
+error_keys='x0{Enter}0{Enter}0{Enter}'
+"$program" --headless --keys "$error_keys{shot rule}{idle 700}{shot prompt}" \
+  --shots "$work/error" >/dev/null 2>&1 || true
 # A picture directory whose title picture is not marked as one.
 mkdir "$work/not-a-picture"
 cp "$DALMORET_TEST_DATA_DIR/pictures/marker_0.cga" "$work/not-a-picture/trans.cga"
@@ -169,6 +174,33 @@ done
   fail "terminal with --pictures: exit status $(cat "$work/terminal-status" 2>/dev/null)"
 [ "$(cat "$work/terminal-err")" = "No es CGA" ] ||
   fail "terminal with --pictures: standard error: $(cat "$work/terminal-err")"
+
+# Types zeros, whose design divides by zero: the error trap rings the bell.
+ring_bell() {  # what
+  start_window
+  xdotool type --delay 20 'x0'
+  xdotool key Return
+  xdotool type 0
+  xdotool key Return
+  xdotool type 0
+  xdotool key Return
+  check_window "$1: the error screen" "$work/error/rule.png" "$work/error/prompt.png"
+  sleep 0.5
+  "$tool" close "$window"
+  wait_for_end
+  [ "$status" = 0 ] || fail "$1: exit status $status, not 0"
+  [ ! -s "$work/err" ] || fail "$1: standard error: $(cat "$work/err")"
+}
+echo "the bell"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/bell.raw" ring_bell "bell to a file"
+sound_bytes="$(tr -d '\000' <"$work/bell.raw" 2>/dev/null | wc -c)"
+if [ "$sound_bytes" -gt 4000 ]; then
+  echo "ok: the bell wrote $sound_bytes bytes of sound"
+else
+  fail "the bell wrote $sound_bytes bytes of sound, not a tone"
+fi
+# ALSA is the driver a machine without any sound device ends up trying.
+SDL_AUDIODRIVER=alsa ring_bell "bell without a sound device"
 
 echo "no display"
 status=0

@@ -1,10 +1,12 @@
 #include "platform/window/window_host.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -105,6 +107,29 @@ class SdlWindow {
   }
 };
 
+// Standard error is quiet while this lives: a sound library that finds no
+// device says so there itself, and the bell is to stay silent without one.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved = ::dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) ::close(nowhere);
+  }
+  ~QuietStandardError() {
+    if (saved < 0) return;
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved = -1;
+};
+
 // The bell through SDL audio. The device is opened at the first ring; when
 // there is none the bell stays silent.
 class Bell {
@@ -140,6 +165,7 @@ class Bell {
  private:
   void open() {
     opened = true;
+    const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
     wanted.freq = kBellSampleRate;
