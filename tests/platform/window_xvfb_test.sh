@@ -147,13 +147,20 @@ diff "$work/closing-expected" "$work/out" >/dev/null ||
 [ "$(wc -l <"$work/out")" = 2 ] || fail "after N: $(wc -l <"$work/out") lines, not 2"
 [ ! -s "$work/err" ] || fail "after N: standard error: $(cat "$work/err")"
 
+# Closes the window as a window manager would: the program must end at once
+# with status 0, writing nothing.
+close_window() {  # what
+  sleep 0.5
+  "$tool" close "$window"
+  wait_for_end
+  [ "$status" = 0 ] || fail "$1: exit status $status, not 0"
+  [ ! -s "$work/out" ] || fail "$1: standard output: $(cat "$work/out")"
+  [ ! -s "$work/err" ] || fail "$1: standard error: $(cat "$work/err")"
+}
+
 echo "closing the window on the title screen"
 start_window
-sleep 0.5
-"$tool" close "$window"
-wait_for_end
-[ "$status" = 0 ] || fail "closing the window: exit status $status, not 0"
-[ ! -s "$work/out" ] || fail "closing the window: standard output: $(cat "$work/out")"
+close_window "closing the window"
 
 echo "a file that is not a picture, named with --pictures"
 start_window --pictures "$work/not-a-picture"
@@ -185,11 +192,7 @@ ring_bell() {  # what
   xdotool type 0
   xdotool key Return
   check_window "$1: the error screen" "$work/error/rule.png" "$work/error/prompt.png"
-  sleep 0.5
-  "$tool" close "$window"
-  wait_for_end
-  [ "$status" = 0 ] || fail "$1: exit status $status, not 0"
-  [ ! -s "$work/err" ] || fail "$1: standard error: $(cat "$work/err")"
+  close_window "$1"
 }
 echo "the bell"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/bell.raw" ring_bell "bell to a file"
