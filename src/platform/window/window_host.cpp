@@ -48,6 +48,10 @@ constexpr int kBellSampleRate = 22050;
 // std::exception, so it passes through the program's own handlers.
 struct WindowClosed {};
 
+const char* const kNeedsDisplay =
+    "The window needs an X11 or Wayland display; use --terminal, --headless or --calc without "
+    "one.\n";
+
 const char* const kWindowUsage =
     "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]\n";
 
@@ -479,6 +483,11 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
     return 2;
   }
   const WindowOptions& options = parsed.value();
+  if (!desktopNamed()) {
+    std::cerr << "dalmoret: cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
+              << kNeedsDisplay;
+    return 2;
+  }
   // The picture files are read from the working directory.
   if (options.pictureDir) {
     if (::chdir(options.pictureDir->c_str()) != 0) {
@@ -493,11 +502,8 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
   ProgramOutcome outcome;
   {
     const SdlSession session;
-    if (!desktopNamed() || !session.ready) {
-      std::cerr << "dalmoret: cannot open a window: "
-                << (desktopNamed() ? SDL_GetError() : "neither DISPLAY nor WAYLAND_DISPLAY is set")
-                << "\nThe window needs an X11 or Wayland display; use --terminal, --headless or "
-                   "--calc without one.\n";
+    if (!session.ready) {
+      std::cerr << "dalmoret: cannot open a window: " << SDL_GetError() << "\n" << kNeedsDisplay;
       return 2;
     }
     SdlWindow sdlWindow(options);
