@@ -77,9 +77,10 @@ cp "$DALMORET_TEST_DATA_DIR/pictures/marker_0.cga" "$work/not-a-picture/trans.cg
   >/dev/null 2>&1 || true
 [ -s "$work/refused/end.png" ] || { echo "FAIL: no headless shot of the refusal"; exit 1; }
 
-# Starts the window host in the background; sets program_pid and window.
+# Starts the program with these options in the background; sets program_pid
+# and window.
 start_window() {
-  "$program" --window "$@" >"$work/out" 2>"$work/err" &
+  "$program" "$@" >"$work/out" 2>"$work/err" &
   program_pid=$!
   window=""
   for _ in $(seq 100); do
@@ -126,7 +127,7 @@ check_window() {  # what golden...
 }
 
 echo "a full calculation, typed ahead, the current on the keypad"
-start_window
+start_window --window
 geometry="$(xdotool getwindowgeometry "$window")"
 grep -q 'Geometry: 960x720' <<<"$geometry" || fail "the window opened as: $geometry"
 xdotool type --delay 20 'x220'
@@ -158,12 +159,12 @@ close_window() {  # what
   [ ! -s "$work/err" ] || fail "$1: standard error: $(cat "$work/err")"
 }
 
-echo "closing the window on the title screen"
+echo "closing the window on the title screen, chosen without an option"
 start_window
 close_window "closing the window"
 
 echo "a file that is not a picture, named with --pictures"
-start_window --pictures "$work/not-a-picture"
+start_window --window --pictures "$work/not-a-picture"
 check_window "the refusal stays a moment" "$work/refused/end.png"
 wait_for_end
 [ "$status" = 0 ] || fail "not a picture: exit status $status, not 0"
@@ -184,7 +185,7 @@ done
 
 # Types zeros, whose design divides by zero: the error trap rings the bell.
 ring_bell() {  # what
-  start_window
+  start_window --window
   xdotool type --delay 20 'x0'
   xdotool key Return
   xdotool type 0
@@ -210,7 +211,8 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" --window \
   </dev/null >/dev/null 2>"$work/err" || status=$?
 [ "$status" = 2 ] || fail "--window without a display: exit status $status, not 2"
-grep -q 'display' "$work/err" || fail "--window without a display: message: $(cat "$work/err")"
+grep -qi '^dalmoret: .*display' "$work/err" ||
+  fail "--window without a display: message: $(cat "$work/err")"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" \
   </dev/null >/dev/null 2>"$work/err" || status=$?
