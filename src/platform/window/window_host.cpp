@@ -276,6 +276,9 @@ class WindowHost final : public Host {
     SDL_Delay(kDrawingPauseMs);
   }
 
+  // Long work that polls no key still notices a closed window.
+  void checkForInterrupt() override { handleEvents(Clock::now()); }
+
   // Shows the screen the program ended on for a moment. The user may close
   // the window sooner.
   void showClosingScreen(const ScreenView& screen) {
