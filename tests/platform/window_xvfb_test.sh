@@ -44,8 +44,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display number itself and writes it to fd 3. Without
+# -noreset it starts afresh whenever its last client leaves, and a program
+# connecting just then finds no display.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1920x1080x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -219,6 +221,15 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" \
 [ "$status" = 2 ] || fail "no option, no display, no terminal: exit status $status, not 2"
 grep -q 'no display or terminal' "$work/err" ||
   fail "no option, no display, no terminal: message: $(cat "$work/err")"
+
+# A display that does not exist: a clear refusal, not an invisible window.
+if [ ! -e /tmp/.X11-unix/X65000 ]; then
+  status=0
+  DISPLAY=:65000 timeout 20 "$program" --window </dev/null >/dev/null 2>"$work/err" || status=$?
+  [ "$status" = 2 ] || fail "--window on a display that does not exist: exit status $status, not 2"
+  grep -q '^dalmoret: cannot open a window' "$work/err" ||
+    fail "--window on a display that does not exist: message: $(cat "$work/err")"
+fi
 
 if [ $failures -gt 0 ]; then
   echo "$failures check(s) failed"
