@@ -21,7 +21,7 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 tool="${DALMORET_WINDOW_X11_TOOL:?names the window_x11_tool helper}"
-for command in Xvfb xdotool xwd tmux; do
+for command in Xvfb xdotool xwd xprop tmux; do
   command -v "$command" >/dev/null ||
     { echo "FAIL: $command is missing (scripts/setup installs it)"; exit 1; }
 done
@@ -57,9 +57,6 @@ done
 export DISPLAY=":$(cat "$work/display")"
 unset WAYLAND_DISPLAY
 export SDL_AUDIODRIVER=dummy
-# In a sanitizer build: what the desktop's message bus library keeps is not ours.
-suppressions="$(cd "$(dirname "$0")" && pwd)/window_lsan_suppressions.txt"
-export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 # The calculated-data screen as the headless host draws it, with the blinking
 # key prompt in each of its two states.
@@ -132,6 +129,7 @@ echo "a full calculation, typed ahead, the current on the keypad"
 start_window --window
 geometry="$(xdotool getwindowgeometry "$window")"
 grep -q 'Geometry: 960x720' <<<"$geometry" || fail "the window opened as: $geometry"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon"
 xdotool type --delay 20 'x220'
 xdotool key Return
 xdotool type --delay 20 '12'
