@@ -39,25 +39,8 @@ wait_for() {
   done
 }
 
-# Processor time of a process in nanoseconds: from schedstat when the kernel
-# keeps it, else utime + stime in clock ticks.
-cpu_ns() {
-  if [ -r "/proc/$1/schedstat" ]; then
-    awk '{ print $1 }' "/proc/$1/schedstat"
-  else
-    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f\n", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"
-  fi
-}
-
-measure() {  # what
-  local before after
-  before="$(cpu_ns "$pid")"
-  sleep "$seconds"
-  after="$(cpu_ns "$pid")"
-  awk -v ns="$((after - before))" -v s="$seconds" -v what="$1" \
-    'BEGIN { printf "%-36s %5.2f %% of one core (%.1f ms in %d s)\n",
-                    what, 100 * ns / 1e9 / s, ns / 1e6, s }'
-}
+# cpu_ns and measure.
+source "$(dirname "$0")/idle_cpu_common.sh"
 
 run_in_tmux() {  # columns rows
   tmx kill-server >/dev/null 2>&1 || true

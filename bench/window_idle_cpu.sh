@@ -28,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1920x1080x24 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -38,30 +38,8 @@ done
 export DISPLAY=":$(cat "$work/display")"
 export SDL_AUDIODRIVER=dummy
 
-# Processor time of all threads of a process in nanoseconds: from schedstat
-# when the kernel keeps it, else utime + stime in clock ticks.
-cpu_ns() {
-  local total=0 task run _
-  if [ -r "/proc/$1/task/$1/schedstat" ]; then
-    for task in /proc/"$1"/task/*; do
-      read -r run _ <"$task/schedstat" || continue
-      total=$((total + run))
-    done
-    echo "$total"
-  else
-    awk -v hz="$(getconf CLK_TCK)" '{ printf "%.0f\n", ($14 + $15) * 1e9 / hz }' "/proc/$1/stat"
-  fi
-}
-
-measure() {  # what
-  local before after
-  before="$(cpu_ns "$pid")"
-  sleep "$seconds"
-  after="$(cpu_ns "$pid")"
-  awk -v ns="$((after - before))" -v s="$seconds" -v what="$1" \
-    'BEGIN { printf "%-36s %5.2f %% of one core (%.1f ms in %d s)\n",
-                    what, 100 * ns / 1e9 / s, ns / 1e6, s }'
-}
+# cpu_ns and measure.
+source "$(dirname "$0")/idle_cpu_common.sh"
 
 "$program" --window >/dev/null 2>&1 &
 pid=$!

@@ -12,6 +12,7 @@
 #include "platform/window/window_bell.hpp"
 #include "platform/window/window_geometry.hpp"
 #include "platform/window/window_host.hpp"
+#include "platform/window/window_icon_data.hpp"
 #include "platform/window/window_keys.hpp"
 #include "platform/window/window_scaler.hpp"
 
@@ -280,6 +281,28 @@ TEST(WindowBellTest, ToneIsAShortFadedEightHundredHertzSine) {
   EXPECT_GT(*high, 8000);
   EXPECT_LT(*low, -8000);
   EXPECT_TRUE(bellSamples(0).empty());
+}
+
+// The icon the window sets is the one the packages install; a change of
+// the drawing that was not written out to data/icons shows here.
+TEST(WindowIconTest, EmbeddedIconIsTheCommittedOne) {
+  const RgbImage committed = readRgbPng(std::string(DALMORET_ICON_DIR) + "/dalmoret-64.png");
+  ASSERT_EQ(committed.widthPx, kIconSizePx);
+  ASSERT_EQ(committed.heightPx, kIconSizePx);
+  int compared = 0;
+  for (int index = 0; index < kIconSizePx * kIconSizePx; ++index) {
+    // The PNG reader composes over black in linear light, so pixels of the
+    // anti-aliased edges are left out; the opaque and the empty ones must agree.
+    const auto at = [&](int offset) {
+      return kIconRgba[static_cast<std::size_t>(index * 4 + offset)];
+    };
+    const int alpha = at(3);
+    if (alpha != 0 && alpha != 255) continue;
+    const Rgb expected = alpha == 0 ? Rgb{0, 0, 0} : Rgb{at(0), at(1), at(2)};
+    ASSERT_EQ(committed.pixels[static_cast<std::size_t>(index)], expected) << "pixel " << index;
+    ++compared;
+  }
+  EXPECT_GT(compared, kIconSizePx * kIconSizePx * 3 / 4);
 }
 
 TEST(WindowOptionsTest, OptionsAreReadOrRefusedWithAReason) {

@@ -8,7 +8,9 @@
 # the repeat question prints the closing lines and ends with status 0, and so
 # does closing the window, at once and without them. A file that is not a
 # picture, named with --pictures, ends the window (and the terminal) with its
-# message on standard error. Also the host choice without a display.
+# message on standard error. The error trap's bell plays its tone (SDL's disk
+# audio driver writes it to a file) and stays silent, without a message, when
+# there is no sound device. Also the host choice without a display.
 #
 #   DALMORET_WINDOW_X11_TOOL=path/to/window_x11_tool bash window_xvfb_test.sh path/to/dalmoret
 set -euo pipefail
@@ -19,7 +21,7 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
 fi
 program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 tool="${DALMORET_WINDOW_X11_TOOL:?names the window_x11_tool helper}"
-for command in Xvfb xdotool xwd tmux; do
+for command in Xvfb xdotool xwd xprop tmux; do
   command -v "$command" >/dev/null ||
     { echo "FAIL: $command is missing (scripts/setup installs it)"; exit 1; }
 done
@@ -42,8 +44,10 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Xvfb picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" 2>"$work/xvfb.log" &
+# Xvfb picks a free display number itself and writes it to fd 3. Without
+# -noreset it starts afresh whenever its last client leaves, and a program
+# connecting just then finds no display.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1920x1080x24 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -62,6 +66,9 @@ keys='x220{Enter}12{Enter}1{Enter}x'
 calculated=("$work/golden/rule.png" "$work/golden/prompt.png")
 [ -s "${calculated[0]}" ] && [ -s "${calculated[1]}" ] || { echo "FAIL: no headless shots"; exit 1; }
 "$program" --headless --keys "${keys}xn" >"$work/closing-expected" 2>/dev/null || true
+error_keys='x0{Enter}0{Enter}0{Enter}'
+"$program" --headless --keys "$error_keys{shot rule}{idle 700}{shot prompt}" \
+  --shots "$work/error" >/dev/null 2>&1 || true
 # A picture directory whose title picture is not marked as one.
 mkdir "$work/not-a-picture"
 cp "$DALMORET_TEST_DATA_DIR/pictures/marker_0.cga" "$work/not-a-picture/trans.cga"
@@ -69,9 +76,10 @@ cp "$DALMORET_TEST_DATA_DIR/pictures/marker_0.cga" "$work/not-a-picture/trans.cg
   >/dev/null 2>&1 || true
 [ -s "$work/refused/end.png" ] || { echo "FAIL: no headless shot of the refusal"; exit 1; }
 
-# Starts the window host in the background; sets program_pid and window.
+# Starts the program with these options in the background; sets program_pid
+# and window.
 start_window() {
-  "$program" --window "$@" >"$work/out" 2>"$work/err" &
+  "$program" "$@" >"$work/out" 2>"$work/err" &
   program_pid=$!
   window=""
   for _ in $(seq 100); do
@@ -118,9 +126,10 @@ check_window() {  # what golden...
 }
 
 echo "a full calculation, typed ahead, the current on the keypad"
-start_window
+start_window --window
 geometry="$(xdotool getwindowgeometry "$window")"
 grep -q 'Geometry: 960x720' <<<"$geometry" || fail "the window opened as: $geometry"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon"
 xdotool type --delay 20 'x220'
 xdotool key Return
 xdotool type --delay 20 '12'
@@ -139,16 +148,23 @@ diff "$work/closing-expected" "$work/out" >/dev/null ||
 [ "$(wc -l <"$work/out")" = 2 ] || fail "after N: $(wc -l <"$work/out") lines, not 2"
 [ ! -s "$work/err" ] || fail "after N: standard error: $(cat "$work/err")"
 
-echo "closing the window on the title screen"
+# Closes the window as a window manager would: the program must end at once
+# with status 0, writing nothing.
+close_window() {  # what
+  sleep 0.5
+  "$tool" close "$window"
+  wait_for_end
+  [ "$status" = 0 ] || fail "$1: exit status $status, not 0"
+  [ ! -s "$work/out" ] || fail "$1: standard output: $(cat "$work/out")"
+  [ ! -s "$work/err" ] || fail "$1: standard error: $(cat "$work/err")"
+}
+
+echo "closing the window on the title screen, chosen without an option"
 start_window
-sleep 0.5
-"$tool" close "$window"
-wait_for_end
-[ "$status" = 0 ] || fail "closing the window: exit status $status, not 0"
-[ ! -s "$work/out" ] || fail "closing the window: standard output: $(cat "$work/out")"
+close_window "closing the window"
 
 echo "a file that is not a picture, named with --pictures"
-start_window --pictures "$work/not-a-picture"
+start_window --window --pictures "$work/not-a-picture"
 check_window "the refusal stays a moment" "$work/refused/end.png"
 wait_for_end
 [ "$status" = 0 ] || fail "not a picture: exit status $status, not 0"
@@ -167,18 +183,51 @@ done
 [ "$(cat "$work/terminal-err")" = "No es CGA" ] ||
   fail "terminal with --pictures: standard error: $(cat "$work/terminal-err")"
 
+# Types zeros, whose design divides by zero: the error trap rings the bell.
+ring_bell() {  # what
+  start_window --window
+  xdotool type --delay 20 'x0'
+  xdotool key Return
+  xdotool type 0
+  xdotool key Return
+  xdotool type 0
+  xdotool key Return
+  check_window "$1: the error screen" "$work/error/rule.png" "$work/error/prompt.png"
+  close_window "$1"
+}
+echo "the bell"
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/bell.raw" ring_bell "bell to a file"
+sound_bytes="$(tr -d '\000' <"$work/bell.raw" 2>/dev/null | wc -c)"
+if [ "$sound_bytes" -gt 4000 ]; then
+  echo "ok: the bell wrote $sound_bytes bytes of sound"
+else
+  fail "the bell wrote $sound_bytes bytes of sound, not a tone"
+fi
+# ALSA is the driver a machine without any sound device ends up trying.
+SDL_AUDIODRIVER=alsa ring_bell "bell without a sound device"
+
 echo "no display"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" --window \
   </dev/null >/dev/null 2>"$work/err" || status=$?
 [ "$status" = 2 ] || fail "--window without a display: exit status $status, not 2"
-grep -q 'display' "$work/err" || fail "--window without a display: message: $(cat "$work/err")"
+grep -qi '^dalmoret: .*display' "$work/err" ||
+  fail "--window without a display: message: $(cat "$work/err")"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" \
   </dev/null >/dev/null 2>"$work/err" || status=$?
 [ "$status" = 2 ] || fail "no option, no display, no terminal: exit status $status, not 2"
 grep -q 'no display or terminal' "$work/err" ||
   fail "no option, no display, no terminal: message: $(cat "$work/err")"
+
+# A display that does not exist: a clear refusal, not an invisible window.
+if [ ! -e /tmp/.X11-unix/X65000 ]; then
+  status=0
+  DISPLAY=:65000 timeout 20 "$program" --window </dev/null >/dev/null 2>"$work/err" || status=$?
+  [ "$status" = 2 ] || fail "--window on a display that does not exist: exit status $status, not 2"
+  grep -q '^dalmoret: cannot open a window' "$work/err" ||
+    fail "--window on a display that does not exist: message: $(cat "$work/err")"
+fi
 
 if [ $failures -gt 0 ]; then
   echo "$failures check(s) failed"

@@ -1,15 +1,18 @@
 #include "platform/window/window_host.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "platform/common/closing_lines.hpp"
 #include "platform/window/window_bell.hpp"
+#include "platform/window/window_display.hpp"
 #include "platform/window/window_icon_data.hpp"
 #include "platform/window/window_keys.hpp"
 #include "platform/window/window_scaler.hpp"
@@ -30,8 +33,9 @@ constexpr const char* kWindowTitle = "Dalmoret V1.0";
 // that arrives ends the sleep at once, so a key is never late for it.
 constexpr auto kEmptyPollShare = std::chrono::microseconds(700);
 constexpr auto kShortestSleep = std::chrono::milliseconds(20);
-// The longest time between two reads of the display's events.
-constexpr auto kPumpInterval = std::chrono::milliseconds(2);
+// The longest time between two reads of the display's events when nothing
+// said that one came: a key typed while the program is busy waits no longer.
+constexpr auto kPumpInterval = std::chrono::milliseconds(50);
 // Before each record of a picture drawn with pauses.
 constexpr Uint32 kDrawingPauseMs = 3;
 // How long the last screen stays before the window closes.
@@ -46,23 +50,51 @@ constexpr int kBellSampleRate = 22050;
 // std::exception, so it passes through the program's own handlers.
 struct WindowClosed {};
 
+const char* const kNeedsDisplay =
+    "The window needs an X11 or Wayland display; use --terminal, --headless or --calc without "
+    "one.\n";
+
 const char* const kWindowUsage =
     "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]\n";
+
+bool hasValue(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != '\0';
+}
+
+// Why SDL's video could not start.
+std::string& videoFailure() {
+  static std::string failure;
+  return failure;
+}
+
+// Starts SDL's video, once: a check for a display leaves it running for the
+// window that follows.
+bool startVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  // Ctrl+C or a signal in the terminal that started the program ends it as
+  // for any other program, rather than as a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's own pixel buffer (shared memory on X11) rather than one
+  // kept by a 3D renderer: the host redraws only what changed, and a
+  // renderer would redraw the whole window each time, which costs a
+  // software renderer far more than the picture itself.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Only the desktops named in the environment: SDL would otherwise fall
+  // back to an invisible window. SDL_VIDEODRIVER, when set, still decides.
+  std::string drivers = hasValue("DISPLAY") ? "x11" : "";
+  if (hasValue("WAYLAND_DISPLAY")) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+  videoFailure() = SDL_GetError();
+  SDL_Quit();
+  return false;
+}
 
 // SDL's video (and later audio) for as long as it lives.
 class SdlSession {
  public:
-  SdlSession() {
-    // Ctrl+C or a signal in the terminal that started the program ends it as
-    // for any other program, rather than as a closed window.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // The window's own pixel buffer (shared memory on X11) rather than one
-    // kept by a 3D renderer: the host redraws only what changed, and a
-    // renderer would redraw the whole window each time, which costs a
-    // software renderer far more than the picture itself.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    ready = SDL_Init(SDL_INIT_VIDEO) == 0;
-  }
+  SdlSession() : ready(startVideo()) {}
   ~SdlSession() { SDL_Quit(); }
   SdlSession(const SdlSession&) = delete;
   SdlSession& operator=(const SdlSession&) = delete;
@@ -105,12 +137,39 @@ class SdlWindow {
   }
 };
 
+// Standard error is quiet while this lives: a sound library that finds no
+// device says so there itself, and the bell is to stay silent without one.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved = ::dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) ::close(nowhere);
+  }
+  ~QuietStandardError() {
+    if (saved < 0) return;
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved = -1;
+};
+
 // The bell through SDL audio. The device is opened at the first ring; when
 // there is none the bell stays silent.
 class Bell {
  public:
+  // Sound ends before the window closes: SDL's audio threads may wake the
+  // window's event queue, which must not happen once the window is gone.
   ~Bell() {
-    if (device != 0) SDL_CloseAudioDevice(device);
+    if (device == 0) return;
+    SDL_CloseAudioDevice(device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   void ring(Clock::time_point now) {
@@ -140,6 +199,7 @@ class Bell {
  private:
   void open() {
     opened = true;
+    const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
     wanted.freq = kBellSampleRate;
@@ -148,7 +208,12 @@ class Bell {
     wanted.samples = 1024;
     // SDL converts to whatever the device takes.
     device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device != 0) tone = bellSamples(kBellSampleRate);
+    if (device == 0) {
+      // No device: the audio subsystem goes at once, and its threads with it.
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return;
+    }
+    tone = bellSamples(kBellSampleRate);
   }
 
   bool opened = false;
@@ -214,7 +279,8 @@ WindowKey windowKeyOf(const SDL_Keysym& keysym) {
 
 class WindowHost final : public Host {
  public:
-  WindowHost(SDL_Window* sdlWindow, Scaling scalingMode) : window(sdlWindow), scaling(scalingMode) {
+  WindowHost(SDL_Window* sdlWindow, Scaling scalingMode)
+      : window(sdlWindow), x11Connection(x11ConnectionOf(sdlWindow)), scaling(scalingMode) {
     noteRefreshRate();
     SDL_StartTextInput();
   }
@@ -222,17 +288,20 @@ class WindowHost final : public Host {
   std::string pollKey(const ScreenView& screen) override {
     const Clock::time_point now = Clock::now();
     handleEvents(now);
-    presentIfDue(screen, now);
+    if (presentIfDue(screen, now)) {
+      // Presenting may have read events from the display into SDL's
+      // library, where the sleep below would not see them.
+      eventsWaiting = true;
+      handleEvents(now);
+    }
     bell.settle(now);
     if (!keys.empty()) return keys.take();
     pacedUntil = std::max(pacedUntil, now) + kEmptyPollShare;
     if (pacedUntil - now >= kShortestSleep) {
       const auto milliseconds =
           std::chrono::duration_cast<std::chrono::milliseconds>(pacedUntil - now).count();
-      // Reads the display's events, then sleeps until one comes or the time
-      // is up; what came waits in SDL's queue for the next poll.
-      eventsWaiting = SDL_WaitEventTimeout(nullptr, static_cast<int>(milliseconds)) != 0;
-      lastPump = Clock::now();
+      // What the display sends meanwhile ends the sleep; the next poll reads it.
+      eventsWaiting = waitForDisplay(x11Connection, static_cast<int>(milliseconds));
     }
     return {};
   }
@@ -246,6 +315,9 @@ class WindowHost final : public Host {
     SDL_Delay(kDrawingPauseMs);
   }
 
+  // Long work that polls no key still notices a closed window.
+  void checkForInterrupt() override { handleEvents(Clock::now()); }
+
   // Shows the screen the program ended on for a moment. The user may close
   // the window sooner.
   void showClosingScreen(const ScreenView& screen) {
@@ -256,16 +328,17 @@ class WindowHost final : public Host {
         handleEvents(now);
         presentIfDue(screen, now);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<long long>(1, left.count())));
+        eventsWaiting =
+            waitForDisplay(x11Connection, static_cast<int>(std::max<long long>(1, left.count())));
       }
     } catch (const WindowClosed&) {
     }
   }
 
  private:
-  // Reading the display costs several system calls, so it is done only every
-  // kPumpInterval or when a sleep ended for an event; in between the polls
-  // only take what SDL has queued.
+  // Reading the display costs a dozen system calls, so it is done when a
+  // sleep ended because the display sent something, or else every
+  // kPumpInterval; in between, the polls only take what SDL has queued.
   void handleEvents(Clock::time_point now) {
     if (eventsWaiting || now - lastPump >= kPumpInterval) {
       SDL_PumpEvents();
@@ -338,13 +411,15 @@ class WindowHost final : public Host {
   }
 
   // At most once per display refresh, and only when there is something new.
-  void presentIfDue(const ScreenView& screen, Clock::time_point now) {
-    if (!stale && screen.generation == shownGeneration) return;
-    if (now - lastPresent < frameInterval) return;
+  // True when it presented.
+  bool presentIfDue(const ScreenView& screen, Clock::time_point now) {
+    if (!stale && screen.generation == shownGeneration) return false;
+    if (now - lastPresent < frameInterval) return false;
     present(screen);
     shownGeneration = screen.generation;
     stale = false;
     lastPresent = now;
+    return true;
   }
 
   // Redraws what changed since the last presentation, or everything when the
@@ -375,6 +450,7 @@ class WindowHost final : public Host {
   }
 
   SDL_Window* window;
+  int x11Connection;
   Scaling scaling;
   KeyTranslator keys;
   Bell bell;
@@ -401,11 +477,6 @@ bool scalingNamed(const std::string& name, Scaling& scaling) {
   else
     return false;
   return true;
-}
-
-bool hasValue(const char* variable) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && value[0] != '\0';
 }
 
 }  // namespace
@@ -439,11 +510,7 @@ bool desktopNamed() {
   return hasValue("DISPLAY") || hasValue("WAYLAND_DISPLAY") || hasValue("SDL_VIDEODRIVER");
 }
 
-bool windowAvailable() {
-  if (!desktopNamed()) return false;
-  const SdlSession trial;
-  return trial.ready;
-}
+bool windowAvailable() { return desktopNamed() && startVideo(); }
 
 int runWindow(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
               ProgramRunner runProgram) {
@@ -453,6 +520,11 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
     return 2;
   }
   const WindowOptions& options = parsed.value();
+  if (!desktopNamed()) {
+    std::cerr << "dalmoret: cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
+              << kNeedsDisplay;
+    return 2;
+  }
   // The picture files are read from the working directory.
   if (options.pictureDir) {
     if (::chdir(options.pictureDir->c_str()) != 0) {
@@ -467,11 +539,8 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
   ProgramOutcome outcome;
   {
     const SdlSession session;
-    if (!desktopNamed() || !session.ready) {
-      std::cerr << "dalmoret: cannot open a window: "
-                << (desktopNamed() ? SDL_GetError() : "neither DISPLAY nor WAYLAND_DISPLAY is set")
-                << "\nThe window needs an X11 or Wayland display; use --terminal, --headless or "
-                   "--calc without one.\n";
+    if (!session.ready) {
+      std::cerr << "dalmoret: cannot open a window: " << videoFailure() << "\n" << kNeedsDisplay;
       return 2;
     }
     SdlWindow sdlWindow(options);
