@@ -464,6 +464,14 @@ TEST_F(HeadlessTest, SceneShotsMatchGoldens) {
   ASSERT_EQ(result.status, 0) << result.err;
   expectPngMatchesGolden(path("s/scene.png"), "scene");
   expectPngMatchesGolden(path("s/end.png"), "text_screen");
+  // Both are written with two bits a pixel, as palette images: the bit depth
+  // and colour type of the header, at bytes 24 and 25 of the file.
+  for (const char* shot : {"s/scene.png", "s/end.png"}) {
+    std::ifstream file(path(shot), std::ios::binary);
+    std::string header(26, '\0');
+    file.read(header.data(), 26);
+    EXPECT_EQ(header.substr(24, 2), std::string("\x02\x03")) << shot;
+  }
 }
 
 TEST(PngFile, ReadsBackWhatItWrites) {
