@@ -118,7 +118,8 @@ const char* const kNotAKey = "not a key (a control character or broken UTF-8)";
 
 }  // namespace
 
-Parsed<std::optional<ScriptItem>> KeyScriptParser::refuse(std::string fault, std::int64_t at) {
+Parsed<std::optional<ScriptItem>> KeyScriptParser::refuse(const std::string& fault,
+                                                          std::int64_t at) {
   refusal = Refusal{faultAt(at, fault)};
   return *refusal;
 }

@@ -59,7 +59,7 @@ class KeyScriptParser {
 
   Parsed<std::optional<ScriptItem>> takeWithinBraces(char byte);
   Parsed<std::optional<ScriptItem>> takeUtf8Byte(char byte);
-  Parsed<std::optional<ScriptItem>> refuse(std::string fault, std::int64_t at);
+  Parsed<std::optional<ScriptItem>> refuse(const std::string& fault, std::int64_t at);
 
   Within within = Within::nothing;
   std::int64_t position = 1;      // of the next byte
