@@ -13,9 +13,6 @@ namespace {
 // As textValue: larger exponents are all alike, far past any range.
 constexpr long long kExponentCap = 1000000000;
 
-// The smallest normal single.
-constexpr double kSingleNormalMin = 0x1p-126;
-
 bool isBlank(char character) {
   return character == ' ' || character == '\t' || character == '\n' || character == '\r';
 }
@@ -27,6 +24,10 @@ char upperCase(char character) {
                                               : character;
 }
 
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+// The smallest normal single.
+constexpr double kSingleNormalMin = 0x1p-126;
+
 // Whether a double in the normal single range lies within one of its units
 // of a point halfway between two singles. Such a point has, below the
 // single's 24 bits, a one and then 28 zeros.
@@ -35,6 +36,7 @@ bool nearSingleHalfway(double value) {
   const std::uint64_t low = std::bit_cast<std::uint64_t>(value) & (2 * kHalfway - 1);
   return low + 1 - kHalfway <= 2;
 }
+#endif
 
 }  // namespace
 
@@ -94,10 +96,12 @@ float NumberTextScanner::storedValue() const {
   if (digitCount == 0) return 0;
   const long long power = powerShift + (negativeExponent ? -exponent : exponent);
 
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   // textValue rounds the decimal to 64 bits and then to double, and the store
   // to single. Rounding it once, to double, gives a neighbour of that double
   // or the same one; both round to the same single unless one of them lies on
-  // a halfway point, so only those few go the long way.
+  // a halfway point, so only those few go the long way. (A library without
+  // std::from_chars for doubles always goes the long way.)
   char text[48];
   char* end = std::copy(digits, digits + digitCount, text);
   *end++ = 'e';
@@ -107,6 +111,7 @@ float NumberTextScanner::storedValue() const {
   if (read.ec == std::errc() && magnitude >= kSingleNormalMin && !nearSingleHalfway(magnitude)) {
     return storeSingle(negative ? -magnitude : magnitude);
   }
+#endif
   // A text textValue reads to the very value of the whole text: the digits
   // kept, and the power; past 10^9 either way every power gives the same
   // overflow or zero.
