@@ -109,7 +109,7 @@ float NumberTextScanner::storedValue() const {
   double magnitude = 0;
   const std::from_chars_result read = std::from_chars(text, end, magnitude);
   if (read.ec == std::errc() && magnitude >= kSingleNormalMin && !nearSingleHalfway(magnitude)) {
-    return storeSingle(negative ? -magnitude : magnitude);
+    return storeSingle(static_cast<Extended>(negative ? -magnitude : magnitude));
   }
 #endif
   // A text textValue reads to the very value of the whole text: the digits
