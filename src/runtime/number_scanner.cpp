@@ -43,23 +43,14 @@ bool nearSingleHalfway(double value) {
 void NumberTextScanner::take(char raw) {
   if (stage == Stage::done || isBlank(raw)) return;
   const char character = upperCase(raw);
-  switch (stage) {
-    case Stage::sign:
-      stage = Stage::mantissa;
-      if (character == '+' || character == '-') {
-        negative = character == '-';
-        return;
-      }
-      break;
-    case Stage::exponentSign:
-      stage = Stage::exponentDigits;
-      if (character == '+' || character == '-') {
-        negativeExponent = character == '-';
-        return;
-      }
-      break;
-    default:
-      break;
+  // A sign may open the number and its exponent.
+  if (stage == Stage::sign || stage == Stage::exponentSign) {
+    bool& minus = stage == Stage::sign ? negative : negativeExponent;
+    stage = stage == Stage::sign ? Stage::mantissa : Stage::exponentDigits;
+    if (character == '+' || character == '-') {
+      minus = character == '-';
+      return;
+    }
   }
   if (stage == Stage::mantissa) {
     if (isDigit(character)) {
