@@ -49,6 +49,15 @@ run_limited bash -c "{ head -c 400M /dev/zero | tr '\\0' '\\n'; printf 'k0{Enter
 expect 3 'key script ended on the error screen of run-time error 11 "Detectada división por 0"' \
   "400 MB script through a pipe"
 
+# A picture whose second number is 200 MB of digits is read in bounded
+# memory; the program then waits for a key on the title screen.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$DALMORET_TEST_DATA_DIR"/program-pictures/*.cga "$work"/
+{ printf '1,'; head -c 200M /dev/zero | tr '\0' '0'; printf '\r\n'; } >"$work/trans.cga"
+run_limited "$program" --headless --keys '' --pictures "$work"
+expect 3 "key script ended" "a picture with a number of 200 MB"
+
 if [ "$failures" -ne 0 ]; then
   echo "bounded inputs: $failures failure(s)" >&2
   exit 1
