@@ -1,6 +1,7 @@
 #include "app/program.hpp"
 
 #include <cstdint>
+#include <utility>
 
 #include "app/result_screens.hpp"
 #include "app/title_screen.hpp"
@@ -20,6 +21,13 @@ constexpr float kPromptColumn = 3;
 constexpr float kFieldLength = 4;
 
 ProgramState theProgramState;
+
+// The run-time error whose error screen shows now (0: none) and the picture
+// file it arose from, for the outcome when the program ends meanwhile.
+int errorShown = 0;
+Text errorFile;
+// The picture being drawn when the last run-time error was raised.
+Text pictureOfLastError;
 
 // Prints a prompt at row 21, column 3 and reads the field just after it.
 float promptAndRead(const Text& prompt, float fieldColumn) {
@@ -83,10 +91,17 @@ void runPass() {
 }  // namespace
 
 void showPicture(const Text& fileName, float pictureMode) {
-  if (drawPicture(fileName, pictureMode) == PictureOutcome::drawn) return;
+  PictureOutcome outcome = PictureOutcome::drawn;
+  try {
+    outcome = drawPicture(fileName, pictureMode);
+  } catch (const RunError&) {
+    pictureOfLastError = fileName;
+    throw;
+  }
+  if (outcome == PictureOutcome::drawn) return;
   clearScreen();
   printLine("No es CGA");
-  throw ProgramEnd{0, "No es CGA"};
+  throw ProgramEnd{1, "dalmoret: No es CGA: " + toUtf8(fileName)};
 }
 
 ProgramState& programState() { return theProgramState; }
@@ -107,7 +122,11 @@ void runProgram() {
       runPass();
       resetProgramState();
     } catch (const RunError& error) {
+      errorShown = error.number;
+      errorFile = std::exchange(pictureOfLastError, Text());
       onRunError(error.number);
+      errorShown = 0;
+      errorFile.clear();
     }
   }
 }
@@ -121,10 +140,13 @@ ProgramOutcome runProgramOnHost(Host& host) {
   screenState().generation = generation;
   markScreenChanged();
   resetProgramState();
+  errorShown = 0;
+  errorFile.clear();
+  pictureOfLastError.clear();
   try {
     runProgram();
   } catch (const ProgramEnd& end) {
-    return {end.status, end.report, screenView()};
+    return {end.status, end.report, screenView(), errorShown, errorFile};
   }
 }
 

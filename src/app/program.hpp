@@ -31,7 +31,7 @@ void enterSecondaryValues();
 
 // Draws a picture file for a screen of the program. A file that is not a
 // picture ends the program: the screen cleared, "No es CGA" printed, and
-// ProgramEnd with "No es CGA" as its report.
+// ProgramEnd with status 1 and "No es CGA" with the file's name as its report.
 void showPicture(const Text& fileName, float pictureMode);
 
 // Installs `host`, runs the program from a fresh state until it ends and

@@ -1,16 +1,10 @@
 #include "picture/picture_reader.hpp"
 
 #include "platform/host.hpp"
-#include "runtime/number.hpp"
+#include "runtime/number_scanner.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
-namespace {
-
-constexpr int kCtrlZ = 26;
-
-}  // namespace
-
 ErrorNumber errorOfFileStatus(FileStatus status) {
   switch (status) {
     case FileStatus::notFound:
@@ -48,7 +42,7 @@ PictureNumberReader::PictureNumberReader(ReadableFile& file) : file_(&file) {}
 
 PictureNumberReader::PictureNumberReader(std::string_view content) : window_(content) {}
 
-int PictureNumberReader::peek() {
+bool PictureNumberReader::refill() {
   while (!ended_ && position_ == window_.size()) {
     if (file_ == nullptr) {
       ended_ = true;
@@ -64,17 +58,7 @@ int PictureNumberReader::peek() {
     window_ = std::string_view(buffer_.data(), result.count);
     position_ = 0;
   }
-  if (ended_) return kEnd;
-  const int character = static_cast<unsigned char>(window_[position_]);
-  if (character == kCtrlZ) {
-    ended_ = true;
-    return kEnd;
-  }
-  return character;
-}
-
-void PictureNumberReader::advance() {
-  if (peek() != kEnd) ++position_;
+  return !ended_;
 }
 
 bool PictureNumberReader::atEnd() { return peek() == kEnd; }
@@ -85,8 +69,9 @@ float PictureNumberReader::readNumber() {
 
   // The item runs to a comma, a blank, a carriage return or the end. A line
   // feed stays in it (the number reading ignores it), a carriage return right
-  // after a line feed is dropped, and NULs are dropped as if absent.
-  Text item;
+  // after a line feed is dropped, and NULs are dropped as if absent. Only
+  // what the item's value needs is kept of its text, however long it is.
+  NumberTextScanner item;
   bool afterLineFeed = false;
   int character = peek();
   for (; character != kEnd; character = peek()) {
@@ -100,7 +85,7 @@ float PictureNumberReader::readNumber() {
     advance();
     if (character == 0) continue;
     afterLineFeed = character == '\n';
-    item.push_back(static_cast<char>(character));
+    item.take(static_cast<char>(character));
   }
 
   if (character == ',') {
@@ -114,7 +99,7 @@ float PictureNumberReader::readNumber() {
       if (peek() == '\n') advance();
     }
   }
-  return storeSingle(textValue(item));
+  return item.storedValue();
 }
 
 int loadPictureValues(PictureNumberReader& reader, PictureStore& store) {

@@ -42,10 +42,26 @@ class PictureNumberReader {
 
  private:
   static constexpr int kEnd = -1;
+  static constexpr int kCtrlZ = 26;
   static constexpr int kBufferSize = 4096;
 
-  int peek();
-  void advance();
+  // The next character (0-255), or kEnd. Inline for the common case of a
+  // character in the window; refills it otherwise.
+  int peek() {
+    if (position_ == window_.size() && !refill()) return kEnd;
+    const int character = static_cast<unsigned char>(window_[position_]);
+    if (character != kCtrlZ) return character;
+    ended_ = true;
+    window_ = {};
+    position_ = 0;
+    return kEnd;
+  }
+  // Uses up the character peek() gave.
+  void advance() {
+    if (position_ < window_.size()) ++position_;
+  }
+  // Fills the window with what follows; false at the end.
+  bool refill();
 
   ReadableFile* file_ = nullptr;
   std::string_view window_;

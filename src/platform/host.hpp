@@ -65,6 +65,11 @@ struct ProgramOutcome {
   int status = 0;          // exit status
   std::string report;      // for standard error; empty after a normal end
   ScreenView finalScreen;  // the screen as the program left it
+  // The run-time error whose error screen was showing when the program
+  // ended, 0 when none was; and the picture file it arose from, in code page
+  // 437, empty when it concerns no file. A host that ends the run names it.
+  int errorShown = 0;
+  std::string errorFile = {};
 };
 
 // Runs the program on a host from a fresh state until it ends. The host entry

@@ -46,7 +46,49 @@ constexpr ErrorMessage kErrorMessages[] = {
     {76, "Directorio no encontrado"},
 };
 
+struct ErrorDescription {
+  ErrorNumber number;
+  const char* text;
+};
+
+constexpr ErrorDescription kErrorDescriptions[] = {
+    {ErrorNumber::illegalCall,
+     "illegal function call: an argument outside what an operation takes"},
+    {ErrorNumber::overflow,
+     "overflow: a number beyond the single range, 0/0 or an invalid operation"},
+    {ErrorNumber::outOfMemory, "out of memory"},
+    {ErrorNumber::divisionByZero, "division by zero"},
+    {ErrorNumber::fileNotFound, "file not found"},
+    {ErrorNumber::deviceIoError, "device input/output error"},
+    {ErrorNumber::inputPastEnd, "input past the end of the file"},
+    {ErrorNumber::badFileName, "bad file name"},
+    {ErrorNumber::accessDenied, "access denied: the file is locked"},
+    {ErrorNumber::diskNotReady, "disk not ready"},
+    {ErrorNumber::diskMediaError, "disk media error"},
+    {ErrorNumber::pathAccessError, "path or file access error"},
+    {ErrorNumber::pathNotFound, "path not found"},
+};
+
 }  // namespace
+
+std::string errorDescription(int number) {
+  for (const ErrorDescription& description : kErrorDescriptions) {
+    if (static_cast<int>(description.number) == number) return description.text;
+  }
+  return {};
+}
+
+std::string runErrorSummary(int number, const Text& fileName) {
+  std::string summary = "run-time error " + std::to_string(number);
+  const Text message = errorMessage(number);
+  if (!message.empty()) {
+    summary += " \"" + toUtf8(message) + "\"";
+  } else if (const std::string description = errorDescription(number); !description.empty()) {
+    summary += " (" + description + ")";
+  }
+  if (!fileName.empty()) summary += " in " + toUtf8(fileName);
+  return summary;
+}
 
 Text errorMessage(int number) {
   for (const ErrorMessage& message : kErrorMessages) {

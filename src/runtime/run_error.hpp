@@ -40,6 +40,15 @@ struct RunError {
 // when there is none. For 76 this is the first of its two lines.
 Text errorMessage(int number);
 
+// A short English description of a number the program raises, for reports
+// on standard error; empty for any other number.
+std::string errorDescription(int number);
+
+// A run-time error named in one line of UTF-8 for standard error: its number
+// and Spanish message, or its English description when it has no message;
+// then the file it arose from, unless `fileName` (code page 437) is empty.
+std::string runErrorSummary(int number, const Text& fileName);
+
 // Ends the whole program. It unwinds to main so every host can restore its
 // window or terminal on the way out. `report` is a short plain-text notice for
 // standard error (what went wrong inside the error trap); it is empty after

@@ -271,8 +271,8 @@ TEST_F(ProgramTest, APicturePathThroughAMissingDirectoryShowsErrorSeventySix) {
   EXPECT_EQ(run.probe("title").rows[4][1], 'P');
 }
 
-// A picture file not marked as one ends the program, wherever it is drawn:
-// the screen cleared and "No es CGA" printed on its first row.
+// A picture file not marked as one ends the program as a failure, wherever
+// it is drawn: the screen cleared and "No es CGA" printed on its first row.
 TEST_F(ProgramTest, AFileThatIsNotAPictureEndsTheProgramWithItsMessage) {
   const fs::path notAPicture = fs::path(DALMORET_TEST_DATA_DIR) / "pictures" / "marker_0.cga";
   for (const char* file : {"trans.cga", "secu1.cga"}) {
@@ -281,8 +281,8 @@ TEST_F(ProgramTest, AFileThatIsNotAPictureEndsTheProgramWithItsMessage) {
     fs::copy_file(notAPicture, pictures.path() / file, fs::copy_options::overwrite_existing);
     ProgramRun run("k220{Enter}12{Enter}1{Enter}kkn");
     ASSERT_TRUE(run.run());
-    EXPECT_EQ(run.outcome.status, 0);
-    EXPECT_EQ(run.outcome.report, "No es CGA");
+    EXPECT_EQ(run.outcome.status, 1);
+    EXPECT_EQ(run.outcome.report, std::string("dalmoret: No es CGA: ") + file);
     EXPECT_EQ(rowText(1), rowWith("No es CGA", 1));
     for (int row = 2; row <= 25; ++row) EXPECT_EQ(rowText(row), kBlankRow) << row;
   }

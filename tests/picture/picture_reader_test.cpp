@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 #include "support/run_error_of.hpp"
 
@@ -79,6 +82,90 @@ TEST(PictureNumberReader, RaisesItsErrors) {
   for (const auto& entry : cases) {
     EXPECT_EQ(errorOfReading(entry.content), entry.error) << testing::PrintToString(entry.content);
   }
+}
+
+// The items of a text as whole texts, split by the separator rules and read
+// with textValue: the reader must give the same values keeping only a little
+// of each item. Reading stops at the first run-time error, given as -number.
+std::vector<double> readAsWholeItems(std::string_view content) {
+  std::vector<double> values;
+  std::size_t at = 0;
+  const auto end = [&] { return at >= content.size() || content[at] == '\x1a'; };
+  try {
+    do {
+      while (!end() && content[at] == ' ') ++at;
+      if (end()) raiseError(ErrorNumber::inputPastEnd);
+      Text item;
+      bool afterLineFeed = false;
+      for (; !end() && content[at] != ',' && content[at] != ' '; ++at) {
+        if (content[at] == '\r') {
+          if (!afterLineFeed) break;
+          afterLineFeed = false;
+        } else if (content[at] != '\0') {
+          afterLineFeed = content[at] == '\n';
+          item += content[at];
+        }
+      }
+      if (!end() && content[at] == ',') {
+        ++at;
+      } else {
+        while (!end() && content[at] == ' ') ++at;
+        if (!end() && content[at] == ',') {
+          ++at;
+        } else if (!end() && content[at] == '\r') {
+          ++at;
+          if (!end() && content[at] == '\n') ++at;
+        }
+      }
+      values.push_back(storeSingle(textValue(item)));
+    } while (!end());
+  } catch (const RunError& error) {
+    values.push_back(-error.number);
+  }
+  return values;
+}
+
+std::vector<double> readWithReader(std::string_view content) {
+  std::vector<double> values;
+  PictureNumberReader reader(content);
+  try {
+    do {
+      values.push_back(reader.readNumber());
+    } while (!reader.atEnd());
+  } catch (const RunError& error) {
+    values.push_back(-error.number);
+  }
+  return values;
+}
+
+TEST(PictureNumberReader, ReadsRandomFilesAsWholeItemsRead) {
+  std::mt19937 random(1207);
+  const std::string pieces[] = {"0",     "1",    "7",    "12345678901234567890",
+                                ".",     "E",    "d",    "-",
+                                "+",     " ",    ",",    "\r",
+                                "\n",    "\t",   "x",    "\x1a",
+                                "E38",   "E-46", "\r\n", "  ,  ",
+                                "9e9999"};
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  for (int count = 0; count < 20000; ++count) {
+    std::string content;
+    const int length = std::uniform_int_distribution<int>(0, 30)(random);
+    for (int part = 0; part < length; ++part) content += pieces[piece(random)];
+    if (count % 7 == 0) content.insert(content.size() / 2, 1, '\0');
+    ASSERT_EQ(readWithReader(content), readAsWholeItems(content))
+        << testing::PrintToString(content);
+  }
+}
+
+// An item of any length is read to the value of its whole text.
+TEST(PictureNumberReader, ReadsVeryLongItemsAsWholeItemsRead) {
+  const std::string zeros(4 << 20, '0');
+  for (const std::string& content :
+       {"1," + zeros + "5\r\n", "1,." + zeros + "25E+4194306,7", "1,1" + zeros,
+        "1,\n" + zeros + "\n\r3\n" + zeros + "E-4194304\r\n"}) {
+    EXPECT_EQ(readWithReader(content), readAsWholeItems(content)) << content.size();
+  }
+  EXPECT_EQ(readWithReader("1,." + zeros + "25E+4194306,7"), (std::vector<double>{1, 25, 7}));
 }
 
 }  // namespace

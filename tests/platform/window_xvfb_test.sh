@@ -167,8 +167,9 @@ echo "a file that is not a picture, named with --pictures"
 start_window --window --pictures "$work/not-a-picture"
 check_window "the refusal stays a moment" "$work/refused/end.png"
 wait_for_end
-[ "$status" = 0 ] || fail "not a picture: exit status $status, not 0"
-[ "$(cat "$work/err")" = "No es CGA" ] || fail "not a picture: standard error: $(cat "$work/err")"
+[ "$status" = 1 ] || fail "not a picture: exit status $status, not 1"
+[ "$(cat "$work/err")" = "dalmoret: No es CGA: trans.cga" ] ||
+  fail "not a picture: standard error: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "not a picture: standard output: $(cat "$work/out")"
 # The terminal takes --pictures as well.
 tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 \
@@ -178,9 +179,9 @@ for _ in $(seq 100); do
   [ -s "$work/terminal-status" ] && break
   sleep 0.1
 done
-[ "$(cat "$work/terminal-status" 2>/dev/null)" = 0 ] ||
+[ "$(cat "$work/terminal-status" 2>/dev/null)" = 1 ] ||
   fail "terminal with --pictures: exit status $(cat "$work/terminal-status" 2>/dev/null)"
-[ "$(cat "$work/terminal-err")" = "No es CGA" ] ||
+[ "$(cat "$work/terminal-err")" = "dalmoret: No es CGA: trans.cga" ] ||
   fail "terminal with --pictures: standard error: $(cat "$work/terminal-err")"
 
 # Types zeros, whose design divides by zero: the error trap rings the bell.

@@ -1,37 +1,52 @@
 #include "platform/headless/headless_host.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <new>
 #include <system_error>
 #include <utility>
 
 #include "platform/common/closing_lines.hpp"
 #include "platform/headless/png_file.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 
-HeadlessHost::HeadlessHost(std::vector<ScriptItem> items, std::optional<std::string> directory)
+HeadlessHost::HeadlessHost(KeyScriptReader items, std::optional<std::string> directory)
     : script(std::move(items)), shotDir(std::move(directory)) {}
+
+void HeadlessHost::endRun(int status, std::string report) {
+  ended = true;
+  throw ProgramEnd{status, std::move(report)};
+}
 
 std::string HeadlessHost::pollKey(const ScreenView& screen) {
   if (idlePollsLeft > 0) {
     --idlePollsLeft;
     return {};
   }
-  while (nextItem < script.size()) {
-    const ScriptItem& item = script[nextItem++];
+  for (;;) {
+    const KeyScriptReader::Next next = script.next();
+    switch (next.kind) {
+      case KeyScriptReader::Kind::end:
+        endRun(kScriptUsedUpStatus, "key script ended");
+      case KeyScriptReader::Kind::badScript:
+        endRun(2, "dalmoret: " + next.message);
+      case KeyScriptReader::Kind::unreadable:
+        endRun(1, "dalmoret: cannot read the key script: " + next.message);
+      case KeyScriptReader::Kind::item:
+        break;
+    }
+    const ScriptItem& item = next.item;
     switch (item.kind) {
       case ScriptItemKind::key:
         return item.key;
       case ScriptItemKind::shot:
         if (shotDir) {
-          const std::string path = *shotDir + "/" + item.shotName + ".png";
           try {
-            writeScreenPng(screen, path);
+            writeScreenPng(screen, *shotDir + "/" + item.shotName + ".png");
           } catch (const PngError& error) {
-            throw ShotNotWritten{error.what()};
+            endRun(1, std::string("dalmoret: ") + error.what());
           }
         }
         return {};
@@ -42,14 +57,9 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
         return {};
     }
   }
-  throw KeyScriptEnded{};
 }
 
 void HeadlessHost::beep() { ++beeps; }
-
-std::size_t HeadlessHost::itemsLeft() const {
-  return script.size() - nextItem + (idlePollsLeft > 0 ? 1 : 0);
-}
 
 namespace {
 
@@ -57,7 +67,26 @@ const char* const kHeadlessUsage =
     "usage: dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures "
     "DIR]\n";
 
+const char* const kHeadlessHelp =
+    "\n"
+    "Runs the program with keys from a script instead of a keyboard.\n"
+    "  --keys SCRIPT     the script itself\n"
+    "  --keys-file FILE  the script from a plain file or a pipe\n"
+    "  --shots DIR       write each {shot NAME} as DIR/NAME.png and the last screen\n"
+    "                    as DIR/end.png\n"
+    "  --pictures DIR    read the picture files from DIR\n"
+    "\n"
+    "Every character of the script is a key; line breaks are ignored. Braced names\n"
+    "give the others: {Enter} {Backspace} {Esc} {Tab} {Space} {{} {F1}-{F10} {Home}\n"
+    "{End} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Ins} {Del}. {shot NAME} writes\n"
+    "a shot, {idle N} lets N polls (at most 1000000) see no key.\n"
+    "\n"
+    "Exit status: the program's own (0 after the closing screen, 1 after \"No es\n"
+    "CGA\"), 1 when a file or directory cannot be used, 2 for a usage error or a bad\n"
+    "key script, 3 when the script ran out before the program ended.\n";
+
 struct HeadlessOptions {
+  bool help = false;
   std::optional<std::string> keys;
   std::optional<std::string> keysFile;
   std::optional<std::string> shotDir;
@@ -68,6 +97,10 @@ Parsed<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
   HeadlessOptions options;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& name = arguments[index];
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      return options;
+    }
     std::optional<std::string>* target = nullptr;
     if (name == "--keys") target = &options.keys;
     if (name == "--keys-file") target = &options.keysFile;
@@ -77,22 +110,16 @@ Parsed<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
     if (target->has_value()) return Refusal{name + " is given twice"};
     if (index + 1 == arguments.size()) return Refusal{name + " needs a value"};
     *target = arguments[++index];
+    // A script may be empty; a name may not.
+    if (target != &options.keys && target->value().empty()) {
+      return Refusal{name + ": the " + (target == &options.keysFile ? "file" : "directory") +
+                     " name is empty"};
+    }
   }
   if (options.keys.has_value() == options.keysFile.has_value()) {
     return Refusal{"give exactly one of --keys and --keys-file"};
   }
   return options;
-}
-
-bool readWholeFile(const std::string& path, std::string& contents) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  try {
-    contents.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-  } catch (const std::ios_base::failure&) {
-    return false;  // a read error, such as a directory given as the file
-  }
-  return !file.bad();
 }
 
 // Puts the working directory back when the run is over, so a run inside a
@@ -111,48 +138,75 @@ class WorkingDirectoryKeeper {
   std::filesystem::path saved;
 };
 
+// What stood on the screen when the run ended, for the report: the error
+// screen of a run-time error, if one was showing.
+std::string errorScreenPart(const ProgramOutcome& outcome) {
+  if (outcome.errorShown == 0) return {};
+  return " on the error screen of " + runErrorSummary(outcome.errorShown, outcome.errorFile);
+}
+
 }  // namespace
 
 int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
-                ProgramRunner runProgram, std::ostream& out, std::ostream& err) {
+                ProgramRunner runProgram, std::ostream& out, std::ostream& err) try {
   const Parsed<HeadlessOptions> parsedOptions = readOptions(arguments);
   if (!parsedOptions.ok()) {
     err << "dalmoret: " << parsedOptions.refusal() << "\n" << kHeadlessUsage;
     return 2;
   }
   const HeadlessOptions& options = parsedOptions.value();
-
-  std::string scriptText;
-  if (options.keys) {
-    scriptText = *options.keys;
-  } else if (!readWholeFile(*options.keysFile, scriptText)) {
-    err << "dalmoret: cannot read the key script " << *options.keysFile << "\n";
-    return 1;
+  if (options.help) {
+    out << kHeadlessUsage << kHeadlessHelp;
+    return 0;
   }
-  Parsed<std::vector<ScriptItem>> script = parseKeyScript(scriptText);
-  if (!script.ok()) {
-    err << "dalmoret: " << script.refusal() << "\n";
-    return 2;
+
+  std::optional<KeyScriptSource> source;
+  if (options.keys) {
+    source.emplace(*options.keys);
+  } else {
+    const KeyScriptSource::Opened opened = KeyScriptSource::open(*options.keysFile, source);
+    if (opened.outcome == KeyScriptSource::Opening::failed) {
+      err << "dalmoret: cannot read the key script " << *options.keysFile << ": " << opened.reason
+          << "\n";
+      return 1;
+    }
+    if (opened.outcome == KeyScriptSource::Opening::notFileOrPipe) {
+      err << "dalmoret: the key script " << *options.keysFile << " is " << opened.reason
+          << "; give a plain file or a pipe\n";
+      return 2;
+    }
+  }
+  KeyScriptReader script(*std::move(source));
+  // A script that can be read twice is checked whole before the run, so a
+  // bad one changes nothing; one from a pipe is checked as it is read.
+  if (script.canRewind()) {
+    const KeyScriptReader::Next checked = script.check();
+    if (checked.kind == KeyScriptReader::Kind::badScript) {
+      err << "dalmoret: " << checked.message << "\n";
+      return 2;
+    }
+    if (checked.kind == KeyScriptReader::Kind::unreadable) {
+      err << "dalmoret: cannot read the key script " << options.keysFile.value_or("") << ": "
+          << checked.message << "\n";
+      return 1;
+    }
   }
 
   // Relative paths name places from where the user started, not from the
   // picture directory the program runs in.
-  std::optional<std::string> shotDir;
+  std::error_code error;
+  std::filesystem::path shotPath;
   if (options.shotDir) {
-    std::error_code error;
-    const std::filesystem::path directory = std::filesystem::absolute(*options.shotDir, error);
-    if (!error) std::filesystem::create_directories(directory, error);
-    if (error || !std::filesystem::is_directory(directory)) {
+    shotPath = std::filesystem::absolute(*options.shotDir, error);
+    if (error) {
       err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
-          << (error ? error.message() : "not a directory") << "\n";
+          << error.message() << "\n";
       return 1;
     }
-    shotDir = directory.string();
   }
 
   WorkingDirectoryKeeper keeper;
   const std::string pictureDir = options.pictureDir.value_or(defaultPictureDir);
-  std::error_code error;
   std::filesystem::current_path(pictureDir, error);
   if (error) {
     err << "dalmoret: cannot enter the picture directory " << pictureDir << ": " << error.message()
@@ -160,26 +214,42 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     return 1;
   }
 
-  HeadlessHost host(std::move(script).value(), shotDir);
+  // Created last, once every option has passed.
+  std::optional<std::string> shotDir;
+  if (options.shotDir) {
+    std::filesystem::create_directories(shotPath, error);
+    if (error || !std::filesystem::is_directory(shotPath)) {
+      err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
+          << (error ? error.message() : "not a directory") << "\n";
+      return 1;
+    }
+    shotDir = shotPath.string();
+  }
+
+  HeadlessHost host(std::move(script), shotDir);
   ProgramOutcome outcome;
   {
     HostInstallation installation(host);
     try {
       outcome = runProgram(host);
-    } catch (const KeyScriptEnded&) {
-      err << "key script ended\n";
-      return 3;
-    } catch (const ShotNotWritten& failure) {
-      err << "dalmoret: " << failure.message << "\n";
-      return 1;
+    } catch (const ProgramEnd& end) {
+      // A run the program ends comes back as its outcome; a poll that
+      // ended it unwinds to here when the runner does not catch it.
+      if (!host.endedTheRun()) throw;
+      outcome.status = end.status;
+      outcome.report = end.report;
     }
+  }
+  if (host.endedTheRun()) {
+    err << outcome.report << errorScreenPart(outcome) << "\n";
+    return outcome.status;
   }
 
   int status = outcome.status;
   const ScreenView& view = outcome.finalScreen;
   if (shotDir) {
     try {
-      writeScreenPng(view, *shotDir + "/end.png");
+      writeScreenPng(view, *shotDir + "/" + std::string(kEndShotName) + ".png");
     } catch (const PngError& failure) {
       err << "dalmoret: " << failure.what() << "\n";
       if (status == 0) status = 1;
@@ -190,6 +260,9 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     err << outcome.report << (outcome.report.back() == '\n' ? "" : "\n");
   }
   return status;
+} catch (const std::bad_alloc&) {
+  err << "dalmoret: out of memory\n";
+  return 1;
 }
 
 int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,

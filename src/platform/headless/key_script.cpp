@@ -1,13 +1,20 @@
 #include "platform/headless/key_script.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace dalmoret {
 namespace {
 
-// Unwinds a parse to parseKeyScript, which turns it into the refusal.
+// Unwinds the reading of one braced item to the parser, which turns it into
+// the refusal.
 struct KeyScriptFault {
   std::string message;
 };
@@ -39,62 +46,62 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Characters of a UTF-8 text: the bytes that are not continuation bytes.
-int characterCount(std::string_view utf8) {
-  int count = 0;
-  for (const char byte : utf8) {
-    if ((static_cast<unsigned char>(byte) & 0xC0u) != 0x80u) ++count;
-  }
-  return count;
-}
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
 
-[[noreturn]] void fail(const std::string& fault, int position) {
-  throw KeyScriptFault{"key script, character " + std::to_string(position) + ": " + fault};
+std::string faultAt(std::int64_t position, const std::string& fault) {
+  return "key script, character " + std::to_string(position) + ": " + fault;
 }
 
 ScriptItem keyItem(Text key) { return {ScriptItemKind::key, std::move(key), {}, 0}; }
 
-ScriptItem shotItem(std::string_view name, int position) {
-  if (name.empty()) fail("{shot NAME} needs a name", position);
+ScriptItem shotItem(std::string_view name) {
+  if (name.empty()) throw KeyScriptFault{"{shot NAME} needs a name"};
+  const std::string quoted = "shot name \"" + std::string(name) + "\"";
   for (const char character : name) {
     const auto byte = static_cast<unsigned char>(character);
     if (character == '/' || character == '\\' || byte < 32 || byte == 127) {
-      fail("shot name \"" + std::string(name) + "\" must be a plain file name", position);
+      throw KeyScriptFault{quoted + " must be a plain file name"};
     }
   }
   if (name.find("..") != std::string_view::npos) {
-    fail("shot name \"" + std::string(name) + "\" must not contain \"..\"", position);
+    throw KeyScriptFault{quoted + " must not contain \"..\""};
+  }
+  if (name.size() > kMaxShotNameBytes) {
+    throw KeyScriptFault{"shot name longer than " + std::to_string(kMaxShotNameBytes) + " bytes"};
+  }
+  if (name == kEndShotName) {
+    throw KeyScriptFault{quoted + " is kept for the last screen, " + std::string(kEndShotName) +
+                         ".png"};
   }
   return {ScriptItemKind::shot, {}, std::string(name), 0};
 }
 
-ScriptItem idleItem(std::string_view count, int position) {
-  if (count.empty()) fail("{idle N} needs a number of polls", position);
+ScriptItem idleItem(std::string_view count) {
+  if (count.empty()) throw KeyScriptFault{"{idle N} needs a number of polls"};
+  const std::string item = "{idle " + std::string(count) + "}";
   std::int64_t polls = 0;
   for (const char character : count) {
     if (character < '0' || character > '9') {
-      fail("{idle " + std::string(count) + "}: not a whole number of polls", position);
+      throw KeyScriptFault{item + ": not a whole number of polls"};
     }
     polls = polls * 10 + (character - '0');
     if (polls > kMaxIdlePolls) {
-      fail("{idle " + std::string(count) + "}: more than " + std::to_string(kMaxIdlePolls) +
-               " polls",
-           position);
+      throw KeyScriptFault{item + ": more than " + std::to_string(kMaxIdlePolls) + " polls"};
     }
   }
   return {ScriptItemKind::idle, {}, {}, polls};
 }
 
 // The item of the text between a pair of braces.
-ScriptItem namedItem(std::string_view inside, int position) {
+ScriptItem namedItem(std::string_view inside) {
   const std::size_t blank = inside.find(' ');
   if (blank != std::string_view::npos) {
     const std::string_view word = inside.substr(0, blank);
     std::string_view argument = inside.substr(blank);
     while (!argument.empty() && argument.front() == ' ') argument.remove_prefix(1);
     while (!argument.empty() && argument.back() == ' ') argument.remove_suffix(1);
-    if (sameIgnoringCase(word, "shot")) return shotItem(argument, position);
-    if (sameIgnoringCase(word, "idle")) return idleItem(argument, position);
+    if (sameIgnoringCase(word, "shot")) return shotItem(argument);
+    if (sameIgnoringCase(word, "idle")) return idleItem(argument);
   }
   for (const KeyName& key : kKeyNames) {
     if (!sameIgnoringCase(inside, key.name)) continue;
@@ -103,77 +110,215 @@ ScriptItem namedItem(std::string_view inside, int position) {
     text.push_back(static_cast<char>(key.code));
     return keyItem(text);
   }
-  fail("unknown key name {" + std::string(inside) + "}", position);
+  throw KeyScriptFault{"unknown key name {" + std::string(inside) + "}"};
 }
 
-// Where the reading stands: a byte offset and the character position (from 1)
-// of that byte.
-struct ScriptCursor {
-  std::string_view script;
-  std::size_t offset = 0;
-  int position = 1;
-};
-
-void skip(ScriptCursor& cursor, std::size_t bytes) {
-  cursor.position += characterCount(cursor.script.substr(cursor.offset, bytes));
-  cursor.offset += bytes;
-}
-
-ScriptItem readBraced(ScriptCursor& cursor) {
-  const int position = cursor.position;
-  if (cursor.script.substr(cursor.offset, 3) == "{{}") {
-    skip(cursor, 3);
-    return keyItem("{");
-  }
-  const std::size_t close = cursor.script.find('}', cursor.offset + 1);
-  if (close == std::string_view::npos) fail("'{' is never closed", position);
-  const std::string_view inside =
-      cursor.script.substr(cursor.offset + 1, close - cursor.offset - 1);
-  if (inside.find_first_of("{\r\n") != std::string_view::npos) {
-    fail("'{' is never closed", position);
-  }
-  ScriptItem item = namedItem(inside, position);
-  skip(cursor, close + 1 - cursor.offset);
-  return item;
-}
-
-Text readUtf8Letter(ScriptCursor& cursor) {
-  const Utf8Decoded decoded = decodeUtf8(cursor.script.substr(cursor.offset));
-  // Printable ASCII never comes here: what is left below 0x80 are control characters.
-  if (decoded.status != Utf8Status::complete || decoded.character < 0x80) {
-    fail("not a key (a control character or broken UTF-8)", cursor.position);
-  }
-  const int code = codeOfUnicode(decoded.character);
-  if (code < 0) {
-    fail("\"" + std::string(cursor.script.substr(cursor.offset, decoded.length)) +
-             "\" is not a code page 437 character",
-         cursor.position);
-  }
-  skip(cursor, decoded.length);
-  return Text(1, static_cast<char>(static_cast<unsigned char>(code)));
-}
+const char* const kNeverClosed = "'{' is never closed";
+const char* const kNotAKey = "not a key (a control character or broken UTF-8)";
 
 }  // namespace
 
-Parsed<std::vector<ScriptItem>> parseKeyScript(std::string_view script) try {
-  std::vector<ScriptItem> items;
-  ScriptCursor cursor{script};
-  while (cursor.offset < script.size()) {
-    const auto byte = static_cast<unsigned char>(script[cursor.offset]);
-    if (byte == '\n' || byte == '\r') {
-      skip(cursor, 1);
-    } else if (byte == '{') {
-      items.push_back(readBraced(cursor));
-    } else if (byte >= 32 && byte <= 126) {
-      items.push_back(keyItem(Text(1, static_cast<char>(byte))));
-      skip(cursor, 1);
-    } else {
-      items.push_back(keyItem(readUtf8Letter(cursor)));
-    }
+Parsed<std::optional<ScriptItem>> KeyScriptParser::refuse(const std::string& fault,
+                                                          std::int64_t at) {
+  refusal = Refusal{faultAt(at, fault)};
+  return *refusal;
+}
+
+Parsed<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
+  if (refusal) return *refusal;
+  const std::int64_t here = position;
+  if (!isContinuationByte(byte)) ++position;
+  switch (within) {
+    case Within::braces:
+    case Within::openingBraces:
+      return takeWithinBraces(byte);
+    case Within::utf8Letter:
+      return takeUtf8Byte(byte);
+    case Within::nothing:
+      break;
   }
+  const auto code = static_cast<unsigned char>(byte);
+  if (byte == '\n' || byte == '\r') return std::optional<ScriptItem>();
+  if (byte == '{') {
+    within = Within::braces;
+    itemPosition = here;
+    pending.clear();
+    return std::optional<ScriptItem>();
+  }
+  if (code >= 32 && code <= 126) return std::optional(keyItem(Text(1, byte)));
+  // Printable ASCII never comes here: what is left below 0x80 are control
+  // characters.
+  if (code < 0x80) return refuse(kNotAKey, here);
+  within = Within::utf8Letter;
+  itemPosition = here;
+  pending.clear();
+  return takeUtf8Byte(byte);
+}
+
+Parsed<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
+  if (within == Within::openingBraces) {
+    // "{{}" is the key "{"; "{{" followed by anything else never closes.
+    if (byte != '}') return refuse(kNeverClosed, itemPosition);
+    within = Within::nothing;
+    return std::optional(keyItem("{"));
+  }
+  if (byte == '{' && pending.empty()) {
+    within = Within::openingBraces;
+    return std::optional<ScriptItem>();
+  }
+  if (byte == '{' || byte == '\r' || byte == '\n') return refuse(kNeverClosed, itemPosition);
+  if (byte != '}') {
+    if (pending.size() == kMaxBracedBytes) {
+      return refuse("no '}' within " + std::to_string(kMaxBracedBytes) + " bytes", itemPosition);
+    }
+    pending.push_back(byte);
+    return std::optional<ScriptItem>();
+  }
+  within = Within::nothing;
+  try {
+    return std::optional(namedItem(pending));
+  } catch (const KeyScriptFault& fault) {
+    return refuse(fault.message, itemPosition);
+  }
+}
+
+Parsed<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
+  pending.push_back(byte);
+  const Utf8Decoded decoded = decodeUtf8(pending);
+  if (decoded.status == Utf8Status::truncated) return std::optional<ScriptItem>();
+  if (decoded.status == Utf8Status::malformed) return refuse(kNotAKey, itemPosition);
+  within = Within::nothing;
+  const int code = codeOfUnicode(decoded.character);
+  if (code < 0) return refuse("\"" + pending + "\" is not a code page 437 character", itemPosition);
+  return std::optional(keyItem(Text(1, static_cast<char>(static_cast<unsigned char>(code)))));
+}
+
+std::optional<Refusal> KeyScriptParser::finish() const {
+  if (refusal) return refusal;
+  switch (within) {
+    case Within::braces:
+    case Within::openingBraces:
+      return Refusal{faultAt(itemPosition, kNeverClosed)};
+    case Within::utf8Letter:
+      return Refusal{faultAt(itemPosition, kNotAKey)};
+    case Within::nothing:
+      break;
+  }
+  return std::nullopt;
+}
+
+Parsed<std::vector<ScriptItem>> parseKeyScript(std::string_view script) {
+  std::vector<ScriptItem> items;
+  KeyScriptParser parser;
+  for (const char byte : script) {
+    Parsed<std::optional<ScriptItem>> taken = parser.take(byte);
+    if (!taken.ok()) return Refusal{taken.refusal()};
+    if (taken.value()) items.push_back(*std::move(taken).value());
+  }
+  if (std::optional<Refusal> refusal = parser.finish()) return *refusal;
   return items;
-} catch (const KeyScriptFault& fault) {
-  return Refusal{fault.message};
+}
+
+KeyScriptSource::KeyScriptSource(std::string script) : text(std::move(script)) {}
+
+KeyScriptSource::KeyScriptSource(KeyScriptSource&& other) noexcept
+    : text(std::move(other.text)),
+      textOffset(other.textOffset),
+      descriptor(std::exchange(other.descriptor, -1)),
+      seekable(other.seekable) {}
+
+KeyScriptSource& KeyScriptSource::operator=(KeyScriptSource&& other) noexcept {
+  if (this != &other) {
+    if (descriptor >= 0) ::close(descriptor);
+    text = std::move(other.text);
+    textOffset = other.textOffset;
+    descriptor = std::exchange(other.descriptor, -1);
+    seekable = other.seekable;
+  }
+  return *this;
+}
+
+KeyScriptSource::~KeyScriptSource() {
+  if (descriptor >= 0) ::close(descriptor);
+}
+
+KeyScriptSource::Opened KeyScriptSource::open(const std::string& path,
+                                              std::optional<KeyScriptSource>& source) {
+  if (path.find('\0') != std::string::npos) return {Opening::failed, "a code 0 in the name"};
+  // Non-blocking, so that a device or a pipe nobody writes to cannot stall
+  // the opening; reads block again below.
+  KeyScriptSource opened;
+  opened.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (opened.descriptor < 0) return {Opening::failed, std::strerror(errno)};
+  struct stat status {};
+  if (::fstat(opened.descriptor, &status) != 0) return {Opening::failed, std::strerror(errno)};
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    return {Opening::notFileOrPipe,
+            S_ISDIR(status.st_mode) ? "a directory" : "neither a plain file nor a pipe"};
+  }
+  const int flags = ::fcntl(opened.descriptor, F_GETFL);
+  if (flags < 0 || ::fcntl(opened.descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return {Opening::failed, std::strerror(errno)};
+  }
+  opened.seekable = S_ISREG(status.st_mode);
+  source = std::move(opened);
+  return {Opening::opened, {}};
+}
+
+KeyScriptSource::ReadResult KeyScriptSource::read(char* buffer, std::size_t capacity) {
+  if (descriptor < 0) {
+    const std::size_t count = std::min(capacity, text.size() - textOffset);
+    std::memcpy(buffer, text.data() + textOffset, count);
+    textOffset += count;
+    return {count, {}};
+  }
+  for (;;) {
+    const ssize_t count = ::read(descriptor, buffer, capacity);
+    if (count >= 0) return {static_cast<std::size_t>(count), {}};
+    if (errno != EINTR) return {0, std::strerror(errno)};
+  }
+}
+
+bool KeyScriptSource::rewind() {
+  if (descriptor < 0) {
+    textOffset = 0;
+    return true;
+  }
+  return seekable && ::lseek(descriptor, 0, SEEK_SET) == 0;
+}
+
+KeyScriptReader::KeyScriptReader(KeyScriptSource script)
+    : source(std::move(script)), buffer(kBufferSize) {}
+
+KeyScriptReader::Next KeyScriptReader::next() {
+  for (;;) {
+    while (bufferStart < bufferEnd) {
+      Parsed<std::optional<ScriptItem>> taken = parser.take(buffer[bufferStart++]);
+      if (!taken.ok()) return {Kind::badScript, {}, taken.refusal()};
+      if (taken.value()) return {Kind::item, *std::move(taken).value(), {}};
+    }
+    if (ended) break;
+    const KeyScriptSource::ReadResult read = source.read(buffer.data(), buffer.size());
+    if (!read.failure.empty()) return {Kind::unreadable, {}, read.failure};
+    bufferStart = 0;
+    bufferEnd = read.count;
+    ended = read.count == 0;
+  }
+  if (std::optional<Refusal> refusal = parser.finish()) {
+    return {Kind::badScript, {}, refusal->message};
+  }
+  return {Kind::end, {}, {}};
+}
+
+KeyScriptReader::Next KeyScriptReader::check() {
+  Next read = next();
+  while (read.kind == Kind::item) read = next();
+  if (read.kind != Kind::end) return read;
+  if (!source.rewind()) return {Kind::unreadable, {}, std::strerror(errno)};
+  parser = KeyScriptParser();
+  bufferStart = bufferEnd = 0;
+  ended = false;
+  return read;
 }
 
 }  // namespace dalmoret
