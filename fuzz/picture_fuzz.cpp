@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "fuzz_input.hpp"
 #include "picture/picture.hpp"
@@ -16,16 +17,23 @@
 
 namespace {
 
-// The file is written in a directory of its own, made once.
+std::string scratchDirectory;
+
+void removeScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratchDirectory, ignored);
+}
+
+// The file is written in a directory of its own, made once and removed when
+// the run ends.
 void enterScratchDirectory() {
-  static const bool entered = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "dalmoret-picture-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::filesystem::current_path(pattern);
-    return true;
-  }();
-  (void)entered;
+  if (!scratchDirectory.empty()) return;
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "dalmoret-picture-fuzz-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  scratchDirectory = pattern;
+  std::atexit(removeScratchDirectory);
+  std::filesystem::current_path(scratchDirectory);
 }
 
 }  // namespace
