@@ -29,7 +29,7 @@ constexpr const char* kWindowTitle = "Dalmoret V1.0";
 // terminal, so a prompt phase of 700 polls lasts about half a second and a
 // waiting program costs nearly no processor time. The sleeps are gathered:
 // a poll sleeps only once the pacing deadline lies kShortestSleep ahead, so
-// the display is read a hundred times a second rather than 1400. An event
+// the display is read fifty times a second rather than 1400. An event
 // that arrives ends the sleep at once, so a key is never late for it.
 constexpr auto kEmptyPollShare = std::chrono::microseconds(700);
 constexpr auto kShortestSleep = std::chrono::milliseconds(20);
@@ -415,18 +415,23 @@ class WindowHost final : public Host {
   bool presentIfDue(const ScreenView& screen, Clock::time_point now) {
     if (!stale && screen.generation == shownGeneration) return false;
     if (now - lastPresent < frameInterval) return false;
-    present(screen);
+    lastPresent = now;
+    // When SDL could not give the window's pixels, all is drawn at the next try.
+    if (!present(screen)) {
+      stale = true;
+      return false;
+    }
     shownGeneration = screen.generation;
     stale = false;
-    lastPresent = now;
     return true;
   }
 
   // Redraws what changed since the last presentation, or everything when the
-  // window is new, was exposed or changed size.
-  void present(const ScreenView& screen) {
+  // window is new, was exposed or changed size. False when the window's
+  // pixels could not be had.
+  bool present(const ScreenView& screen) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr) return;
+    if (surface == nullptr) return false;
     Picture image = screenPicture(screen);
     const bool whole = stale || frame.widthPx != surface->w || frame.heightPx != surface->h;
     if (whole) clearFrame(frame, surface->w, surface->h);
@@ -434,9 +439,9 @@ class WindowHost final : public Host {
     const PixelRect drawn = drawScaled(image, whole ? nullptr : &shown, rect, scaling, frame);
     shown = std::move(image);
     const PixelRect update = whole ? PixelRect{0, 0, surface->w, surface->h} : drawn;
-    if (update.widthPx <= 0 || update.heightPx <= 0) return;
+    if (update.widthPx <= 0 || update.heightPx <= 0) return true;
 
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
     const auto bytesPerPixel = surface->format->BytesPerPixel;
     std::uint8_t* target = static_cast<std::uint8_t*>(surface->pixels) + update.y * surface->pitch +
                            update.x * bytesPerPixel;
@@ -447,6 +452,7 @@ class WindowHost final : public Host {
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     const SDL_Rect region{update.x, update.y, update.widthPx, update.heightPx};
     SDL_UpdateWindowSurfaceRects(window, &region, 1);
+    return true;
   }
 
   SDL_Window* window;
