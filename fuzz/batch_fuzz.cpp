@@ -1,5 +1,9 @@
 // Input of any content for the batch calculator, as its standard input; its
-// length picks plain or JSON output.
+// length picks the output form. Input and output are files in memory, so the
+// calculator reads and writes real descriptors.
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
@@ -8,14 +12,47 @@
 #include "app/batch_calculator.hpp"
 #include "fuzz_input.hpp"
 
+namespace {
+
+// A file in memory holding `bytes`, read from its start.
+int memoryFile(const char* name, const std::uint8_t* bytes, std::size_t size) {
+  const int descriptor = memfd_create(name, 0);
+  dalmoret::fuzz::require(descriptor >= 0, "a file in memory can be made");
+  for (std::size_t written = 0; written < size;) {
+    const ssize_t count = write(descriptor, bytes + written, size - written);
+    dalmoret::fuzz::require(count > 0, "a file in memory takes the input");
+    written += static_cast<std::size_t>(count);
+  }
+  lseek(descriptor, 0, SEEK_SET);
+  return descriptor;
+}
+
+std::string contentOf(int descriptor) {
+  std::string content;
+  char buffer[65536];
+  ssize_t count;
+  for (off_t at = 0; (count = pread(descriptor, buffer, sizeof buffer, at)) > 0; at += count) {
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  return content;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> options;
-  if (size % 2 == 1) options.emplace_back("--json");
-  std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
-  std::ostringstream output;
+  static const char* const kForms[] = {"--all", "--json", "--csv", "--jobs=1"};
+  const std::vector<std::string> options = {kForms[size % 4], "--jobs=1"};
+  const int input = memoryFile("batch-input", data, size);
+  const int output = memoryFile("batch-output", data, 0);
   std::ostringstream errors;
   const int status = dalmoret::runBatchCalculator(options, input, output, errors);
+  const std::string written = contentOf(output);
+  close(input);
+  close(output);
   dalmoret::fuzz::require(status >= 0 && status <= 2, "the exit status is 0, 1 or 2");
-  dalmoret::fuzz::require(status == 0 || !errors.str().empty(), "a failure says what it is");
+  // Status 1 without a message: a design stopped at a run-time error, which
+  // its output shows.
+  dalmoret::fuzz::require(status == 0 || !errors.str().empty() || (status == 1 && !written.empty()),
+                          "a failure says what it is");
   return 0;
 }

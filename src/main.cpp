@@ -9,6 +9,8 @@
 // The mode may stand anywhere on the command line; every other argument goes,
 // in its order, to the mode's own options.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -134,7 +136,7 @@ int runCommandLine(int argc, char** argv) {
       std::cout << DALMORET_NAME " " DALMORET_VERSION "\n";
       return 0;
     case RunMode::calc:
-      return dalmoret::runBatchCalculator(line.options, std::cin, std::cout, std::cerr);
+      return dalmoret::runBatchCalculator(line.options, STDIN_FILENO, STDOUT_FILENO, std::cerr);
     case RunMode::headless:
       return dalmoret::runHeadless(line.options, pictureDir, dalmoret::runProgramOnHost);
     case RunMode::window:

@@ -6,52 +6,43 @@ namespace dalmoret {
 
 namespace {
 
-// "\xED" is the diameter sign of the screen's code page.
-constexpr const char* kPrimaryWireLabel = "Alambre Primario \xED   ";
-constexpr const char* kSecondaryWireLabel = "Alambre Secundario \xED ";
-
-// The widest number texts the calculated-data screen keeps.
-constexpr int kTurnsTextLength = 7;
-constexpr int kDiameterTextLength = 6;
-
-Text resultLine(const char* label, float value, const char* unit = "") {
-  return label + numberText(value) + unit;
+template <std::size_t kCount>
+std::array<Text, kCount> resultLines(const ResultLineForm (&forms)[kCount],
+                                     const DesignValues& design) {
+  std::array<Text, kCount> lines;
+  for (std::size_t index = 0; index < kCount; ++index) {
+    const ResultLineForm& form = forms[index];
+    lines[index] = form.label + numberText(design.*form.field) + form.unit;
+  }
+  return lines;
 }
 
 }  // namespace
 
+std::size_t writeFittedNumberText(float& field, int maximumLength, char* out) {
+  const std::size_t length = writeNumberText(field, out);
+  if (length <= static_cast<std::size_t>(maximumLength)) return length;
+  field = storeSingle(textValue(Text(out, static_cast<std::size_t>(maximumLength))));
+  return writeNumberText(field, out);
+}
+
 void fitNumber(float& field, int maximumLength) {
-  const Text text = numberText(field);
-  if (textLength(text) > maximumLength) {
-    field = storeSingle(textValue(leftPart(text, maximumLength)));
-  }
+  char text[kLongestNumberText];
+  writeFittedNumberText(field, maximumLength, text);
 }
 
 std::array<Text, 4> initialDataLines(const DesignValues& design) {
-  return {
-      resultLine("Tension Primario      ", design.primaryVoltage, " V"),
-      resultLine("Tension Secundario    ", design.secondaryVoltage, " V"),
-      resultLine("Corriente Secundario  ", design.secondaryCurrent, " A"),
-      resultLine("Potencia              ", design.power, " VA"),
-  };
+  return resultLines(kInitialDataForms, design);
 }
 
 void shortenShownFields(DesignValues& design) {
-  fitNumber(design.primaryTurns, kTurnsTextLength);
-  fitNumber(design.primaryWireDiameter, kDiameterTextLength);
-  fitNumber(design.secondaryWireDiameter, kDiameterTextLength);
+  for (const ResultLineForm& form : kCalculatedDataForms) {
+    if (form.shownLength > 0) fitNumber(design.*form.field, form.shownLength);
+  }
 }
 
 std::array<Text, 7> calculatedDataLines(const DesignValues& design) {
-  return {
-      resultLine("Laminacion Nro       ", design.laminationNumber),
-      resultLine("Peso en Kgs          ", design.coreWeight),
-      resultLine("Carrete Nro          ", design.bobbinNumber),
-      resultLine("Espiras primario     ", design.primaryTurns),
-      resultLine(kPrimaryWireLabel, design.primaryWireDiameter),
-      resultLine("Espiras Secundario   ", design.secondaryTurns),
-      resultLine(kSecondaryWireLabel, design.secondaryWireDiameter),
-  };
+  return resultLines(kCalculatedDataForms, design);
 }
 
 }  // namespace dalmoret

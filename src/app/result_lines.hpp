@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "design/design_values.hpp"
 #include "runtime/text.hpp"
@@ -12,7 +13,38 @@ namespace dalmoret {
 // alone.
 void fitNumber(float& field, int maximumLength);
 
-// Entries 0-3 of the initial-data screen: label + numberText + unit.
+// fitNumber, then numberText of the field as it now stands, written to `out`
+// (room for kLongestNumberText characters); returns its length.
+std::size_t writeFittedNumberText(float& field, int maximumLength, char* out);
+
+// How a result line is made: label + numberText(field) + unit. Labels and
+// units are code page 437 ("\xED" is the diameter sign). A field with a
+// shownLength is shortened to it (fitNumber) before its line is made.
+struct ResultLineForm {
+  const char* label;
+  float DesignValues::*field;
+  const char* unit;
+  int shownLength = 0;  // 0: never shortened
+};
+
+inline constexpr ResultLineForm kInitialDataForms[] = {
+    {"Tension Primario      ", &DesignValues::primaryVoltage, " V"},
+    {"Tension Secundario    ", &DesignValues::secondaryVoltage, " V"},
+    {"Corriente Secundario  ", &DesignValues::secondaryCurrent, " A"},
+    {"Potencia              ", &DesignValues::power, " VA"},
+};
+
+inline constexpr ResultLineForm kCalculatedDataForms[] = {
+    {"Laminacion Nro       ", &DesignValues::laminationNumber, ""},
+    {"Peso en Kgs          ", &DesignValues::coreWeight, ""},
+    {"Carrete Nro          ", &DesignValues::bobbinNumber, ""},
+    {"Espiras primario     ", &DesignValues::primaryTurns, "", 7},
+    {"Alambre Primario \xED   ", &DesignValues::primaryWireDiameter, "", 6},
+    {"Espiras Secundario   ", &DesignValues::secondaryTurns, ""},
+    {"Alambre Secundario \xED ", &DesignValues::secondaryWireDiameter, "", 6},
+};
+
+// Entries 0-3 of the initial-data screen.
 std::array<Text, 4> initialDataLines(const DesignValues& design);
 
 // Shortens the three fields the calculated-data screen shows cut:

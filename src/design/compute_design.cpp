@@ -21,33 +21,93 @@ constexpr float kWireFillFactor = 0.78f;
 
 Extended extended(float value) { return Extended{value}; }
 
-}  // namespace
-
-void computeDesign(DesignValues& design) {
+// The ten formula steps; the five look-ups are in the selection tables.
+bool computePower(DesignValues& design) {
   design.power = storeSingle(extended(design.secondaryVoltage) * extended(design.secondaryCurrent));
-  selectPrimaryPower(design);
+  return true;
+}
+
+bool computeCoreSection(DesignValues& design) {
   design.coreSection =
       storeSingle(floorToInt(squareRoot(extended(design.primaryPower)) * extended(kSectionFactor)));
+  return true;
+}
+
+bool computeCoreWidth(DesignValues& design) {
   design.coreWidth = storeSingle(squareRoot(extended(design.coreSection)) * extended(kWidthFactor));
-  selectLamination(design);
-  selectCoreWeight(design);  // reads laminationNumber as selectLamination left it
-  selectBobbin(design);
-  // The primary turns depend on the core section alone.
+  return true;
+}
+
+// The primary turns depend on the core section alone.
+bool computePrimaryTurns(DesignValues& design) {
   design.primaryTurns =
       storeSingle(floorToInt(divide(kTurnsConstant, extended(design.coreSection))));
+  return true;
+}
+
+bool computeTurnsPerVolt(DesignValues& design) {
   design.turnsPerVolt =
       storeSingle(divide(extended(design.primaryTurns), extended(design.primaryVoltage)));
+  return true;
+}
+
+bool computeSecondaryTurns(DesignValues& design) {
   design.secondaryTurns =
       storeSingle(extended(design.turnsPerVolt) * extended(design.secondaryVoltage));
+  return true;
+}
+
+bool computeSecondaryWireSection(DesignValues& design) {
   design.secondaryWireSection =
       storeSingle(extended(design.secondaryCurrent) / extended(kCurrentDensity));
+  return true;
+}
+
+bool computePrimaryCurrent(DesignValues& design) {
   design.primaryCurrent =
       storeSingle(divide(extended(design.primaryPower), extended(design.primaryVoltage)));
+  return true;
+}
+
+bool computePrimaryWireSection(DesignValues& design) {
   design.primaryWireSection =
       storeSingle(extended(design.primaryCurrent) / extended(kCurrentDensity));
+  return true;
+}
+
+bool computeSecondaryWireDiameter(DesignValues& design) {
   design.secondaryWireDiameter =
       storeSingle(squareRoot(extended(design.secondaryWireSection) / extended(kWireFillFactor)));
-  selectPrimaryWire(design);
+  return true;
+}
+
+using V = DesignValues;
+
+}  // namespace
+
+const std::array<DesignStep, 15> kDesignSteps = {{
+    {&V::power, nullptr, computePower},
+    {&V::primaryPower, &V::power, selectPrimaryPower},
+    {&V::coreSection, nullptr, computeCoreSection},
+    {&V::coreWidth, nullptr, computeCoreWidth},
+    {&V::laminationNumber, &V::coreWidth, selectLamination},
+    // Reads laminationNumber as the lamination look-up left it.
+    {&V::coreWeight, &V::laminationNumber, selectCoreWeight},
+    {&V::bobbinNumber, &V::coreWidth, selectBobbin},
+    {&V::primaryTurns, nullptr, computePrimaryTurns},
+    {&V::turnsPerVolt, nullptr, computeTurnsPerVolt},
+    {&V::secondaryTurns, nullptr, computeSecondaryTurns},
+    {&V::secondaryWireSection, nullptr, computeSecondaryWireSection},
+    {&V::primaryCurrent, nullptr, computePrimaryCurrent},
+    {&V::primaryWireSection, nullptr, computePrimaryWireSection},
+    {&V::secondaryWireDiameter, nullptr, computeSecondaryWireDiameter},
+    {&V::primaryWireDiameter, &V::primaryWireSection, selectPrimaryWire},
+}};
+
+void computeDesign(DesignValues& design) {
+  for (const DesignStep& step : kDesignSteps) {
+    step.run(design);
+  }
 }
 
 }  // namespace dalmoret

@@ -3,6 +3,8 @@
 // The record of one calculation: the three typed values and everything the
 // design chain derives from them, all single precision, in this fixed order.
 
+#include <array>
+
 namespace dalmoret {
 
 struct DesignValues {
@@ -58,12 +60,25 @@ inline constexpr DesignField kDesignFields[] = {
 // of the later steps as they were.
 void computeDesign(DesignValues& design);
 
+// One step of the chain. It writes `field`; for the five look-ups `key` is
+// the field whose value picks the row (nullptr for a formula). `run` returns
+// false when a look-up found no row and left its field as it was.
+struct DesignStep {
+  float DesignValues::*field;
+  float DesignValues::*key;
+  bool (*run)(DesignValues& design);
+};
+
+// The steps of computeDesign in their order, for callers that need to know
+// where a chain stopped or which look-ups found no row.
+extern const std::array<DesignStep, 15> kDesignSteps;
+
 // The five look-ups: first matching row wins; no matching row leaves the
-// written field unchanged.
-void selectPrimaryPower(DesignValues& design);
-void selectLamination(DesignValues& design);
-void selectCoreWeight(DesignValues& design);
-void selectBobbin(DesignValues& design);
-void selectPrimaryWire(DesignValues& design);
+// written field unchanged and returns false.
+bool selectPrimaryPower(DesignValues& design);
+bool selectLamination(DesignValues& design);
+bool selectCoreWeight(DesignValues& design);
+bool selectBobbin(DesignValues& design);
+bool selectPrimaryWire(DesignValues& design);
 
 }  // namespace dalmoret

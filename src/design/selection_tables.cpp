@@ -5,6 +5,7 @@
 // their decimals, and each test compares them with the key's stored single.
 // No row is a default: when none holds, the written field keeps its value.
 
+#include <limits>
 #include <span>
 
 #include "design/design_values.hpp"
@@ -14,28 +15,27 @@ namespace dalmoret {
 
 namespace {
 
-enum class Test {
-  kBelow,    // key < upper
-  kAtMost,   // key <= upper
-  kAtLeast,  // key >= lower
-  kEqual,    // key == lower
-  kRange,    // lower <= key <= upper
-};
-
+// A row holds for the keys from `lower` to `upper`, the upper bound itself
+// left out when `upperOpen`. The five kinds of test are such bands: "below"
+// and "at most" start at minus infinity, "at least" ends at infinity, and
+// "equal" is a band of one value. Comparisons with a NaN key all fail, as the
+// tests themselves do.
 struct BandRow {
-  Test test;
   float lower;
   float upper;
+  bool upperOpen;
   float result;
 };
 
-constexpr BandRow below(float upper, float result) { return {Test::kBelow, 0, upper, result}; }
-constexpr BandRow atMost(float upper, float result) { return {Test::kAtMost, 0, upper, result}; }
-constexpr BandRow equal(float value, float result) { return {Test::kEqual, value, value, result}; }
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+constexpr BandRow below(float upper, float result) { return {-kInfinity, upper, true, result}; }
+constexpr BandRow atMost(float upper, float result) { return {-kInfinity, upper, false, result}; }
+constexpr BandRow equal(float value, float result) { return {value, value, false, result}; }
 constexpr BandRow range(float lower, float upper, float result) {
-  return {Test::kRange, lower, upper, result};
+  return {lower, upper, false, result};
 }
-constexpr BandRow atLeast(float lower, float result) { return {Test::kAtLeast, lower, 0, result}; }
+constexpr BandRow atLeast(float lower, float result) { return {lower, kInfinity, false, result}; }
 
 // Key power (VA), result the efficiency percentage. 499 VA falls between rows
 // 3 and 4 and matches nothing.
@@ -83,19 +83,7 @@ constexpr BandRow kPrimaryWireBands[] = {
 };
 
 bool rowHolds(const BandRow& row, float key) {
-  switch (row.test) {
-    case Test::kBelow:
-      return key < row.upper;
-    case Test::kAtMost:
-      return key <= row.upper;
-    case Test::kAtLeast:
-      return key >= row.lower;
-    case Test::kEqual:
-      return key == row.lower;
-    case Test::kRange:
-      return row.lower <= key && key <= row.upper;
-  }
-  return false;
+  return row.lower <= key && (key < row.upper || (!row.upperOpen && key == row.upper));
 }
 
 // The first row that holds for `key`, or nullptr when none does.
@@ -106,35 +94,39 @@ const BandRow* findRow(std::span<const BandRow> table, float key) {
   return nullptr;
 }
 
-void selectInto(std::span<const BandRow> table, float key, float& field) {
-  if (const BandRow* row = findRow(table, key)) field = row->result;
+bool selectInto(std::span<const BandRow> table, float key, float& field) {
+  const BandRow* row = findRow(table, key);
+  if (row == nullptr) return false;
+  field = row->result;
+  return true;
 }
 
 }  // namespace
 
-void selectPrimaryPower(DesignValues& design) {
+bool selectPrimaryPower(DesignValues& design) {
   const BandRow* row = findRow(kEfficiencyBands, design.power);
-  if (row == nullptr) return;
+  if (row == nullptr) return false;
   // Multiply first, then divide by the efficiency, then round down, all
   // before the one store.
   design.primaryPower =
       storeSingle(floorToInt(Extended{design.power} * 100 / Extended{row->result}));
+  return true;
 }
 
-void selectLamination(DesignValues& design) {
-  selectInto(kLaminationBands, design.coreWidth, design.laminationNumber);
+bool selectLamination(DesignValues& design) {
+  return selectInto(kLaminationBands, design.coreWidth, design.laminationNumber);
 }
 
-void selectCoreWeight(DesignValues& design) {
-  selectInto(kWeightTable, design.laminationNumber, design.coreWeight);
+bool selectCoreWeight(DesignValues& design) {
+  return selectInto(kWeightTable, design.laminationNumber, design.coreWeight);
 }
 
-void selectBobbin(DesignValues& design) {
-  selectInto(kBobbinBands, design.coreWidth, design.bobbinNumber);
+bool selectBobbin(DesignValues& design) {
+  return selectInto(kBobbinBands, design.coreWidth, design.bobbinNumber);
 }
 
-void selectPrimaryWire(DesignValues& design) {
-  selectInto(kPrimaryWireBands, design.primaryWireSection, design.primaryWireDiameter);
+bool selectPrimaryWire(DesignValues& design) {
+  return selectInto(kPrimaryWireBands, design.primaryWireSection, design.primaryWireDiameter);
 }
 
 }  // namespace dalmoret

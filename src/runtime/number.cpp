@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <string>
 
+#include "runtime/decimal_scaling.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -26,82 +25,23 @@ constexpr long double kDoubleOverflowBound = 0x1.fffffffffffff8p+1023L;
 // A number text shows at most this many significant digits.
 constexpr int kShownDigits = 7;
 
-__extension__ typedef unsigned __int128 Uint128;
-
 // textValue keeps this many significant digits; later ones only scale.
 constexpr int kReadDigits = 18;
 
-// Larger exponents are all alike: far past any range.
-constexpr long long kExponentCap = 1000000000;
-
-// floor(n * log10(2)) for |n| below 1650, without floating point.
-constexpr int floorLog10OfPowerOfTwo(int n) { return (n * 78913) >> 18; }
-
-// 5^0 to 5^27: the powers of five that fit in 64 bits.
-constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
-  std::array<std::uint64_t, 28> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& entry : powers) {
+// 10^0 to 10^27 are exact in the 64-bit significand (5^27 < 2^63).
+constexpr int kLargestExactPowerOfTen = 27;
+constexpr std::array<long double, kLargestExactPowerOfTen + 1> kExactPowersOfTen = [] {
+  std::array<long double, kLargestExactPowerOfTen + 1> powers{};
+  long double power = 1;
+  for (long double& entry : powers) {
     entry = power;
-    power *= 5;
+    power *= 10;
   }
   return powers;
 }();
 
-// An unsigned number of 192 bits in 64-bit limbs, least significant first:
-// room for a significand times 5^60.
-struct WideNumber {
-  std::array<std::uint64_t, 3> limbs{};
-
-  void multiplyBy(std::uint64_t factor) {
-    Uint128 carry = 0;
-    for (std::uint64_t& limb : limbs) {
-      const Uint128 product = Uint128{limb} * factor + carry;
-      limb = static_cast<std::uint64_t>(product);
-      carry = product >> 64;
-    }
-  }
-
-  // floor(this / 2^shift), for a quotient below 2^64.
-  std::uint64_t shiftedRight(int shift) const {
-    const auto limb = static_cast<std::size_t>(shift / 64);
-    const int bit = shift % 64;
-    std::uint64_t low = limbs[limb] >> bit;
-    if (bit != 0 && limb + 1 < limbs.size()) {
-      low |= limbs[limb + 1] << (64 - bit);
-    }
-    return low;
-  }
-};
-
-// floor(2 * significand * 2^exponent * 10^power10), computed exactly. The
-// caller keeps the result below 2^64; power10 runs from -23 to 60 for singles.
-std::uint64_t twiceScaled(std::uint32_t significand, int exponent, int power10) {
-  // 10^k = 5^k * 2^k: the powers of two join the binary exponent.
-  const int shift = exponent + 1 + power10;
-  if (power10 < 0) {
-    // Values of 10^16 and more: the shift is positive and the dividend
-    // stays below 2^110.
-    const Uint128 scaled = Uint128{significand} << shift;
-    return static_cast<std::uint64_t>(scaled / kPowersOfFive[static_cast<std::size_t>(-power10)]);
-  }
-  if (power10 < static_cast<int>(kPowersOfFive.size())) {
-    // Values above 10^-13, the ones the program meets: one 128-bit product.
-    const Uint128 product = Uint128{significand} * kPowersOfFive[static_cast<std::size_t>(power10)];
-    return static_cast<std::uint64_t>(shift >= 0 ? product << shift : product >> -shift);
-  }
-  // Tiny values: the product is far wider than the result, so the shift is
-  // to the right.
-  WideNumber product;
-  product.limbs[0] = significand;
-  int remaining = power10;
-  while (remaining > 0) {
-    const int step = std::min(remaining, static_cast<int>(kPowersOfFive.size()) - 1);
-    product.multiplyBy(kPowersOfFive[static_cast<std::size_t>(step)]);
-    remaining -= step;
-  }
-  return product.shiftedRight(-shift);
-}
+// Larger exponents are all alike: far past any range.
+constexpr long long kExponentCap = 1000000000;
 
 // The seven digits of a number text before trailing zeros are dropped, and
 // the power of ten of the first of them.
@@ -118,9 +58,7 @@ struct SevenDigits {
 // rounding at the 16th digit only moves the halfway point of the 8th down by
 // half a unit of the 16th.
 SevenDigits sevenDigits(float magnitude) {
-  // As std::bit_cast, which the browser build's standard library lacks.
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &magnitude, sizeof bits);
+  const std::uint32_t bits = bitsOfSingle(magnitude);
   const std::uint32_t biasedExponent = bits >> 23;
   std::uint32_t significand = bits & 0x7fffffu;
   int exponent = -149;  // subnormal: significand * 2^-149
@@ -129,14 +67,16 @@ SevenDigits sevenDigits(float magnitude) {
     exponent = static_cast<int>(biasedExponent) - 150;
   }
   // magnitude lies in [2^leadingBit, 2^(leadingBit + 1)), so P is this
-  // guess or one less.
-  const int leadingBit = exponent + static_cast<int>(std::bit_width(significand)) - 1;
+  // guess or one less. Scaling to 17 digits for the guess gives 16 digits
+  // for P either way: 2t is the scaled value over ten, or the value itself.
+  const int leadingBit = exponent + bitWidth(significand) - 1;
   int power = floorLog10OfPowerOfTwo(leadingBit + 1);
-  constexpr std::uint64_t kTwiceSixteenDigits = 2'000'000'000'000'000;  // 2 * 10^15
-  std::uint64_t twice = twiceScaled(significand, exponent, 15 - power);
-  if (twice < kTwiceSixteenDigits) {
+  constexpr std::uint64_t kTwiceSeventeenDigits = 20'000'000'000'000'000;  // 2 * 10^16
+  std::uint64_t twice = scaleExactly(significand, exponent + 1, 16 - power).value;
+  if (twice >= kTwiceSeventeenDigits) {
+    twice /= 10;
+  } else {
     --power;
-    twice = twiceScaled(significand, exponent, 15 - power);
   }
   auto digits = static_cast<std::uint32_t>((twice + 1'000'000'001) / 2'000'000'000);
   if (digits == 10'000'000) {  // seven nines carried
@@ -145,8 +85,6 @@ SevenDigits sevenDigits(float magnitude) {
   }
   return {digits, power};
 }
-
-char digitCharacter(std::uint32_t digit) { return static_cast<char>('0' + digit); }
 
 bool isBlank(char character) {
   return character == ' ' || character == '\t' || character == '\n' || character == '\r';
@@ -239,52 +177,54 @@ std::size_t writeNumberText(float value, char* out) {
     return 2;
   }
 
-  const SevenDigits seven = sevenDigits(std::fabs(value));
+  const float magnitude = std::fabs(value);
+  if (magnitude < 1e7f) {
+    // Whole numbers below ten million, the most common, are their digits.
+    const auto whole = static_cast<std::uint32_t>(magnitude);
+    if (static_cast<float>(whole) == magnitude) {
+      const int count = decimalDigitCount(whole);
+      putDecimalDigits(whole, count, end);
+      return static_cast<std::size_t>(end + count - out);
+    }
+  }
+
+  const SevenDigits seven = sevenDigits(magnitude);
   std::uint32_t digits = seven.digits;
   int digitCount = kShownDigits;
   while (digits % 10 == 0) {
     digits /= 10;
     --digitCount;
   }
-  char shown[kShownDigits];
-  for (int index = digitCount - 1; index >= 0; --index) {
-    shown[index] = digitCharacter(digits % 10);
-    digits /= 10;
-  }
-
-  const int powerOfLast = seven.powerOfFirst - (digitCount - 1);
-  const int digitsBeforePoint = seven.powerOfFirst + 1;
-  auto copyDigits = [&](int from, int to) {
-    for (int index = from; index < to; ++index) *end++ = shown[index];
-  };
-  auto addZeros = [&](int count) {
-    for (; count > 0; --count) *end++ = '0';
-  };
+  const int powerOfFirst = seven.powerOfFirst;
+  const int powerOfLast = powerOfFirst - (digitCount - 1);
+  const int digitsBeforePoint = powerOfFirst + 1;
   if (powerOfLast >= -kShownDigits && digitsBeforePoint <= kShownDigits) {
     if (digitsBeforePoint >= digitCount) {
-      copyDigits(0, digitCount);
-      addZeros(digitsBeforePoint - digitCount);
+      putDecimalDigits(digits, digitCount, end);
+      end += digitCount;
+      for (int zero = digitCount; zero < digitsBeforePoint; ++zero) *end++ = '0';
     } else if (digitsBeforePoint > 0) {
-      copyDigits(0, digitsBeforePoint);
-      *end++ = '.';
-      copyDigits(digitsBeforePoint, digitCount);
+      putDecimalDigits(digits, digitCount, end);
+      insertDecimalPoint(end, digitsBeforePoint, digitCount);
+      end += digitCount + 1;
     } else {
       *end++ = '.';
-      addZeros(-digitsBeforePoint);
-      copyDigits(0, digitCount);
+      for (int zero = digitsBeforePoint; zero < 0; ++zero) *end++ = '0';
+      putDecimalDigits(digits, digitCount, end);
+      end += digitCount;
     }
   } else {
-    *end++ = shown[0];
+    putDecimalDigits(digits, digitCount, end);
     if (digitCount > 1) {
-      *end++ = '.';
-      copyDigits(1, digitCount);
+      insertDecimalPoint(end, 1, digitCount);
+      ++end;
     }
+    end += digitCount;
     *end++ = 'E';
-    *end++ = seven.powerOfFirst < 0 ? '-' : '+';
+    *end++ = powerOfFirst < 0 ? '-' : '+';
     // Singles reach from 10^-45 to 10^38: always two digits.
-    const auto exponent = static_cast<std::uint32_t>(std::abs(seven.powerOfFirst));
-    *end++ = digitCharacter(exponent / 10);
-    *end++ = digitCharacter(exponent % 10);
+    putDecimalDigits(static_cast<std::uint32_t>(std::abs(powerOfFirst)), 2, end);
+    end += 2;
   }
   return static_cast<std::size_t>(end - out);
 }
@@ -322,15 +262,17 @@ Extended textValue(const Text& text) {
   }
 
   // The significant digits as a whole number, times ten to powerShift.
-  std::string significant;
+  std::uint64_t significant = 0;
+  int significantDigits = 0;
   long long powerShift = 0;
   bool pointSeen = false;
   for (character = reader.peek();; character = reader.peek()) {
     if (isDigit(character)) {
-      if (significant.empty() && character == '0') {
+      if (significantDigits == 0 && character == '0') {
         powerShift -= pointSeen ? 1 : 0;
-      } else if (static_cast<int>(significant.size()) < kReadDigits) {
-        significant += character;
+      } else if (significantDigits < kReadDigits) {
+        significant = significant * 10 + static_cast<std::uint64_t>(character - '0');
+        ++significantDigits;
         powerShift -= pointSeen ? 1 : 0;
       } else {
         powerShift += pointSeen ? 0 : 1;
@@ -364,12 +306,24 @@ Extended textValue(const Text& text) {
     }
   }
 
-  if (significant.empty()) {
+  if (significantDigits == 0) {
     return 0;
   }
-  // Written without a decimal point, so the locale's point does not matter.
-  const std::string cleaned = significant + "e" + std::to_string(powerShift + exponent);
-  const long double extended = withSixtyFourBitSignificand(std::strtold(cleaned.c_str(), nullptr));
+  const long long power = powerShift + exponent;
+  long double extended;
+  constexpr bool kExactScaling = std::numeric_limits<long double>::digits == 64;
+  if (kExactScaling && power >= -kLargestExactPowerOfTen && power <= kLargestExactPowerOfTen) {
+    // With the 64-bit significand itself: both operands are exact (the digits
+    // stay below 10^18 < 2^64), so the one rounding of the product or quotient
+    // is the correctly rounded value that the conversion of the text gives.
+    const long double scale = kExactPowersOfTen[static_cast<std::size_t>(std::llabs(power))];
+    const auto digits = static_cast<long double>(significant);
+    extended = power >= 0 ? digits * scale : digits / scale;
+  } else {
+    // Written without a decimal point, so the locale's point does not matter.
+    const std::string cleaned = std::to_string(significant) + "e" + std::to_string(power);
+    extended = withSixtyFourBitSignificand(std::strtold(cleaned.c_str(), nullptr));
+  }
   if (!(extended < kDoubleOverflowBound)) {
     raiseError(ErrorNumber::overflow);
   }

@@ -43,7 +43,7 @@ esac
 
 printf '220 12 1\n' | expect_status 0 --calc
 printf '' | expect_status 0 --calc
-printf '0 12 2\n' | expect_status 0 --calc
+printf '0 12 2\n' | expect_status 1 --calc
 printf '10000 12 1\n' | expect_status 2 --calc
 printf '220 12\n' | expect_status 2 --calc --json
 expect_status 0 --calc --help </dev/null
@@ -55,6 +55,62 @@ expect_status 2 --calc 220 12 x </dev/null
 [ "$("$program" --json --calc 220 12 2)" = "$json" ] || fail "--json before --calc differs"
 expect_status 2 --calc --headless 220 12 1 </dev/null
 expect_status 2 --bogus </dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Standard input that cannot be read (a directory, or closed) is a failure.
+errors="$("$program" --calc 2>&1 >/dev/null <"$work")"
+status=$?
+[ "$status" -eq 1 ] || fail "--calc < DIRECTORY exited with $status, expected 1"
+[ "$errors" = "dalmoret --calc: standard input could not be read: Is a directory" ] ||
+  fail "a directory as input reported as '$errors'"
+errors="$("$program" --calc 2>&1 >/dev/null <&-)"
+status=$?
+[ "$status" -eq 1 ] || fail "--calc with standard input closed exited with $status, expected 1"
+case "$errors" in
+  "dalmoret --calc: standard input could not be read: "*) ;;
+  *) fail "closed standard input reported as '$errors'" ;;
+esac
+
+# A design stopped by a run-time error: every design printed, then status 1.
+designs="$(printf '0 12 1\n220 12 1\n' | "$program" --calc 2>/dev/null | grep -cxF "DATOS INICIALES")"
+[ "$designs" -eq 2 ] || fail "$designs designs printed around a stopped one, expected 2"
+expect_status 1 --calc 0 12 1 </dev/null
+printf '0 12 1\n220 12 1\n' | expect_status 1 --calc --json
+printf '0 12 1\nabc\n' | expect_status 2 --calc
+
+# Output that cannot be written is noticed at the first failed write: the run
+# stops long before the end of its input.
+yes '220 12 1' | head -n 200000 >"$work/designs"
+size=$(wc -c <"$work/designs")
+{
+  "$program" --calc >/dev/full 2>"$work/errors"
+  status=$?
+  read_to=$(awk '/^pos:/ { print $2 }' /proc/self/fdinfo/0)
+} <"$work/designs"
+[ "$status" -eq 1 ] || fail "--calc > /dev/full exited with $status, expected 1"
+[ "$read_to" -lt $((size / 4)) ] || fail "--calc > /dev/full read $read_to of $size bytes"
+grep -qxF "dalmoret --calc: the results could not be written: No space left on device" \
+  "$work/errors" || fail "a full output reported as '$(cat "$work/errors")'"
+"$program" --calc 220 12 1 >&- 2>/dev/null
+status=$?
+[ "$status" -eq 1 ] || fail "--calc with standard output closed exited with $status, expected 1"
+
+# --help prints the usage, and fails only when it cannot be written.
+help="$("$program" --calc --help </dev/null)" || fail "--calc --help exited with $?"
+case "$help" in
+  "usage: dalmoret --calc"*) ;;
+  *) fail "--calc --help printed '$help'" ;;
+esac
+"$program" --calc --help </dev/null >/dev/full 2>/dev/null
+status=$?
+[ "$status" -eq 1 ] || fail "--calc --help > /dev/full exited with $status, expected 1"
+
+# A carriage return alone ends a line.
+designs="$(printf '220 12 1\r220,12,1\r' | "$program" --calc | grep -cxF "Espiras primario      2750")"
+[ "$designs" -eq 2 ] || fail "$designs designs from lines ended by carriage returns, expected 2"
+printf '220 12 1\r220 12 1\r' | expect_status 0 --calc
 
 [ "$failures" -eq 0 ] || exit 1
 echo "calc command: all checks passed"

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/design_values.hpp"
 #include "runtime/run_error.hpp"
@@ -146,6 +148,43 @@ TEST(ComputeDesign, UnmatchedLookUpsKeepEarlierValues) {
   ASSERT_EQ(std::nullopt, runChain(gaps));
   EXPECT_EQ(0.013636363670229912f, gaps.primaryWireSection);
   EXPECT_EQ(7, gaps.primaryWireDiameter);
+}
+
+// The steps one at a time write fields 4 to 18 in the record's order, and
+// each look-up tells whether it found a row.
+TEST(DesignSteps, WriteTheDerivedFieldsInOrderAndTellTheLookUpsThatFoundNoRow) {
+  ASSERT_EQ(std::size(kDesignFields), kDesignSteps.size() + 3);
+  for (std::size_t step = 0; step < kDesignSteps.size(); ++step) {
+    EXPECT_EQ(kDesignFields[step + 3].field, kDesignSteps[step].field)
+        << kDesignFields[step + 3].name;
+  }
+  struct Case {
+    DesignValues typed;
+    std::vector<std::string> unmatched;  // the fields of the look-ups that found no row
+  };
+  const Case cases[] = {
+      {typed(220, 12, 1), {}},
+      {typed(220, 12, 2), {"laminationNumber", "coreWeight"}},
+      {typed(220, 48, 12), {"bobbinNumber"}},
+      {typed(220, 9, 1), {"primaryWireDiameter"}},
+      {typed(220, 9999, 9999),
+       {"laminationNumber", "coreWeight", "bobbinNumber", "primaryWireDiameter"}},
+  };
+  for (const Case& c : cases) {
+    DesignValues design = c.typed;
+    std::vector<std::string> unmatched;
+    for (const DesignStep& step : kDesignSteps) {
+      if (step.run(design)) continue;
+      EXPECT_NE(nullptr, step.key);
+      for (const DesignField& field : kDesignFields) {
+        if (field.field == step.field) unmatched.push_back(field.name);
+      }
+    }
+    EXPECT_EQ(c.unmatched, unmatched) << c.typed.secondaryVoltage << " V";
+    DesignValues whole = c.typed;
+    computeDesign(whole);
+    expectSameRecord(whole, design);
+  }
 }
 
 }  // namespace

@@ -29,7 +29,13 @@ awk -v count="$count" -v seed="$seed" '
   BEGIN { srand(seed); for (i = 0; i < count; ++i) print value(), value(), value() }
 ' >"$work/designs"
 
-"$native" --calc --json <"$work/designs" >"$work/native.json"
+# Designs stopped by a run-time error end the run with status 1.
+status=0
+"$native" --calc --json <"$work/designs" >"$work/native.json" || status=$?
+if [ "$status" -gt 1 ]; then
+  echo "the native program failed with status $status" >&2
+  exit 1
+fi
 # The WebAssembly program is the slower one: it works through parts of the
 # list side by side.
 parts=$(nproc 2>/dev/null || echo 2)
@@ -40,7 +46,14 @@ for part in "$work"/part-*; do
   "$node" "$wasm" --calc --json <"$part" >"$part.json" &
   pids+=($!)
 done
-for pid in "${pids[@]}"; do wait "$pid"; done
+for pid in "${pids[@]}"; do
+  status=0
+  wait "$pid" || status=$?
+  if [ "$status" -gt 1 ]; then
+    echo "the WebAssembly program failed with status $status" >&2
+    exit 1
+  fi
+done
 cat "$work"/part-*.json >"$work/wasm.json"
 
 lines=$(wc -l <"$work/native.json")

@@ -3,6 +3,8 @@
 //
 //   node dalmoret_calc.js --calc [--json] [V1 V2 I]
 
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,12 +12,11 @@
 #include "app/batch_calculator.hpp"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.empty() || arguments.front() != "--calc") {
     std::cerr << "usage: dalmoret_calc.js --calc [--json] [V1 V2 I]\n";
     return 2;
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  return dalmoret::runBatchCalculator(rest, std::cin, std::cout, std::cerr);
+  return dalmoret::runBatchCalculator(rest, STDIN_FILENO, STDOUT_FILENO, std::cerr);
 }

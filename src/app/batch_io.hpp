@@ -1,0 +1,97 @@
+#pragma once
+
+// The batch calculator's input and output: file descriptors read and written
+// in large blocks, every failure reported as the system's error number, and
+// the buffer its results are assembled in.
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace dalmoret {
+
+// A short piece of output, at most kRoom bytes, kept in a fixed array so that
+// appending it is one copy of a fixed size.
+class ShortPiece {
+ public:
+  static constexpr std::size_t kRoom = 32;
+
+  ShortPiece() = default;
+  // Longer text is a mistake of the program; it raises std::length_error.
+  explicit ShortPiece(std::string_view text);
+
+  const char* data() const { return bytes.data(); }
+  std::size_t size() const { return length; }
+
+ private:
+  std::array<char, kRoom> bytes{};
+  std::size_t length = 0;
+};
+
+// A growing byte buffer. Appending copies straight into it; it keeps its
+// memory when cleared, so a reused buffer stops allocating.
+class OutputBuffer {
+ public:
+  void append(const char* bytes, std::size_t count) {
+    if (count == 0) return;  // an empty text may have no bytes at all
+    if (count > storage.size() - used) grow(count);
+    std::memcpy(storage.data() + used, bytes, count);
+    used += count;
+  }
+  void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
+  void append(const ShortPiece& piece) {
+    if (ShortPiece::kRoom > storage.size() - used) grow(ShortPiece::kRoom);
+    // The whole array: past the piece's end it lands in the spare room.
+    std::memcpy(storage.data() + used, piece.data(), ShortPiece::kRoom);
+    used += piece.size();
+  }
+  void append(char character) {
+    if (used == storage.size()) grow(1);
+    storage[used++] = character;
+  }
+
+  // Lets `write` put at most `most` bytes at the end: it gets where they go
+  // and returns the end of what it wrote.
+  template <typename Write>
+  void appendWith(std::size_t most, Write write) {
+    if (most > storage.size() - used) grow(most);
+    char* const start = storage.data() + used;
+    used += static_cast<std::size_t>(write(start) - start);
+  }
+
+  std::string_view view() const { return {storage.data(), used}; }
+  std::size_t size() const { return used; }
+  void clear() { used = 0; }
+
+ private:
+  void grow(std::size_t count);
+
+  std::vector<char> storage;
+  std::size_t used = 0;
+};
+
+// Writes all of `bytes`, through partial and interrupted writes, waiting
+// while a non-blocking descriptor is full. Returns 0, or the error number of
+// the first write that failed.
+int writeAll(int descriptor, std::string_view bytes);
+
+struct ReadOutcome {
+  std::size_t count;  // bytes read; 0 with error 0 at the end of the input
+  int error;          // the system's error number, 0 when the read worked
+};
+
+// Reads what is there, up to `capacity` bytes, waiting for at least one byte
+// or the end of the input; retries an interrupted read and waits on a
+// non-blocking descriptor.
+ReadOutcome readSome(int descriptor, char* buffer, std::size_t capacity);
+
+// False when a read would have to wait for the input to arrive (a terminal or
+// a slow pipe); true when data, the end of the input or an error is there.
+bool inputReady(int descriptor);
+
+// The processors this program may run on.
+int availableProcessors();
+
+}  // namespace dalmoret

@@ -1,0 +1,111 @@
+#pragma once
+
+// Exact decimal scaling of binary numbers, the ground of the number texts:
+// a single is a whole significand times a power of two, and scaling it by a
+// power of ten in whole-number arithmetic gives its decimal digits exactly,
+// with no floating-point rounding on the way.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace dalmoret {
+
+__extension__ typedef unsigned __int128 Uint128;
+
+// 5^0 to 5^27: the powers of five that fit in 64 bits.
+inline constexpr std::array<std::uint64_t, 28> kPowersOfFive = [] {
+  std::array<std::uint64_t, 28> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+struct ScaledFloor {
+  std::uint64_t value;  // the whole part
+  bool exact;           // nothing was cut off
+};
+
+// floor(significand * 2^binaryExponent * 10^powerOfTen) and whether it is
+// exact. For a significand below 2^27, binary exponents of singles and
+// powers of ten from -30 to 65; the result must stay below 2^64.
+inline ScaledFloor scaleExactly(std::uint64_t significand, int binaryExponent, int powerOfTen);
+
+// scaleExactly for large and tiny values: powers of ten outside 0 to 27, or
+// shifts of 128 bits and more.
+ScaledFloor scaleExactlyFarOut(std::uint64_t significand, int binaryExponent, int powerOfTen);
+
+inline ScaledFloor scaleExactly(std::uint64_t significand, int binaryExponent, int powerOfTen) {
+  // 10^k = 5^k * 2^k: one 128-bit product, the powers of two joining the
+  // binary exponent.
+  const int shift = binaryExponent + powerOfTen;
+  if (powerOfTen < 0 || powerOfTen >= static_cast<int>(kPowersOfFive.size()) || shift <= -128) {
+    return scaleExactlyFarOut(significand, binaryExponent, powerOfTen);
+  }
+  const Uint128 product =
+      Uint128{significand} * kPowersOfFive[static_cast<std::size_t>(powerOfTen)];
+  if (shift >= 0) return {static_cast<std::uint64_t>(product << shift), true};
+  const Uint128 cut = product & ((Uint128{1} << -shift) - 1);
+  return {static_cast<std::uint64_t>(product >> -shift), cut == 0};
+}
+
+// The bits of a single (std::bit_cast, which not every library has yet).
+inline std::uint32_t bitsOfSingle(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+// The number of bits of `value` up to its highest set one, as an int.
+inline int bitWidth(std::uint64_t value) { return static_cast<int>(std::bit_width(value)); }
+
+// floor(n * log10(2)) for |n| below 1650, without floating point.
+constexpr int floorLog10OfPowerOfTwo(int n) { return (n * 78913) >> 18; }
+
+// 10^0 to 10^19: the powers of ten that fit in 64 bits.
+inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The number of decimal digits of `value`, 1 for 0.
+inline int decimalDigitCount(std::uint64_t value) {
+  // floor(bits * log10(2)) is the count or one less.
+  const int guess = (bitWidth(value | 1) * 1233) >> 12;
+  return guess + (value >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// Writes the last `count` decimal digits of `value` to out[0] ... out[count - 1].
+inline void putDecimalDigits(std::uint64_t value, int count, char* out) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (count >= 2) {
+    count -= 2;
+    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+    out[count] = kPairs[pair];
+    out[count + 1] = kPairs[pair + 1];
+    value /= 100;
+  }
+  if (count == 1) out[0] = static_cast<char>('0' + value % 10);
+}
+
+// Puts a point after the first `before` of the `length` characters of
+// `text`, moving the others one place on.
+inline void insertDecimalPoint(char* text, int before, int length) {
+  for (int index = length; index > before; --index) text[index] = text[index - 1];
+  text[before] = '.';
+}
+
+}  // namespace dalmoret
