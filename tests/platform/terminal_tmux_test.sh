@@ -485,31 +485,56 @@ tmx send-keys Enter
 layout=compact
 if wait_for "Pulsa una tecla"; then
   pane_tty="$(tmx display-message -p '#{pane_tty}')"
-  for stop in "Ctrl+Z" "SIGTSTP"; do
-    if [ "$stop" = "Ctrl+Z" ]; then tmx send-keys C-z; else kill -TSTP "$(cat "$work/pid")"; fi
-    tries=0
-    until [ "$(tmx display-message -p '#{alternate_on}')" = 0 ] || [ $tries -ge 50 ]; do
+  shell_pid="$(tmx display-message -p '#{pane_pid}')"
+  # The terminal given back, the program stopped (or running, second
+  # argument R, after a continue in the background). Ctrl+Z stops the whole job and the
+  # shell takes the terminal as soon as the pane's script stops, which may be
+  # before the program has left the alternate screen (the shell's "Stopped"
+  # line then stands on that screen and vanishes with it): what is typed next
+  # must wait for all of it, or it reaches a terminal still in raw mode or a
+  # job still in the foreground. A TSTP sent to the program alone leaves the
+  # job, and the terminal, in the foreground.
+  wait_until_given_back() {  # what [R]
+    local state modes holder tries=0 wanted="${2:-T}"
+    while :; do
+      state="$(awk '{ print $3 }' "/proc/$(cat "$work/pid")/stat")"
+      modes="$(tmx display-message -p '#{alternate_on} #{cursor_flag}')"
+      stty -g <"$pane_tty" >"$work/stopped"
+      holder="$(awk '{ print $8 }' "/proc/$(cat "$work/pid")/stat")"
+      [ "$1" = SIGTSTP ] || [ "$holder" = "$shell_pid" ] || holder=none
+      [ "$state" != S ] || state=R
+      if [ "$state" = "$wanted" ] && [ "$modes" = "0 1" ] && [ "$holder" != none ] &&
+        cmp -s "$work/before" "$work/stopped"; then
+        return
+      fi
       tries=$((tries + 1))
+      [ $tries -lt 100 ] || break
       sleep 0.1
     done
-    sleep 0.2
-    state="$(awk '{ print $3 }' "/proc/$(cat "$work/pid")/stat")"
-    [ "$state" = T ] || fail "$stop: the program is not stopped (state $state)"
-    modes="$(tmx display-message -p '#{alternate_on} #{cursor_flag}')"
-    [ "$modes" = "0 1" ] || fail "$stop: alternate screen and cursor flag are '$modes', not '0 1'"
-    stty -g <"$pane_tty" >"$work/stopped"
+    [ "$state" = "$wanted" ] || fail "$1: the program's state is $state, not $wanted"
+    [ "$modes" = "0 1" ] || fail "$1: alternate screen and cursor flag are '$modes', not '0 1'"
+    [ "$holder" != none ] || fail "$1: the shell did not get the terminal"
     cmp -s "$work/before" "$work/stopped" ||
-      fail "$stop: stty -g while stopped is $(cat "$work/stopped"), not $(cat "$work/before")"
+      fail "$1: stty -g while stopped is $(cat "$work/stopped"), not $(cat "$work/before")"
+  }
+  for stop in "Ctrl+Z" "SIGTSTP"; do
+    if [ "$stop" = "Ctrl+Z" ]; then tmx send-keys C-z; else kill -TSTP "$(cat "$work/pid")"; fi
+    wait_until_given_back "$stop"
     # Ctrl+Z stopped the whole job, which the shell brings back; a TSTP sent
     # to the program alone is undone by a CONT.
     if [ "$stop" = "Ctrl+Z" ]; then
-      # Only once the shell has the terminal again does it read the command.
+      # Continued in the background, the program leaves the terminal alone
+      # until it is brought to the front.
+      tmx send-keys -l bg
+      tmx send-keys Enter
+      wrapper="$(awk '{ print $4 }' "/proc/$(cat "$work/pid")/stat")"
       tries=0
-      until tmx capture-pane -p | grep -q Stopped || [ $tries -ge 50 ]; do
+      while [ "$(awk '{ print $3 }' "/proc/$wrapper/stat")" = T ] && [ $tries -lt 100 ]; do
         tries=$((tries + 1))
         sleep 0.1
       done
-      sleep 0.3
+      sleep 0.5
+      wait_until_given_back "bg after Ctrl+Z" R
       tmx send-keys -l fg
       tmx send-keys Enter
     else

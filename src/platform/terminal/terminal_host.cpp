@@ -96,15 +96,44 @@ void writeAll(int fd, std::string_view data) {
   }
 }
 
+// Whether this process's group holds the terminal. A terminal that cannot
+// tell counts as held: what follows then fails harmlessly or hangs up.
+bool inForeground() {
+  const pid_t holder = ::tcgetpgrp(STDIN_FILENO);
+  return holder < 0 || holder == ::getpgrp();
+}
+
+// The terminal must be restored even when the shell already took it from a
+// stopped job (it may notice another process of the job stop first): with
+// SIGTTOU blocked, changing the modes and writing from a background group
+// go through instead of stopping the process half-way.
+class TtouBlocked {
+ public:
+  TtouBlocked() {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::sigprocmask(SIG_BLOCK, &ttou, &previous);
+  }
+  ~TtouBlocked() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
+  TtouBlocked(const TtouBlocked&) = delete;
+  TtouBlocked& operator=(const TtouBlocked&) = delete;
+
+ private:
+  sigset_t previous;
+};
+
 // The signal handlers use only async-signal-safe calls.
 void restoreTerminal() {
   if (rawModeActive == 0) return;
+  const TtouBlocked blocked;
   ssize_t ignored = ::write(STDOUT_FILENO, kRestoreSequence.data(), kRestoreSequence.size());
   (void)ignored;
   ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
   rawModeActive = 0;
 }
 
+// Only while the process holds the terminal, never from the background.
 void takeTerminalBack() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &rawModes);
   rawModeActive = 1;
@@ -157,7 +186,10 @@ extern "C" void stopForShell(int signalNumber) {
   ::sigprocmask(SIG_UNBLOCK, &stopSignal, &previous);  // stops here
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);
   setAction(signalNumber, stopForShell, SA_RESTART);
-  if (wasActive) takeTerminalBack();
+  // Continued in the background (bg, or a continue that came before the
+  // shell handed the terminal over): the next poll takes the terminal once
+  // the process holds it.
+  if (wasActive && inForeground()) takeTerminalBack();
   resumed = 1;
   errno = savedErrno;
 }
@@ -225,9 +257,12 @@ class TerminalSession {
 
   ~TerminalSession() {
     if (!active) return;
-    writeAll(STDOUT_FILENO, kRestoreSequence);
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
-    rawModeActive = 0;
+    if (rawModeActive != 0) {
+      const TtouBlocked blocked;
+      writeAll(STDOUT_FILENO, kRestoreSequence);
+      ::tcsetattr(STDIN_FILENO, TCSADRAIN, &savedModes);
+      rawModeActive = 0;
+    }
     for (const auto& [signalNumber, action] : previous) ::sigaction(signalNumber, &action, nullptr);
   }
 
@@ -276,11 +311,13 @@ class TerminalHost final : public Host {
 
   std::string pollKey(const ScreenView& screen) override {
     const Clock::time_point now = Clock::now();
-    takeSignals();
-    presentIfDue(screen, now);
-    if (inputWaiting) readInput(now);
-    if (keys.empty() && hasPendingBytes(decoder) && now - lastInput >= kEscapeWait) {
-      flushPendingKeys(decoder, keys);
+    const bool holding = takeSignals();
+    if (holding) {
+      presentIfDue(screen, now);
+      if (inputWaiting) readInput(now);
+      if (keys.empty() && hasPendingBytes(decoder) && now - lastInput >= kEscapeWait) {
+        flushPendingKeys(decoder, keys);
+      }
     }
     if (!keys.empty()) {
       Text key = std::move(keys.front());
@@ -289,7 +326,14 @@ class TerminalHost final : public Host {
       return key;
     }
     pacedUntil = std::max(pacedUntil, now) + kEmptyPollShare;
-    if (pacedUntil - now >= kShortestSleep) waitForInput(pacedUntil - now);
+    if (pacedUntil - now >= kShortestSleep) {
+      if (holding) {
+        waitForInput(pacedUntil - now);
+      } else {
+        sleepFor(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(pacedUntil - now).count()));
+      }
+    }
     return {};
   }
 
@@ -301,19 +345,30 @@ class TerminalHost final : public Host {
   }
 
   void pauseForDrawing(const ScreenView& screen) override {
-    takeSignals();
-    presentIfDue(screen, Clock::now());
+    if (takeSignals()) presentIfDue(screen, Clock::now());
     sleepFor(kDrawingPauseNs);
   }
 
  private:
   // Ctrl+C ends the run; a resize or a resume redraws everything at the next
-  // presentation.
-  void takeSignals() {
+  // presentation. False while the terminal belongs to the shell: the program
+  // then neither draws nor reads keys.
+  bool takeSignals() {
     if (interruptPending != 0) throw ProgramEnd{kInterruptStatus, ""};
     if (resumed != 0) {
       resumed = 0;
-      if (rawModeActive == 0) takeTerminalBack();
+      // The shell may have set its own modes meanwhile (after a SIGSTOP the
+      // program had no chance to give the terminal back).
+      takeBack = true;
+    }
+    if (takeBack || rawModeActive == 0) {
+      // Continued in the background: the program waits, neither drawing
+      // nor reading, until the shell brings it to the front. (Stopping
+      // itself again would need the shell to see the stop, which it does
+      // not when the program runs under a script of the job.)
+      if (!inForeground()) return false;
+      takeTerminalBack();
+      takeBack = false;
       stale = true;
     }
     if (sizeChanged != 0) {
@@ -328,6 +383,7 @@ class TerminalHost final : public Host {
         stale = true;
       }
     }
+    return true;
   }
 
   void presentIfDue(const ScreenView& screen, Clock::time_point now) {
@@ -461,6 +517,8 @@ class TerminalHost final : public Host {
   std::uint64_t shownGeneration = 0;
   // Nothing shown yet, or the terminal changed: present whatever the screen holds.
   bool stale = true;
+  // Continued after a stop: the terminal's modes are set again.
+  bool takeBack = false;
   Clock::time_point lastFlush{};
   Clock::time_point lastInput{};
   Clock::time_point pacedUntil{};
