@@ -34,7 +34,7 @@ const char* const kUsage =
     "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]\n"
     "       dalmoret --terminal [--graphics=auto|kitty|sixel|iterm|blocks] [--pictures DIR]\n"
     "       dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n"
-    "       dalmoret --calc [--json] [V1 V2 I]\n"
+    "       dalmoret --calc [--json | --csv] [--all] [--jobs N] [V1 V2 I]\n"
     "       dalmoret --help\n"
     "       dalmoret --version\n"
     "\n"
@@ -51,7 +51,10 @@ const char* const kUsage =
     "  --calc       compute designs for primary voltage V1, secondary voltage V2\n"
     "               and secondary current I (whole numbers 0-9999); without\n"
     "               numbers, one design per line of standard input\n"
-    "  --json       with --calc: one JSON object per design\n";
+    "  --json       with --calc: one JSON object per design\n"
+    "  --csv        with --calc: a header row, then one row per design\n"
+    "  --all        with --calc: also the values the result screens leave out\n"
+    "  --jobs N     with --calc: compute a large input on N threads\n";
 
 enum class RunMode { chosenByMachine, window, terminal, headless, calc, help, version };
 

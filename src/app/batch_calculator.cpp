@@ -9,8 +9,6 @@
 
 #include "app/batch_calculator.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -290,7 +288,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     return design.stopped() ? 1 : 0;
   }
 
-  if (isatty(input)) errors << kName << kTerminalHint << std::flush;
+  if (isTerminal(input)) errors << kName << kTerminalHint << std::flush;
   int writeError = writeAll(output, formatter.header());
   if (writeError != 0) return failedWrite(writeError);
 

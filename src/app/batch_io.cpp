@@ -62,12 +62,28 @@ ReadOutcome readSome(int descriptor, char* buffer, std::size_t capacity) {
 }
 
 bool inputReady(int descriptor) {
+#if defined(__EMSCRIPTEN__)
+  // The browser build's files cannot be polled; its reads never wait.
+  (void)descriptor;
+  return true;
+#else
   pollfd watched{descriptor, POLLIN, 0};
   int ready;
   while ((ready = poll(&watched, 1, 0)) < 0 && errno == EINTR) {
   }
   // An error of poll itself is left for the read to report.
   return ready != 0;
+#endif
+}
+
+bool isTerminal(int descriptor) {
+#if defined(__EMSCRIPTEN__)
+  // The browser build's standard input calls itself a terminal, pipe or not.
+  (void)descriptor;
+  return false;
+#else
+  return isatty(descriptor) == 1;
+#endif
 }
 
 int availableProcessors() {

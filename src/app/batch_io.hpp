@@ -91,6 +91,9 @@ ReadOutcome readSome(int descriptor, char* buffer, std::size_t capacity);
 // a slow pipe); true when data, the end of the input or an error is there.
 bool inputReady(int descriptor);
 
+// Whether the descriptor is a terminal a user types at.
+bool isTerminal(int descriptor);
+
 // The processors this program may run on.
 int availableProcessors();
 
