@@ -73,13 +73,17 @@ fi
 rendered="$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err")" || fail "man -l failed"
 [ -s "$work/man.err" ] && fail "man -l warned: $(cat "$work/man.err")"
 
-# Every option the program names in its usage texts has its own entry in the
-# manual page.
+# The manual page has an entry for every option the program names in its
+# usage texts, and for no other.
 usage="$("$program" --help 2>&1; "$program" --calc --help 2>&1; "$program" --headless --help 2>&1)"
 program_options="$(printf '%s\n' "$usage" | grep -oE -- '--[a-z][a-z-]*' | sort -u)"
-for option in $program_options; do
-  printf '%s\n' "$rendered" | grep -qE -- "^ {7}$option([ ,=]|$)" ||
+page_options="$(printf '%s\n' "$rendered" | grep -oE -- '^ {7}--[a-z][a-z-]*' | tr -d ' ' | sort -u)"
+for option in $(comm -3 <(printf '%s\n' "$program_options") <(printf '%s\n' "$page_options")); do
+  if printf '%s\n' "$page_options" | grep -qxF -- "$option"; then
+    fail "the manual page has an entry for $option, which the program does not know"
+  else
     fail "the manual page has no entry for $option"
+  fi
 done
 
 if ! validation="$(desktop-file-validate "$desktop_entry" 2>&1)" || [ -n "$validation" ]; then
@@ -142,7 +146,7 @@ expect_completion() {
   got="$(printf '%s\n' "$completions" | grep -F -- "$1|" | head -n 1)"
   [ "${got#*|}" = "$2" ] || fail "completing '$1' gave '${got#*|}', expected '$2'"
 }
-expect_completion 'dalmoret --calc --j' '--json'
+expect_completion 'dalmoret --calc --j' '--json --jobs'
 expect_completion 'dalmoret --headless --k' '--keys --keys-file'
 expect_completion 'dalmoret --scaling=' 'sharp nearest square'
 expect_completion 'dalmoret --terminal --graphics=s' 'sixel'
