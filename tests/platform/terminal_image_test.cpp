@@ -252,7 +252,8 @@ std::string runToCalculatedData(const std::string& graphics) {
   // Read on until the program has closed the terminal: it may be in the
   // middle of writing an image.
   int status = 0;
-  for (int tries = 0; tries < 500 && waitpid(child, &status, WNOHANG) == 0; ++tries) {
+  // Up to a minute: the sanitizer build encodes and writes images slowly.
+  for (int tries = 0; tries < 3000 && waitpid(child, &status, WNOHANG) == 0; ++tries) {
     readFor(std::chrono::milliseconds(20));
   }
   close(terminal);
