@@ -1,7 +1,6 @@
 #include "app/batch_format.hpp"
 
 #include <charconv>
-#include <cstdint>
 
 #include "app/result_lines.hpp"
 #include "app/shortest_decimal.hpp"
@@ -76,12 +75,12 @@ void appendWhole(OutputBuffer& out, int value) {
                  [&](char* at) { return std::to_chars(at, at + kLongestWhole, value).ptr; });
 }
 
-}  // namespace
-
 void appendShortest(OutputBuffer& out, float value) {
   out.appendWith(kLongestShortestDecimal,
                  [&](char* at) { return at + writeShortestDecimal(value, at); });
 }
+
+}  // namespace
 
 BatchFormatter::BatchFormatter(BatchForm chosen) : form(chosen) {
   const bool json = form == BatchForm::json;
