@@ -4,12 +4,13 @@
 // one thread and on every processor. With DALMORET_BASELINE naming another
 // build of the program (an earlier one, say), that build runs on the same
 // input in the same run and each figure of ours gets its ratio to it
-// ("times_the_earlier"). Each program figure is the fastest of three runs.
+// ("times_the_earlier"). Each program figure is the best of three runs.
 //
 //   DALMORET_BASELINE=path/to/old/dalmoret build/bench/batch_bench
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,8 +141,14 @@ const std::string& programInput() {
   return path;
 }
 
-// Seconds a run of `program --calc options...` takes on the input.
-double secondsOfRun(const std::string& program, const std::vector<std::string>& options) {
+struct RunTimes {
+  double wall;       // seconds from start to exit
+  double processor;  // seconds of processor time, user and system, every thread
+};
+
+// The times of a run of `program --calc options...` on the input; a wall
+// time below 0 when it failed.
+RunTimes timesOfRun(const std::string& program, const std::vector<std::string>& options) {
   const auto started = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
@@ -158,21 +165,28 @@ double secondsOfRun(const std::string& program, const std::vector<std::string>& 
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+  auto seconds = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+  };
   // Exit status 1 only tells that some designs stopped at a run-time error.
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
-  return elapsed.count();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return {-1, -1};
+  return {elapsed.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
-// Designs a second of the earlier build, by form, for the ratios.
-std::map<std::string, double>& baselineRates() {
-  static std::map<std::string, double> rates;
+// Designs a second of the earlier build, by form, for the ratios: in wall
+// time and in processor time.
+std::map<std::string, RunTimes>& baselineRates() {
+  static std::map<std::string, RunTimes> rates;
   return rates;
 }
 
 // `program` is "ours" or "earlier" (DALMORET_BASELINE); `jobs` 0 stands for
-// one a processor.
+// one a processor. Counters: designs a second of wall time and of processor
+// time (the fairer figure for one thread on a busy machine), each the best of
+// the runs, and their ratios to the earlier build's.
 void BM_Program(benchmark::State& state, const char* program, const char* form, int jobs) {
   const bool earlier = std::string(program) == "earlier";
   const char* baseline = std::getenv("DALMORET_BASELINE");
@@ -187,22 +201,26 @@ void BM_Program(benchmark::State& state, const char* program, const char* form, 
     options.push_back(std::to_string(jobs > 0 ? jobs : dalmoret::availableProcessors()));
   }
   const std::string path = earlier ? baseline : DALMORET_PROGRAM;
-  double fastest = 0;
+  RunTimes best{0, 0};
   for (auto _ : state) {
-    const double seconds = secondsOfRun(path, options);
-    if (seconds < 0) {
+    const RunTimes times = timesOfRun(path, options);
+    if (times.wall < 0) {
       state.SkipWithError("the program failed");
       return;
     }
-    state.SetIterationTime(seconds);
-    if (fastest == 0 || seconds < fastest) fastest = seconds;
+    state.SetIterationTime(times.wall);
+    if (best.wall == 0 || times.wall < best.wall) best.wall = times.wall;
+    if (best.processor == 0 || times.processor < best.processor) best.processor = times.processor;
   }
-  const double rate = kProgramDesigns / fastest;
-  state.counters["designs_per_second"] = rate;
+  const RunTimes rate{kProgramDesigns / best.wall, kProgramDesigns / best.processor};
+  state.counters["designs_per_second"] = rate.wall;
+  state.counters["designs_per_processor_second"] = rate.processor;
   if (earlier) {
     baselineRates()[form] = rate;
   } else if (baselineRates().count(form) != 0) {
-    state.counters["times_the_earlier"] = rate / baselineRates()[form];
+    state.counters["times_the_earlier"] = rate.wall / baselineRates()[form].wall;
+    state.counters["times_the_earlier_processor"] =
+        rate.processor / baselineRates()[form].processor;
   }
 }
 
