@@ -42,8 +42,18 @@ wait_for() {
 # cpu_ns and measure.
 source "$(dirname "$0")/idle_cpu_common.sh"
 
-run_in_tmux() {  # columns rows
+stop_server() {
   tmx kill-server >/dev/null 2>&1 || true
+  # A new session started while the old server is still going away fails.
+  local tries=0
+  while tmx has-session >/dev/null 2>&1 && [ $tries -lt 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
+}
+
+run_in_tmux() {  # columns rows
+  stop_server
   rm -f "$work/pid"
   tmx new-session -d -x "$1" -y "$2" \
     "env LANG=C.UTF-8 sh -c 'echo \$\$ >\"$work/pid\"; exec \"$program\" --terminal'"
@@ -65,7 +75,7 @@ run_in_tmux() {  # columns rows
 for size in "80 24" "160 50" "160 100" "330 110"; do
   run_in_tmux ${size% *} ${size#* }
 done
-tmx kill-server >/dev/null 2>&1 || true
+stop_server
 
 command -v python3 >/dev/null || { echo "python3 is missing: image modes not measured"; exit 0; }
 for graphics in kitty sixel iterm; do

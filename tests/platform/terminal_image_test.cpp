@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,6 +66,36 @@ TEST(TerminalImage, PlacesTheLargest4To3AreaCentred) {
   }
   EXPECT_EQ(placeImage({15, 10}, {10, 20}, ImageProtocol::kKitty, 1920, 1440).columns, 0);
   EXPECT_EQ(placeImage({100, 40}, {0, 0}, ImageProtocol::kKitty, 1920, 1440).columns, 0);
+}
+
+// An iTerm2 image that follows another is sent only over the rows of cells
+// that changed, at their place.
+TEST(TerminalImage, SendsOnlyTheRowsOfCellsThatChanged) {
+  // 4x5 cells of 10x20 pixels from column 3, row 2 of the terminal.
+  const ImagePlacement placement{2, 1, 4, 5, 40, 100, 0, 0, 40, 100};
+  const std::vector<std::uint8_t> shown(40 * 100 * 4, 0);
+  struct Case {
+    int firstChangedY;
+    int lastChangedY;
+    std::string cursor;  // where the part sent starts
+    int rows;
+  };
+  const std::vector<Case> cases{{0, 0, "\x1b[2;3H", 1},
+                                {45, 79, "\x1b[4;3H", 2},
+                                {19, 20, "\x1b[2;3H", 2},
+                                {99, 99, "\x1b[6;3H", 1}};
+  for (const Case& testCase : cases) {
+    std::vector<std::uint8_t> next = shown;
+    for (int y = testCase.firstChangedY; y <= testCase.lastChangedY; ++y) {
+      next[static_cast<std::size_t>(y * 40 + 7) * 4] = 255;
+    }
+    const std::string out = changedRowsUpdate(shown, next, placement, ImageProtocol::kIterm);
+    EXPECT_TRUE(out.starts_with(testCase.cursor))
+        << testCase.firstChangedY << ": " << out.substr(0, 60);
+    EXPECT_NE(out.find("height=" + std::to_string(testCase.rows) + ";"), std::string::npos)
+        << testCase.firstChangedY << ": " << out.substr(0, 60);
+  }
+  EXPECT_EQ(changedRowsUpdate(shown, shown, placement, ImageProtocol::kIterm), "");
 }
 
 // Base64 as the kitty protocol carries it.
@@ -294,6 +325,22 @@ TEST(TerminalImage, KittyAndSixelStreamsShowTheHeadlessPicture) {
                      .string());
     }
     EXPECT_EQ(result.checked, 320 * 192) << graphics;
+    if (graphics == "kitty") {
+      // An image shown again (the blinking prompt) is only placed again, by
+      // the id it was sent under.
+      std::set<std::string> sent;
+      int placements = 0;
+      for (std::size_t at = 0; (at = stream.find("\x1b_Ga=", at)) != std::string::npos; ++at) {
+        const char action = stream[at + 5];
+        const std::size_t idAt = stream.find(",i=", at) + 3;
+        const std::string id = stream.substr(idAt, stream.find(',', idAt) - idAt);
+        if (action == 'T') sent.insert(id);
+        if (action != 'p') continue;
+        ++placements;
+        EXPECT_TRUE(sent.contains(id)) << "image " << id << " placed before it was sent";
+      }
+      EXPECT_GT(placements, 0);
+    }
   }
 }
 

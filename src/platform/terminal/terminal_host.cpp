@@ -37,10 +37,10 @@ using Clock = std::chrono::steady_clock;
 // prompt phase of 700 polls lasts about half a second and a waiting program
 // costs nearly no processor time. The sleeps are gathered: each empty poll
 // adds its share to a pacing deadline and a poll sleeps only once the
-// deadline lies kShortestSleep ahead, so the process wakes a few hundred
-// times a second instead of 1400. A key that arrives ends the sleep.
+// deadline lies kShortestSleep ahead, so the process wakes some 60 times a
+// second instead of 1400. A key that arrives ends the sleep at once.
 constexpr auto kEmptyPollShare = std::chrono::microseconds(700);
-constexpr auto kShortestSleep = std::chrono::microseconds(2800);
+constexpr auto kShortestSleep = std::chrono::microseconds(16100);
 // Before each record of a picture drawn with pauses.
 constexpr long kDrawingPauseNs = 3'000'000;
 // Output is flushed at most once per this interval (about 60 times a second).
@@ -296,6 +296,27 @@ struct Presentation {
   TerminalReplies replies;
 };
 
+// A fingerprint of everything the screen shows, so a picture shown before
+// (the blinking key prompt switches between two) is not made again.
+std::uint64_t screenKey(const ScreenView& screen) {
+  std::uint64_t key = 1469598103934665603ULL;
+  const auto mix = [&key](std::uint64_t value) { key = (key ^ value) * 1099511628211ULL; };
+  mix(screen.graphics ? 1 : 0);
+  for (const Rgb colour : screen.colours) {
+    mix((std::uint64_t{colour.red} << 16) | (std::uint64_t{colour.green} << 8) | colour.blue);
+  }
+  mix(static_cast<std::uint64_t>(screen.textColumns));
+  // The cells count on the graphics screen too: a character layout shows
+  // text cells as characters.
+  for (int index = 0; index < kMaxTextColumns * kTextRows; ++index) mix(screen.cells[index]);
+  if (screen.graphics) {
+    for (int index = 0; index < kScreenWidthPx * kScreenHeightPx; ++index) {
+      mix(screen.pixels[index]);
+    }
+  }
+  return key;
+}
+
 class TerminalHost final : public Host {
  public:
   explicit TerminalHost(Presentation presentation)
@@ -405,8 +426,12 @@ class TerminalHost final : public Host {
       const ImagePlacement placement =
           placeImage(window.cells, cell, *how.protocol, largestWidth, largestHeight);
       if (placement.columns > 0) {
-        // The cells around the image are cleared once, when it moves.
-        if (stale || !(placement == shownPlacement)) out += "\x1b[0m\x1b[2J";
+        // The cells around the image are cleared once, when it moves; the
+        // terminal may drop the images it holds with them.
+        if (stale || !(placement == shownPlacement)) {
+          out += "\x1b[0m\x1b[2J";
+          forgetImages();
+        }
         out += cachedImage(screen, placement);
         writeAll(STDOUT_FILENO, out);
         shownPlacement = placement;
@@ -417,41 +442,85 @@ class TerminalHost final : public Host {
       if (shownPlacement.columns > 0) {
         out += imageRemoval(*how.protocol);
         shownPlacement = ImagePlacement{};
+        forgetImages();
       }
     }
     if (stale) shown = TerminalFrame{};
-    TerminalFrame next = renderFrame(screen, window.cells, how.characters);
+    const TerminalFrame& next = cachedFrame(screen);
     out += frameUpdate(shown, next, how.depth);
     if (!out.empty()) writeAll(STDOUT_FILENO, out);
-    shown = std::move(next);
+    shown = next;
     finishPresentation(screen, now);
   }
 
   // The blinking key prompt switches between two pictures; keeping the
-  // last two images spares encoding them again and again while the program
-  // waits.
-  const std::string& cachedImage(const ScreenView& screen, const ImagePlacement& placement) {
-    std::uint64_t key = 1469598103934665603ULL;
-    const auto mix = [&key](std::uint64_t value) { key = (key ^ value) * 1099511628211ULL; };
-    mix(screen.graphics ? 1 : 0);
-    for (const Rgb colour : screen.colours)
-      mix((colour.red << 16) | (colour.green << 8) | colour.blue);
-    if (screen.graphics) {
-      for (int index = 0; index < kScreenWidthPx * kScreenHeightPx; ++index)
-        mix(screen.pixels[index]);
-    } else {
-      mix(static_cast<std::uint64_t>(screen.textColumns));
-      for (int index = 0; index < kMaxTextColumns * kTextRows; ++index) mix(screen.cells[index]);
+  // last two spares making them again and again while the program waits.
+  // Kitty images keep their own id in the terminal, so one shown before is
+  // only placed again, not sent again; an iTerm2 image that follows another
+  // is sent only where it differs. Nothing is sent for the image on show.
+  std::string cachedImage(const ScreenView& screen, const ImagePlacement& placement) {
+    const std::uint64_t key = screenKey(screen);
+    const ImageProtocol protocol = *how.protocol;
+    const std::optional<std::size_t> shownSlot = imageSlot(shownImageKey, placement);
+    std::optional<std::size_t> slot = imageSlot(key, placement);
+    const bool fresh = !slot;
+    if (fresh) {
+      // Never the image on show (a kitty image would vanish with its id).
+      slot = shownSlot == nextImage ? (nextImage + 1) % images.size() : nextImage;
+      nextImage = (*slot + 1) % images.size();
+      std::vector<std::uint8_t> pixels = imagePixels(screen, placement);
+      const int id = static_cast<int>(*slot) + 1;
+      CachedImage& made = images[*slot];
+      made = CachedImage{};
+      made.key = key;
+      made.placement = placement;
+      made.output = encodedImage(pixels.data(), placement, protocol, id);
+      if (protocol == ImageProtocol::kIterm) made.pixels = std::move(pixels);
     }
-    for (CachedImage& cached : images) {
-      if (cached.key == key && cached.placement == placement && !cached.output.empty()) {
-        return cached.output;
+    CachedImage& image = images[*slot];
+    shownImageKey = key;
+    if (slot == shownSlot) return {};
+    if (protocol == ImageProtocol::kKitty) {
+      return fresh ? kittyPlacementsRemoval() + image.output
+                   : kittyImagePlacement(static_cast<int>(*slot) + 1, placement);
+    }
+    if (protocol == ImageProtocol::kIterm && shownSlot) {
+      const CachedImage& before = images[*shownSlot];
+      if (image.changesFrom != before.key || image.changes.empty()) {
+        image.changes = changedRowsUpdate(before.pixels, image.pixels, placement, protocol);
+        image.changesFrom = before.key;
+      }
+      return image.changes;
+    }
+    return image.output;
+  }
+
+  std::optional<std::size_t> imageSlot(std::uint64_t key, const ImagePlacement& placement) const {
+    for (std::size_t slot = 0; slot < images.size(); ++slot) {
+      const CachedImage& cached = images[slot];
+      if (!cached.output.empty() && cached.key == key && cached.placement == placement) return slot;
+    }
+    return std::nullopt;
+  }
+
+  // Whatever the terminal holds of them is gone (a cleared or resized screen).
+  void forgetImages() {
+    for (CachedImage& cached : images) cached = CachedImage{};
+    shownImageKey = 0;
+  }
+
+  // The screen in character cells at the terminal's size.
+  const TerminalFrame& cachedFrame(const ScreenView& screen) {
+    const std::uint64_t key = screenKey(screen);
+    for (const CachedFrame& cached : frames) {
+      if (cached.valid && cached.key == key && cached.frame.size == window.cells) {
+        return cached.frame;
       }
     }
-    CachedImage& oldest = images[nextImage];
-    nextImage = (nextImage + 1) % images.size();
-    oldest = {key, placement, imageUpdate(screen, placement, *how.protocol)};
-    return oldest.output;
+    CachedFrame& oldest = frames[nextFrame];
+    nextFrame = (nextFrame + 1) % frames.size();
+    oldest = {true, key, renderFrame(screen, window.cells, how.characters)};
+    return oldest.frame;
   }
 
   void finishPresentation(const ScreenView& screen, Clock::time_point now) {
@@ -504,12 +573,25 @@ class TerminalHost final : public Host {
   struct CachedImage {
     std::uint64_t key = 0;
     ImagePlacement placement;
-    std::string output;
+    std::string output;  // the whole image
+    // iTerm2: its pixels, and what shows it over the image `changesFrom`.
+    std::vector<std::uint8_t> pixels;
+    std::uint64_t changesFrom = 0;
+    std::string changes;
+  };
+
+  struct CachedFrame {
+    bool valid = false;
+    std::uint64_t key = 0;
+    TerminalFrame frame;
   };
 
   Presentation how;
   std::array<CachedImage, 2> images;
   std::size_t nextImage = 0;
+  std::uint64_t shownImageKey = 0;
+  std::array<CachedFrame, 2> frames;
+  std::size_t nextFrame = 0;
   WindowSize window;
   CellSizePx cell;
   TerminalFrame shown;

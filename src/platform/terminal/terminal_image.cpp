@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "font/font.hpp"
 
@@ -26,18 +27,22 @@ struct TermInfoUnref {
   void operator()(ChafaTermInfo* info) const { chafa_term_info_unref(info); }
 };
 
-// The sequences libchafa writes, with one change: kitty images get a fixed
-// id, so each new image replaces the one before instead of piling up in the
-// terminal, and a quiet flag, so the terminal sends no answer into the
-// keyboard input.
-ChafaTermInfo* termInfo() {
-  static const std::unique_ptr<ChafaTermInfo, TermInfoUnref> info = [] {
-    ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-    chafa_term_info_set_seq(fallback, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1,
-                            "\033_Ga=T,i=1,q=2,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\033\\", nullptr);
-    return std::unique_ptr<ChafaTermInfo, TermInfoUnref>(fallback);
-  }();
-  return info.get();
+// The sequences libchafa writes, with one change: kitty images get the id
+// asked for, so a new image replaces the one before with that id instead of
+// piling up in the terminal, and a quiet flag, so the terminal sends no
+// answer into the keyboard input.
+std::unique_ptr<ChafaTermInfo, TermInfoUnref> termInfo(int kittyId) {
+  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+  const std::string begin =
+      "\033_Ga=T,i=" + std::to_string(kittyId) + ",q=2,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\033\\";
+  chafa_term_info_set_seq(fallback, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, begin.c_str(),
+                          nullptr);
+  return std::unique_ptr<ChafaTermInfo, TermInfoUnref>(fallback);
+}
+
+std::string cursorAt(const ImagePlacement& placement) {
+  return "\x1b[" + std::to_string(placement.top + 1) + ";" + std::to_string(placement.left + 1) +
+         "H";
 }
 
 ChafaPixelMode pixelModeOf(ImageProtocol protocol) {
@@ -126,9 +131,8 @@ std::vector<std::uint8_t> imagePixels(const ScreenView& view, const ImagePlaceme
   return rgba;
 }
 
-std::string imageUpdate(const ScreenView& view, const ImagePlacement& placement,
-                        ImageProtocol protocol) {
-  const std::vector<std::uint8_t> rgba = imagePixels(view, placement);
+std::string encodedImage(const std::uint8_t* rgba, const ImagePlacement& placement,
+                         ImageProtocol protocol, int kittyId) {
   const std::unique_ptr<ChafaCanvasConfig, ConfigUnref> config(chafa_canvas_config_new());
   chafa_canvas_config_set_pixel_mode(config.get(), pixelModeOf(protocol));
   // The canvas gets the image's own size, so libchafa does not resample it;
@@ -141,14 +145,51 @@ std::string imageUpdate(const ScreenView& view, const ImagePlacement& placement,
   chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
   const std::unique_ptr<ChafaCanvas, CanvasUnref> canvas(chafa_canvas_new(config.get()));
-  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(),
+  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba,
                                placement.width_px, placement.height_px, placement.width_px * 4);
-  GString* printed = chafa_canvas_print(canvas.get(), termInfo());
-  std::string out =
-      "\x1b[" + std::to_string(placement.top + 1) + ";" + std::to_string(placement.left + 1) + "H";
+  GString* printed = chafa_canvas_print(canvas.get(), termInfo(kittyId).get());
+  std::string out = cursorAt(placement);
   out.append(printed->str, printed->len);
   g_string_free(printed, TRUE);
   return out;
+}
+
+std::string imageUpdate(const ScreenView& view, const ImagePlacement& placement,
+                        ImageProtocol protocol, int kittyId) {
+  return encodedImage(imagePixels(view, placement).data(), placement, protocol, kittyId);
+}
+
+std::string changedRowsUpdate(const std::vector<std::uint8_t>& shown,
+                              const std::vector<std::uint8_t>& next,
+                              const ImagePlacement& placement, ImageProtocol protocol) {
+  if (placement.rows <= 0 || shown.size() != next.size()) return {};
+  const std::size_t rowBytes = static_cast<std::size_t>(placement.width_px) * 4 *
+                               static_cast<std::size_t>(placement.height_px / placement.rows);
+  if (rowBytes == 0 || next.size() < rowBytes * static_cast<std::size_t>(placement.rows)) return {};
+  const auto rowChanged = [&](int row) {
+    const std::size_t from = static_cast<std::size_t>(row) * rowBytes;
+    return !std::equal(next.begin() + static_cast<std::ptrdiff_t>(from),
+                       next.begin() + static_cast<std::ptrdiff_t>(from + rowBytes),
+                       shown.begin() + static_cast<std::ptrdiff_t>(from));
+  };
+  int first = 0;
+  while (first < placement.rows && !rowChanged(first)) ++first;
+  if (first == placement.rows) return {};
+  int last = placement.rows - 1;
+  while (!rowChanged(last)) --last;
+  ImagePlacement band = placement;
+  band.top = placement.top + first;
+  band.rows = last - first + 1;
+  band.height_px = band.rows * (placement.height_px / placement.rows);
+  return encodedImage(next.data() + static_cast<std::size_t>(first) * rowBytes, band, protocol, 1);
+}
+
+std::string kittyPlacementsRemoval() { return "\x1b_Ga=d,d=a,q=2\x1b\\"; }
+
+std::string kittyImagePlacement(int kittyId, const ImagePlacement& placement) {
+  return kittyPlacementsRemoval() + cursorAt(placement) + "\x1b_Ga=p,i=" + std::to_string(kittyId) +
+         ",q=2,c=" + std::to_string(placement.columns) + ",r=" + std::to_string(placement.rows) +
+         "\x1b\\";
 }
 
 std::string imageRemoval(ImageProtocol protocol) {

@@ -61,10 +61,29 @@ ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol prot
 // grey on black. Outside the screen area the image is black.
 std::vector<std::uint8_t> imagePixels(const ScreenView& view, const ImagePlacement& placement);
 
-// Output that shows the image at its place, replacing any image shown
-// before.
+// Output that shows the image at its place, over whatever it covers. A
+// kitty image is kept in the terminal under `kittyId` (1 or more) and
+// replaces the one kept under that id before; other kitty images stay shown.
 std::string imageUpdate(const ScreenView& view, const ImagePlacement& placement,
-                        ImageProtocol protocol);
+                        ImageProtocol protocol, int kittyId = 1);
+
+// Output that shows `next` (pixels as imagePixels gives them) where it
+// differs from `shown`: the whole rows of cells that changed, as one image
+// over them; nothing when none did. For protocols whose images cover whole
+// cells and paint into them (iTerm2), so a small change is not the whole
+// image sent again.
+std::string changedRowsUpdate(const std::vector<std::uint8_t>& shown,
+                              const std::vector<std::uint8_t>& next,
+                              const ImagePlacement& placement, ImageProtocol protocol);
+
+// The same from pixels that imagePixels gave for `placement`.
+std::string encodedImage(const std::uint8_t* rgba, const ImagePlacement& placement,
+                         ImageProtocol protocol, int kittyId);
+
+// Kitty: takes every image off the screen, keeping them in the terminal.
+std::string kittyPlacementsRemoval();
+// Kitty: shows the image kept under `kittyId` at its place, alone.
+std::string kittyImagePlacement(int kittyId, const ImagePlacement& placement);
 
 // Output that removes the images shown (the kitty protocol keeps them apart
 // from the text; the other protocols paint into the cells).
