@@ -262,14 +262,19 @@ std::string runToCalculatedData(const std::string& graphics) {
     _exit(127);
   }
   std::string output;
+  // Reads for `duration`, or until the program has closed the terminal.
+  bool closed = false;
   const auto readFor = [&](std::chrono::milliseconds duration) {
     const auto until = std::chrono::steady_clock::now() + duration;
-    while (std::chrono::steady_clock::now() < until) {
+    while (!closed && std::chrono::steady_clock::now() < until) {
       pollfd ready{terminal, POLLIN, 0};
       if (poll(&ready, 1, 20) <= 0) continue;
       char bytes[65536];
       const ssize_t count = read(terminal, bytes, sizeof bytes);
-      if (count <= 0) return;
+      if (count <= 0) {
+        closed = true;
+        return;
+      }
       output.append(bytes, static_cast<std::size_t>(count));
     }
   };
@@ -283,9 +288,15 @@ std::string runToCalculatedData(const std::string& graphics) {
   // Read on until the program has closed the terminal: it may be in the
   // middle of writing an image.
   int status = 0;
-  // Up to a minute: the sanitizer build encodes and writes images slowly.
+  // Up to a minute: the sanitizer build encodes and writes images slowly. A
+  // process that has closed its terminal may take a while longer to end (the
+  // sanitizers' checks at exit, a loaded machine).
   for (int tries = 0; tries < 3000 && waitpid(child, &status, WNOHANG) == 0; ++tries) {
-    readFor(std::chrono::milliseconds(20));
+    if (closed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else {
+      readFor(std::chrono::milliseconds(20));
+    }
   }
   close(terminal);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << "status " << status;
