@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_design.hpp"
-#include "app/batch_format.hpp"
-#include "app/batch_io.hpp"
-#include "app/shortest_decimal.hpp"
+#include "batch/batch_design.hpp"
+#include "batch/batch_format.hpp"
+#include "batch/batch_io.hpp"
+#include "batch/shortest_decimal.hpp"
 #include "runtime/number.hpp"
 
 namespace {

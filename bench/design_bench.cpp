@@ -7,8 +7,8 @@
 #include <array>
 #include <vector>
 
-#include "app/result_lines.hpp"
 #include "design/design_values.hpp"
+#include "report/result_lines.hpp"
 
 namespace {
 

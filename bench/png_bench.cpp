@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "hosts/headless/png_file.hpp"
 #include "picture/picture.hpp"
-#include "platform/headless/png_file.hpp"
 #include "screen/screen.hpp"
 #include "ui/frame.hpp"
 

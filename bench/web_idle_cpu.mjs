@@ -10,7 +10,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { launchChromium, repository, serveSite, waitForMirrorText } from '../tests/web/browser.mjs';
+import { launchChromium, repository, serveSite, waitForMirrorText } from '../tests/hosts/web/browser.mjs';
 
 const site = path.resolve(process.argv[2] ?? path.join(repository, 'build-web', 'site'));
 const seconds = Number(process.argv[3] ?? 10);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/batch_calculator.hpp"
+#include "batch/batch_calculator.hpp"
 #include "fuzz_input.hpp"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/program.hpp"
 #include "fuzz_input.hpp"
-#include "platform/headless/headless_host.hpp"
-#include "platform/headless/key_script.hpp"
+#include "hosts/headless/headless_host.hpp"
+#include "hosts/headless/key_script.hpp"
+#include "program/program.hpp"
 
 namespace {
 

@@ -21,11 +21,11 @@
 #include <system_error>
 #include <vector>
 
-#include "app/batch_calculator.hpp"
-#include "app/program.hpp"
-#include "platform/headless/headless_host.hpp"
-#include "platform/terminal/terminal_host.hpp"
-#include "platform/window/window_host.hpp"
+#include "batch/batch_calculator.hpp"
+#include "hosts/headless/headless_host.hpp"
+#include "hosts/terminal/terminal_host.hpp"
+#include "hosts/window/window_host.hpp"
+#include "program/program.hpp"
 #include "runtime/parsed.hpp"
 
 namespace {

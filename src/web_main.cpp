@@ -2,7 +2,7 @@
 // the page's canvas (scripts/build-web builds the page, scripts/serve
 // serves it). The picture files are preloaded into /pictures.
 
-#include "app/program.hpp"
-#include "platform/web/web_host.hpp"
+#include "hosts/web/web_host.hpp"
+#include "program/program.hpp"
 
 int main() { dalmoret::runWeb(dalmoret::runProgramOnHost, "/pictures"); }

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/shortest_decimal.hpp"
+#include "batch/shortest_decimal.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "picture/picture_reader.hpp"
 
-#include "platform/host.hpp"
+#include "host/host.hpp"
 #include "runtime/number_scanner.hpp"
 #include "runtime/run_error.hpp"
 

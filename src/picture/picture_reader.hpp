@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/file_access.hpp"
+#include "host/file_access.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/host.hpp"
+#include "host/host.hpp"
 #include "runtime/text.hpp"
 
 namespace dalmoret {

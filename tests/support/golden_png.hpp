@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/headless/png_file.hpp"
+#include "hosts/headless/png_file.hpp"
 
 namespace dalmoret {
 

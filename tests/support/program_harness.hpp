@@ -20,8 +20,8 @@
 #include <string_view>
 
 #include "font/font.hpp"
-#include "platform/headless/key_script.hpp"
-#include "platform/host.hpp"
+#include "host/host.hpp"
+#include "hosts/headless/key_script.hpp"
 #include "runtime/text.hpp"
 #include "screen/screen.hpp"
 

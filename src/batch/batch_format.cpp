@@ -1,0 +1,291 @@
+#include "batch/batch_format.hpp"
+
+#include <charconv>
+
+#include "batch/shortest_decimal.hpp"
+#include "report/result_lines.hpp"
+#include "runtime/number.hpp"
+#include "runtime/run_error.hpp"
+#include "runtime/text.hpp"
+
+namespace dalmoret {
+
+namespace {
+
+// The values the screens leave out, shown by the plain form with --all.
+constexpr ResultLineForm kExtraForms[] = {
+    {"Potencia Primario    ", &DesignValues::primaryPower, " VA"},
+    {"Seccion Nucleo       ", &DesignValues::coreSection, " cm\xFD"},
+    {"Ancho Nucleo         ", &DesignValues::coreWidth, " mm"},
+    {"Espiras por Voltio   ", &DesignValues::turnsPerVolt, ""},
+    {"Seccion Secundario   ", &DesignValues::secondaryWireSection, " mm\xFD"},
+    {"Corriente Primario   ", &DesignValues::primaryCurrent, " A"},
+    {"Seccion Primario     ", &DesignValues::primaryWireSection, " mm\xFD"},
+};
+
+// The longest text of an int.
+constexpr std::size_t kLongestWhole = 11;
+
+std::string_view fieldName(float DesignValues::*field) {
+  for (const DesignField& named : kDesignFields) {
+    if (named.field == field) return named.name;
+  }
+  return {};
+}
+
+std::size_t stepOf(float DesignValues::*field) {
+  for (std::size_t step = 0; step < kDesignSteps.size(); ++step) {
+    if (kDesignSteps[step].field == field) return step;
+  }
+  return kDesignSteps.size();
+}
+
+std::string jsonString(std::string_view utf8) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  std::string json = "\"";
+  for (char character : utf8) {
+    const auto code = static_cast<unsigned char>(character);
+    if (character == '"' || character == '\\') {
+      json += '\\';
+      json += character;
+    } else if (code < 0x20) {
+      json += "\\u00";
+      json += kHexDigits[code >> 4];
+      json += kHexDigits[code & 0xf];
+    } else {
+      json += character;
+    }
+  }
+  return json + "\"";
+}
+
+// A CSV field, quoted when it holds a comma, a quote or a line end.
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char character : text) {
+    if (character == '"') quoted += '"';
+    quoted += character;
+  }
+  return quoted + "\"";
+}
+
+void appendWhole(OutputBuffer& out, int value) {
+  out.appendWith(kLongestWhole,
+                 [&](char* at) { return std::to_chars(at, at + kLongestWhole, value).ptr; });
+}
+
+void appendShortest(OutputBuffer& out, float value) {
+  out.appendWith(kLongestShortestDecimal,
+                 [&](char* at) { return at + writeShortestDecimal(value, at); });
+}
+
+}  // namespace
+
+BatchFormatter::BatchFormatter(BatchForm chosen) : form(chosen) {
+  const bool json = form == BatchForm::json;
+  // Plain lines end with their unit and a line feed; JSON lines are strings
+  // whose quotes open in the prefix and close in the suffix.
+  auto encode = [&](const ResultLineForm& line) {
+    const std::string label = toUtf8(line.label);
+    const std::string unit = toUtf8(line.unit);
+    if (json) {
+      const std::string quotedLabel = jsonString(label);
+      const std::string quotedUnit = jsonString(unit);
+      return EncodedLine{
+          ShortPiece(std::string_view(quotedLabel).substr(0, quotedLabel.size() - 1)), line.field,
+          ShortPiece(std::string_view(quotedUnit).substr(1)), line.shownLength, stepOf(line.field)};
+    }
+    return EncodedLine{ShortPiece(label), line.field, ShortPiece(unit + "\n"), line.shownLength,
+                       stepOf(line.field)};
+  };
+  for (const ResultLineForm& line : kInitialDataForms) initialLines.push_back(encode(line));
+  for (const ResultLineForm& line : kCalculatedDataForms) calculatedLines.push_back(encode(line));
+  for (const ResultLineForm& line : kExtraForms) extraLines.push_back(encode(line));
+
+  for (int number = 0; number < static_cast<int>(messages.size()); ++number) {
+    const std::string message = toUtf8(errorMessage(number));
+    std::string& written = messages[static_cast<std::size_t>(number)];
+    switch (form) {
+      case BatchForm::plain:
+      case BatchForm::plainWithAll:
+        written = message.empty() ? "" : ": " + message;
+        break;
+      case BatchForm::json:
+        written = jsonString(message);
+        break;
+      case BatchForm::csv:
+        written = csvField(message);
+        break;
+    }
+  }
+  for (std::size_t step = 0; step < kDesignSteps.size(); ++step) {
+    stepFieldNames[step] = fieldName(kDesignSteps[step].field);
+    if (kDesignSteps[step].key != nullptr) stepKeyNames[step] = fieldName(kDesignSteps[step].key);
+  }
+
+  for (std::size_t index = 0; index < std::size(kDesignFields); ++index) {
+    jsonFieldKeys[index] =
+        (index == 0 ? ",\"design\":{\"" : ",\"") + std::string(kDesignFields[index].name) + "\":";
+  }
+
+  if (form == BatchForm::plain || form == BatchForm::plainWithAll) separatorText.push_back('\n');
+  if (form == BatchForm::csv) {
+    for (const DesignField& field : kDesignFields) {
+      headerText += field.name;
+      headerText += ',';
+    }
+    headerText += "error,message,stoppedAt,tableGaps\n";
+  }
+}
+
+void BatchFormatter::write(const BatchDesign& design, OutputBuffer& out) const {
+  switch (form) {
+    case BatchForm::plain:
+    case BatchForm::plainWithAll:
+      writePlain(design, out);
+      break;
+    case BatchForm::json:
+      writeJson(design, out);
+      break;
+    case BatchForm::csv:
+      writeCsv(design, out);
+      break;
+  }
+}
+
+void BatchFormatter::appendLine(const EncodedLine& line, DesignValues& values, OutputBuffer& out) {
+  out.append(line.prefix);
+  float& field = values.*line.field;
+  out.appendWith(kLongestNumberText, [&](char* at) {
+    return at + (line.shownLength > 0 ? writeFittedNumberText(field, line.shownLength, at)
+                                      : writeNumberText(field, at));
+  });
+  out.append(line.suffix);
+}
+
+void BatchFormatter::writePlain(const BatchDesign& design, OutputBuffer& out) const {
+  // The screen shows three fields shortened; the record keeps them whole.
+  DesignValues shown = design.design;
+  out.append("DATOS INICIALES\n");
+  for (const EncodedLine& line : initialLines) appendLine(line, shown, out);
+  if (design.stopped()) {
+    out.append("Error ");
+    appendWhole(out, design.error);
+    out.append(messages[static_cast<std::size_t>(design.error) % messages.size()]);
+    out.append('\n');
+  } else {
+    out.append("DATOS CALCULADOS\n");
+    for (const EncodedLine& line : calculatedLines) appendLine(line, shown, out);
+  }
+  if (form == BatchForm::plainWithAll) {
+    DesignValues whole = design.design;
+    out.append("DATOS ADICIONALES\n");
+    for (const EncodedLine& line : extraLines) {
+      if (line.step < design.completedSteps) appendLine(line, whole, out);
+    }
+  }
+  for (std::size_t step = 0; step < design.completedSteps; ++step) {
+    if (!design.hasGap(step)) continue;
+    out.append("Note: no table row holds ");
+    out.append(stepKeyNames[step]);
+    out.append(' ');
+    appendShortest(out, design.design.*kDesignSteps[step].key);
+    out.append(", so ");
+    out.append(stepFieldNames[step]);
+    out.append(" stays ");
+    appendShortest(out, design.design.*kDesignSteps[step].field);
+    out.append('\n');
+  }
+}
+
+void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) const {
+  DesignValues shown = design.design;
+  auto writeLines = [&](const std::vector<EncodedLine>& lines) {
+    out.append('[');
+    for (const EncodedLine& line : lines) {
+      if (&line != &lines.front()) out.append(',');
+      appendLine(line, shown, out);
+    }
+    out.append(']');
+  };
+  out.append("{\"input\":[");
+  appendWhole(out, design.inputs.primaryVoltage);
+  out.append(',');
+  appendWhole(out, design.inputs.secondaryVoltage);
+  out.append(',');
+  appendWhole(out, design.inputs.secondaryCurrent);
+  out.append("],\"error\":");
+  appendWhole(out, design.error);
+  out.append(",\"message\":");
+  out.append(messages[static_cast<std::size_t>(design.error) % messages.size()]);
+  if (design.stopped()) {
+    out.append(",\"stoppedAt\":\"");
+    out.append(stepFieldNames[design.completedSteps]);
+    out.append('"');
+  }
+  for (std::size_t index = 0; index < std::size(kDesignFields); ++index) {
+    out.append(jsonFieldKeys[index]);
+    appendShortest(out, design.design.*kDesignFields[index].field);
+  }
+  out.append('}');
+  if (design.stopped()) {
+    out.append(",\"initialData\":null,\"calculatedData\":null");
+  } else {
+    out.append(",\"initialData\":");
+    writeLines(initialLines);
+    out.append(",\"calculatedData\":");
+    writeLines(calculatedLines);
+  }
+  if (design.tableGaps != 0) {
+    out.append(",\"tableGaps\":[");
+    bool first = true;
+    for (std::size_t step = 0; step < design.completedSteps; ++step) {
+      if (!design.hasGap(step)) continue;
+      if (!first) out.append(',');
+      first = false;
+      out.append("{\"field\":\"");
+      out.append(stepFieldNames[step]);
+      out.append("\",\"key\":\"");
+      out.append(stepKeyNames[step]);
+      out.append("\",\"value\":");
+      appendShortest(out, design.design.*kDesignSteps[step].key);
+      out.append('}');
+    }
+    out.append(']');
+  }
+  out.append("}\n");
+}
+
+void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) const {
+  // The typed fields always stand; a field whose step did not run is left
+  // empty, so it is not read as a result.
+  constexpr std::size_t kTypedFields = 3;
+  for (std::size_t index = 0; index < std::size(kDesignFields); ++index) {
+    if (index < kTypedFields + design.completedSteps) {
+      appendShortest(out, design.design.*kDesignFields[index].field);
+    }
+    out.append(',');
+  }
+  appendWhole(out, design.error);
+  out.append(',');
+  out.append(messages[static_cast<std::size_t>(design.error) % messages.size()]);
+  out.append(',');
+  if (design.stopped()) out.append(stepFieldNames[design.completedSteps]);
+  out.append(',');
+  bool first = true;
+  for (std::size_t step = 0; step < design.completedSteps; ++step) {
+    if (!design.hasGap(step)) continue;
+    if (!first) out.append("; ");
+    first = false;
+    out.append(stepFieldNames[step]);
+    out.append(" (");
+    out.append(stepKeyNames[step]);
+    out.append(' ');
+    appendShortest(out, design.design.*kDesignSteps[step].key);
+    out.append(')');
+  }
+  out.append('\n');
+}
+
+}  // namespace dalmoret

@@ -1,0 +1,65 @@
+#pragma once
+
+// The forms a batch writes its designs in: the two result screens as text
+// (optionally with the values the screens leave out), one JSON object a line,
+// or CSV rows. Labels, units and messages are encoded to UTF-8 once, when the
+// formatter is made; writing a design only copies bytes and number texts.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/batch_design.hpp"
+#include "batch/batch_io.hpp"
+
+namespace dalmoret {
+
+enum class BatchForm { plain, plainWithAll, json, csv };
+
+// Immutable once made, so threads may share one.
+class BatchFormatter {
+ public:
+  explicit BatchFormatter(BatchForm form);
+
+  // What comes before the first design: the CSV header row, else nothing.
+  std::string_view header() const { return headerText; }
+  // What stands between two designs: an empty line between plain designs.
+  std::string_view separator() const { return separatorText; }
+
+  void write(const BatchDesign& design, OutputBuffer& out) const;
+
+ private:
+  // A line made of prefix + numberText(field) + suffix.
+  struct EncodedLine {
+    ShortPiece prefix;
+    float DesignValues::*field;
+    ShortPiece suffix;
+    int shownLength;   // the screen shortens the field to this; 0: never
+    std::size_t step;  // the step of kDesignSteps that writes the field (extra values only)
+  };
+
+  // prefix, the field's number text and suffix; a field the screen shortens
+  // is shortened in `values` first, as the screen does.
+  static void appendLine(const EncodedLine& line, DesignValues& values, OutputBuffer& out);
+  void writePlain(const BatchDesign& design, OutputBuffer& out) const;
+  void writeJson(const BatchDesign& design, OutputBuffer& out) const;
+  void writeCsv(const BatchDesign& design, OutputBuffer& out) const;
+
+  BatchForm form;
+  std::string headerText;
+  std::string separatorText;
+  std::vector<EncodedLine> initialLines;
+  std::vector<EncodedLine> calculatedLines;
+  std::vector<EncodedLine> extraLines;
+  // By error number: the message as the form writes it.
+  std::array<std::string, 256> messages;
+  // By step: its field's name, and its key's name for a look-up.
+  std::array<std::string_view, 15> stepFieldNames;
+  std::array<std::string_view, 15> stepKeyNames;
+  // ",\"design\":{\"primaryVoltage\":" and ",\"name\":" for the others.
+  std::array<std::string, 18> jsonFieldKeys;
+};
+
+}  // namespace dalmoret

@@ -1,0 +1,103 @@
+#include "batch/batch_io.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
+#include <cerrno>
+#include <stdexcept>
+#include <thread>
+
+namespace dalmoret {
+
+namespace {
+
+// Blocks until the descriptor can take the `events` of a poll.
+void waitFor(int descriptor, short events) {
+  pollfd watched{descriptor, events, 0};
+  while (poll(&watched, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+ShortPiece::ShortPiece(std::string_view text) : length(text.size()) {
+  if (text.size() > kRoom) throw std::length_error("a short piece of output is too long");
+  std::memcpy(bytes.data(), text.data(), text.size());
+}
+
+void OutputBuffer::grow(std::size_t count) {
+  constexpr std::size_t kFirstSize = 64 * 1024;
+  std::size_t size = storage.empty() ? kFirstSize : storage.size() * 2;
+  while (size - used < count) size *= 2;
+  storage.resize(size);
+}
+
+int writeAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      waitFor(descriptor, POLLOUT);
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+ReadOutcome readSome(int descriptor, char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t count = read(descriptor, buffer, capacity);
+    if (count >= 0) return {static_cast<std::size_t>(count), 0};
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      waitFor(descriptor, POLLIN);
+    } else if (errno != EINTR) {
+      return {0, errno};
+    }
+  }
+}
+
+bool inputReady(int descriptor) {
+#if defined(__EMSCRIPTEN__)
+  // The browser build's files cannot be polled; its reads never wait.
+  (void)descriptor;
+  return true;
+#else
+  pollfd watched{descriptor, POLLIN, 0};
+  int ready;
+  while ((ready = poll(&watched, 1, 0)) < 0 && errno == EINTR) {
+  }
+  // An error of poll itself is left for the read to report.
+  return ready != 0;
+#endif
+}
+
+bool isTerminal(int descriptor) {
+#if defined(__EMSCRIPTEN__)
+  // The browser build's standard input calls itself a terminal, pipe or not.
+  (void)descriptor;
+  return false;
+#else
+  return isatty(descriptor) == 1;
+#endif
+}
+
+int availableProcessors() {
+#if defined(__linux__)
+  // The processors this process may use, which a container or taskset may
+  // hold below those of the machine.
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return count;
+  }
+#endif
+  const unsigned known = std::thread::hardware_concurrency();
+  return known > 0 ? static_cast<int>(known) : 1;
+}
+
+}  // namespace dalmoret

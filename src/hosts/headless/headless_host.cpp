@@ -1,0 +1,273 @@
+#include "hosts/headless/headless_host.hpp"
+
+#include <filesystem>
+#include <iostream>
+#include <new>
+#include <system_error>
+#include <utility>
+
+#include "hosts/common/closing_lines.hpp"
+#include "hosts/headless/png_file.hpp"
+#include "runtime/run_error.hpp"
+
+namespace dalmoret {
+
+HeadlessHost::HeadlessHost(KeyScriptReader items, std::optional<std::string> directory)
+    : script(std::move(items)), shotDir(std::move(directory)) {}
+
+void HeadlessHost::endRun(int status, std::string report) {
+  ended = true;
+  throw ProgramEnd{status, std::move(report)};
+}
+
+std::string HeadlessHost::pollKey(const ScreenView& screen) {
+  if (idlePollsLeft > 0) {
+    --idlePollsLeft;
+    return {};
+  }
+  for (;;) {
+    const KeyScriptReader::Next next = script.next();
+    switch (next.kind) {
+      case KeyScriptReader::Kind::end:
+        endRun(kScriptUsedUpStatus, "key script ended");
+      case KeyScriptReader::Kind::badScript:
+        endRun(2, "dalmoret: " + next.message);
+      case KeyScriptReader::Kind::unreadable:
+        endRun(1, "dalmoret: cannot read the key script: " + next.message);
+      case KeyScriptReader::Kind::item:
+        break;
+    }
+    const ScriptItem& item = next.item;
+    switch (item.kind) {
+      case ScriptItemKind::key:
+        return item.key;
+      case ScriptItemKind::shot:
+        if (shotDir) {
+          try {
+            writeScreenPng(screen, *shotDir + "/" + item.shotName + ".png");
+          } catch (const PngError& error) {
+            endRun(1, std::string("dalmoret: ") + error.what());
+          }
+        }
+        return {};
+      case ScriptItemKind::idle:
+        // This poll is the first of the idle ones; {idle 0} takes none.
+        if (item.idlePolls == 0) continue;
+        idlePollsLeft = item.idlePolls - 1;
+        return {};
+    }
+  }
+}
+
+void HeadlessHost::beep() { ++beeps; }
+
+namespace {
+
+const char* const kHeadlessUsage =
+    "usage: dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures "
+    "DIR]\n";
+
+const char* const kHeadlessHelp =
+    "\n"
+    "Runs the program with keys from a script instead of a keyboard.\n"
+    "  --keys SCRIPT     the script itself\n"
+    "  --keys-file FILE  the script from a plain file or a pipe\n"
+    "  --shots DIR       write each {shot NAME} as DIR/NAME.png and the last screen\n"
+    "                    as DIR/end.png\n"
+    "  --pictures DIR    read the picture files from DIR\n"
+    "\n"
+    "Every character of the script is a key; line breaks are ignored. Braced names\n"
+    "give the others: {Enter} {Backspace} {Esc} {Tab} {Space} {{} {F1}-{F10} {Home}\n"
+    "{End} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Ins} {Del}. {shot NAME} writes\n"
+    "a shot, {idle N} lets N polls (at most 1000000) see no key.\n"
+    "\n"
+    "Exit status: the program's own (0 after the closing screen, 1 after \"No es\n"
+    "CGA\"), 1 when a file or directory cannot be used, 2 for a usage error or a bad\n"
+    "key script, 3 when the script ran out before the program ended.\n";
+
+struct HeadlessOptions {
+  bool help = false;
+  std::optional<std::string> keys;
+  std::optional<std::string> keysFile;
+  std::optional<std::string> shotDir;
+  std::optional<std::string> pictureDir;
+};
+
+Parsed<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
+  HeadlessOptions options;
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    const std::string& name = arguments[index];
+    if (name == "--help" || name == "-h") {
+      options.help = true;
+      return options;
+    }
+    std::optional<std::string>* target = nullptr;
+    if (name == "--keys") target = &options.keys;
+    if (name == "--keys-file") target = &options.keysFile;
+    if (name == "--shots") target = &options.shotDir;
+    if (name == "--pictures") target = &options.pictureDir;
+    if (target == nullptr) return Refusal{"unknown option '" + name + "'"};
+    if (target->has_value()) return Refusal{name + " is given twice"};
+    if (index + 1 == arguments.size()) return Refusal{name + " needs a value"};
+    *target = arguments[++index];
+    // A script may be empty; a name may not.
+    if (target != &options.keys && target->value().empty()) {
+      return Refusal{name + ": the " + (target == &options.keysFile ? "file" : "directory") +
+                     " name is empty"};
+    }
+  }
+  if (options.keys.has_value() == options.keysFile.has_value()) {
+    return Refusal{"give exactly one of --keys and --keys-file"};
+  }
+  return options;
+}
+
+// Puts the working directory back when the run is over, so a run inside a
+// test leaves the test's directory as it was.
+class WorkingDirectoryKeeper {
+ public:
+  WorkingDirectoryKeeper() : saved(std::filesystem::current_path(error)) {}
+  ~WorkingDirectoryKeeper() {
+    if (!error) std::filesystem::current_path(saved, error);
+  }
+  WorkingDirectoryKeeper(const WorkingDirectoryKeeper&) = delete;
+  WorkingDirectoryKeeper& operator=(const WorkingDirectoryKeeper&) = delete;
+
+ private:
+  std::error_code error;
+  std::filesystem::path saved;
+};
+
+// What stood on the screen when the run ended, for the report: the error
+// screen of a run-time error, if one was showing.
+std::string errorScreenPart(const ProgramOutcome& outcome) {
+  if (outcome.errorShown == 0) return {};
+  return " on the error screen of " + runErrorSummary(outcome.errorShown, outcome.errorFile);
+}
+
+}  // namespace
+
+int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+                ProgramRunner runProgram, std::ostream& out, std::ostream& err) try {
+  const Parsed<HeadlessOptions> parsedOptions = readOptions(arguments);
+  if (!parsedOptions.ok()) {
+    err << "dalmoret: " << parsedOptions.refusal() << "\n" << kHeadlessUsage;
+    return 2;
+  }
+  const HeadlessOptions& options = parsedOptions.value();
+  if (options.help) {
+    out << kHeadlessUsage << kHeadlessHelp;
+    return 0;
+  }
+
+  std::optional<KeyScriptSource> source;
+  if (options.keys) {
+    source.emplace(*options.keys);
+  } else {
+    const KeyScriptSource::Opened opened = KeyScriptSource::open(*options.keysFile, source);
+    if (opened.outcome == KeyScriptSource::Opening::failed) {
+      err << "dalmoret: cannot read the key script " << *options.keysFile << ": " << opened.reason
+          << "\n";
+      return 1;
+    }
+    if (opened.outcome == KeyScriptSource::Opening::notFileOrPipe) {
+      err << "dalmoret: the key script " << *options.keysFile << " is " << opened.reason
+          << "; give a plain file or a pipe\n";
+      return 2;
+    }
+  }
+  KeyScriptReader script(*std::move(source));
+  // A script that can be read twice is checked whole before the run, so a
+  // bad one changes nothing; one from a pipe is checked as it is read.
+  if (script.canRewind()) {
+    const KeyScriptReader::Next checked = script.check();
+    if (checked.kind == KeyScriptReader::Kind::badScript) {
+      err << "dalmoret: " << checked.message << "\n";
+      return 2;
+    }
+    if (checked.kind == KeyScriptReader::Kind::unreadable) {
+      err << "dalmoret: cannot read the key script " << options.keysFile.value_or("") << ": "
+          << checked.message << "\n";
+      return 1;
+    }
+  }
+
+  // Relative paths name places from where the user started, not from the
+  // picture directory the program runs in.
+  std::error_code error;
+  std::filesystem::path shotPath;
+  if (options.shotDir) {
+    shotPath = std::filesystem::absolute(*options.shotDir, error);
+    if (error) {
+      err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
+          << error.message() << "\n";
+      return 1;
+    }
+  }
+
+  WorkingDirectoryKeeper keeper;
+  const std::string pictureDir = options.pictureDir.value_or(defaultPictureDir);
+  std::filesystem::current_path(pictureDir, error);
+  if (error) {
+    err << "dalmoret: cannot enter the picture directory " << pictureDir << ": " << error.message()
+        << "\n";
+    return 1;
+  }
+
+  // Created last, once every option has passed.
+  std::optional<std::string> shotDir;
+  if (options.shotDir) {
+    std::filesystem::create_directories(shotPath, error);
+    if (error || !std::filesystem::is_directory(shotPath)) {
+      err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
+          << (error ? error.message() : "not a directory") << "\n";
+      return 1;
+    }
+    shotDir = shotPath.string();
+  }
+
+  HeadlessHost host(std::move(script), shotDir);
+  ProgramOutcome outcome;
+  {
+    HostInstallation installation(host);
+    try {
+      outcome = runProgram(host);
+    } catch (const ProgramEnd& end) {
+      // A run the program ends comes back as its outcome; a poll that
+      // ended it unwinds to here when the runner does not catch it.
+      if (!host.endedTheRun()) throw;
+      outcome.status = end.status;
+      outcome.report = end.report;
+    }
+  }
+  if (host.endedTheRun()) {
+    err << outcome.report << errorScreenPart(outcome) << "\n";
+    return outcome.status;
+  }
+
+  int status = outcome.status;
+  const ScreenView& view = outcome.finalScreen;
+  if (shotDir) {
+    try {
+      writeScreenPng(view, *shotDir + "/" + std::string(kEndShotName) + ".png");
+    } catch (const PngError& failure) {
+      err << "dalmoret: " << failure.what() << "\n";
+      if (status == 0) status = 1;
+    }
+  }
+  if (!view.graphics) out << closingScreenLines(view) << std::flush;
+  if (outcome.status != 0 && !outcome.report.empty()) {
+    err << outcome.report << (outcome.report.back() == '\n' ? "" : "\n");
+  }
+  return status;
+} catch (const std::bad_alloc&) {
+  err << "dalmoret: out of memory\n";
+  return 1;
+}
+
+int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+                ProgramRunner runProgram) {
+  return runHeadless(arguments, defaultPictureDir, runProgram, std::cout, std::cerr);
+}
+
+}  // namespace dalmoret

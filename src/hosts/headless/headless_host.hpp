@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/host.hpp"
+#include "hosts/headless/key_script.hpp"
+
+namespace dalmoret {
+
+// `dalmoret --headless ...`: runs the program with keys from a script and the
+// screen written as PNG shots. `arguments` are those after "--headless";
+// `defaultPictureDir` is where the picture files are when --pictures is not
+// given. Returns the exit status.
+int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+                ProgramRunner runProgram);
+
+// The same with its own output streams. Exit status: the program's own when
+// it ended by itself (0 after the closing screen, 1 after "No es CGA"), 1 when
+// a file or directory could not be used or memory ran out, 2 for a usage
+// error or a bad key script, 3 when the program polled after the script was
+// used up. The working directory is restored before it returns.
+int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+                ProgramRunner runProgram, std::ostream& out, std::ostream& err);
+
+// The host of a headless run: each poll takes the next item of the script.
+// When a poll cannot go on (the script used up or faulty, a shot that cannot
+// be written) it ends the run by throwing ProgramEnd with the exit status and
+// a report, and endedTheRun() tells so afterwards.
+class HeadlessHost final : public Host {
+ public:
+  // Status of ProgramEnd when the script is used up.
+  static constexpr int kScriptUsedUpStatus = 3;
+
+  // Shots go to `shotDir`; without one, shots are skipped (their polls still
+  // see no key).
+  HeadlessHost(KeyScriptReader script, std::optional<std::string> shotDir);
+
+  std::string pollKey(const ScreenView& screen) override;
+  void beep() override;
+
+  int beepCount() const { return beeps; }
+  bool endedTheRun() const { return ended; }
+
+ private:
+  [[noreturn]] void endRun(int status, std::string report);
+
+  KeyScriptReader script;
+  std::optional<std::string> shotDir;
+  std::int64_t idlePollsLeft = 0;
+  int beeps = 0;
+  bool ended = false;
+};
+
+}  // namespace dalmoret

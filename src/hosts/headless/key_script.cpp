@@ -1,0 +1,324 @@
+#include "hosts/headless/key_script.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace dalmoret {
+namespace {
+
+// Unwinds the reading of one braced item to the parser, which turns it into
+// the refusal.
+struct KeyScriptFault {
+  std::string message;
+};
+
+struct KeyName {
+  std::string_view name;
+  bool extended;  // code 0 first, then `code` as the scan code
+  int code;
+};
+
+constexpr std::array<KeyName, 25> kKeyNames{{
+    {"Enter", false, 13}, {"Backspace", false, 8}, {"Esc", false, 27}, {"Tab", false, 9},
+    {"Space", false, 32}, {"F1", true, 59},        {"F2", true, 60},   {"F3", true, 61},
+    {"F4", true, 62},     {"F5", true, 63},        {"F6", true, 64},   {"F7", true, 65},
+    {"F8", true, 66},     {"F9", true, 67},        {"F10", true, 68},  {"Home", true, 71},
+    {"Up", true, 72},     {"PgUp", true, 73},      {"Left", true, 75}, {"Right", true, 77},
+    {"End", true, 79},    {"Down", true, 80},      {"PgDn", true, 81}, {"Ins", true, 82},
+    {"Del", true, 83},
+}};
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t index = 0; index < a.size(); ++index) {
+    if (std::tolower(static_cast<unsigned char>(a[index])) !=
+        std::tolower(static_cast<unsigned char>(b[index]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
+
+std::string faultAt(std::int64_t position, const std::string& fault) {
+  return "key script, character " + std::to_string(position) + ": " + fault;
+}
+
+ScriptItem keyItem(Text key) { return {ScriptItemKind::key, std::move(key), {}, 0}; }
+
+ScriptItem shotItem(std::string_view name) {
+  if (name.empty()) throw KeyScriptFault{"{shot NAME} needs a name"};
+  const std::string quoted = "shot name \"" + std::string(name) + "\"";
+  for (const char character : name) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (character == '/' || character == '\\' || byte < 32 || byte == 127) {
+      throw KeyScriptFault{quoted + " must be a plain file name"};
+    }
+  }
+  if (name.find("..") != std::string_view::npos) {
+    throw KeyScriptFault{quoted + " must not contain \"..\""};
+  }
+  if (name.size() > kMaxShotNameBytes) {
+    throw KeyScriptFault{"shot name longer than " + std::to_string(kMaxShotNameBytes) + " bytes"};
+  }
+  if (name == kEndShotName) {
+    throw KeyScriptFault{quoted + " is kept for the last screen, " + std::string(kEndShotName) +
+                         ".png"};
+  }
+  return {ScriptItemKind::shot, {}, std::string(name), 0};
+}
+
+ScriptItem idleItem(std::string_view count) {
+  if (count.empty()) throw KeyScriptFault{"{idle N} needs a number of polls"};
+  const std::string item = "{idle " + std::string(count) + "}";
+  std::int64_t polls = 0;
+  for (const char character : count) {
+    if (character < '0' || character > '9') {
+      throw KeyScriptFault{item + ": not a whole number of polls"};
+    }
+    polls = polls * 10 + (character - '0');
+    if (polls > kMaxIdlePolls) {
+      throw KeyScriptFault{item + ": more than " + std::to_string(kMaxIdlePolls) + " polls"};
+    }
+  }
+  return {ScriptItemKind::idle, {}, {}, polls};
+}
+
+// The item of the text between a pair of braces.
+ScriptItem namedItem(std::string_view inside) {
+  const std::size_t blank = inside.find(' ');
+  if (blank != std::string_view::npos) {
+    const std::string_view word = inside.substr(0, blank);
+    std::string_view argument = inside.substr(blank);
+    while (!argument.empty() && argument.front() == ' ') argument.remove_prefix(1);
+    while (!argument.empty() && argument.back() == ' ') argument.remove_suffix(1);
+    if (sameIgnoringCase(word, "shot")) return shotItem(argument);
+    if (sameIgnoringCase(word, "idle")) return idleItem(argument);
+  }
+  for (const KeyName& key : kKeyNames) {
+    if (!sameIgnoringCase(inside, key.name)) continue;
+    Text text;
+    if (key.extended) text.push_back('\0');
+    text.push_back(static_cast<char>(key.code));
+    return keyItem(text);
+  }
+  throw KeyScriptFault{"unknown key name {" + std::string(inside) + "}"};
+}
+
+const char* const kNeverClosed = "'{' is never closed";
+const char* const kNotAKey = "not a key (a control character or broken UTF-8)";
+
+}  // namespace
+
+Parsed<std::optional<ScriptItem>> KeyScriptParser::refuse(const std::string& fault,
+                                                          std::int64_t at) {
+  refusal = Refusal{faultAt(at, fault)};
+  return *refusal;
+}
+
+Parsed<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
+  if (refusal) return *refusal;
+  const std::int64_t here = position;
+  if (!isContinuationByte(byte)) ++position;
+  switch (within) {
+    case Within::braces:
+    case Within::openingBraces:
+      return takeWithinBraces(byte);
+    case Within::utf8Letter:
+      return takeUtf8Byte(byte);
+    case Within::nothing:
+      break;
+  }
+  const auto code = static_cast<unsigned char>(byte);
+  if (byte == '\n' || byte == '\r') return std::optional<ScriptItem>();
+  if (byte == '{') {
+    within = Within::braces;
+    itemPosition = here;
+    pending.clear();
+    return std::optional<ScriptItem>();
+  }
+  if (code >= 32 && code <= 126) return std::optional(keyItem(Text(1, byte)));
+  // Printable ASCII never comes here: what is left below 0x80 are control
+  // characters.
+  if (code < 0x80) return refuse(kNotAKey, here);
+  within = Within::utf8Letter;
+  itemPosition = here;
+  pending.clear();
+  return takeUtf8Byte(byte);
+}
+
+Parsed<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
+  if (within == Within::openingBraces) {
+    // "{{}" is the key "{"; "{{" followed by anything else never closes.
+    if (byte != '}') return refuse(kNeverClosed, itemPosition);
+    within = Within::nothing;
+    return std::optional(keyItem("{"));
+  }
+  if (byte == '{' && pending.empty()) {
+    within = Within::openingBraces;
+    return std::optional<ScriptItem>();
+  }
+  if (byte == '{' || byte == '\r' || byte == '\n') return refuse(kNeverClosed, itemPosition);
+  if (byte != '}') {
+    if (pending.size() == kMaxBracedBytes) {
+      return refuse("no '}' within " + std::to_string(kMaxBracedBytes) + " bytes", itemPosition);
+    }
+    pending.push_back(byte);
+    return std::optional<ScriptItem>();
+  }
+  within = Within::nothing;
+  try {
+    return std::optional(namedItem(pending));
+  } catch (const KeyScriptFault& fault) {
+    return refuse(fault.message, itemPosition);
+  }
+}
+
+Parsed<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
+  pending.push_back(byte);
+  const Utf8Decoded decoded = decodeUtf8(pending);
+  if (decoded.status == Utf8Status::truncated) return std::optional<ScriptItem>();
+  if (decoded.status == Utf8Status::malformed) return refuse(kNotAKey, itemPosition);
+  within = Within::nothing;
+  const int code = codeOfUnicode(decoded.character);
+  if (code < 0) return refuse("\"" + pending + "\" is not a code page 437 character", itemPosition);
+  return std::optional(keyItem(Text(1, static_cast<char>(static_cast<unsigned char>(code)))));
+}
+
+std::optional<Refusal> KeyScriptParser::finish() const {
+  if (refusal) return refusal;
+  switch (within) {
+    case Within::braces:
+    case Within::openingBraces:
+      return Refusal{faultAt(itemPosition, kNeverClosed)};
+    case Within::utf8Letter:
+      return Refusal{faultAt(itemPosition, kNotAKey)};
+    case Within::nothing:
+      break;
+  }
+  return std::nullopt;
+}
+
+Parsed<std::vector<ScriptItem>> parseKeyScript(std::string_view script) {
+  std::vector<ScriptItem> items;
+  KeyScriptParser parser;
+  for (const char byte : script) {
+    Parsed<std::optional<ScriptItem>> taken = parser.take(byte);
+    if (!taken.ok()) return Refusal{taken.refusal()};
+    if (taken.value()) items.push_back(*std::move(taken).value());
+  }
+  if (std::optional<Refusal> refusal = parser.finish()) return *refusal;
+  return items;
+}
+
+KeyScriptSource::KeyScriptSource(std::string script) : text(std::move(script)) {}
+
+KeyScriptSource::KeyScriptSource(KeyScriptSource&& other) noexcept
+    : text(std::move(other.text)),
+      textOffset(other.textOffset),
+      descriptor(std::exchange(other.descriptor, -1)),
+      seekable(other.seekable) {}
+
+KeyScriptSource& KeyScriptSource::operator=(KeyScriptSource&& other) noexcept {
+  if (this != &other) {
+    if (descriptor >= 0) ::close(descriptor);
+    text = std::move(other.text);
+    textOffset = other.textOffset;
+    descriptor = std::exchange(other.descriptor, -1);
+    seekable = other.seekable;
+  }
+  return *this;
+}
+
+KeyScriptSource::~KeyScriptSource() {
+  if (descriptor >= 0) ::close(descriptor);
+}
+
+KeyScriptSource::Opened KeyScriptSource::open(const std::string& path,
+                                              std::optional<KeyScriptSource>& source) {
+  if (path.find('\0') != std::string::npos) return {Opening::failed, "a code 0 in the name"};
+  // Non-blocking, so that a device or a pipe nobody writes to cannot stall
+  // the opening; reads block again below.
+  KeyScriptSource opened;
+  opened.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (opened.descriptor < 0) return {Opening::failed, std::strerror(errno)};
+  struct stat status {};
+  if (::fstat(opened.descriptor, &status) != 0) return {Opening::failed, std::strerror(errno)};
+  if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
+    return {Opening::notFileOrPipe,
+            S_ISDIR(status.st_mode) ? "a directory" : "neither a plain file nor a pipe"};
+  }
+  const int flags = ::fcntl(opened.descriptor, F_GETFL);
+  if (flags < 0 || ::fcntl(opened.descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return {Opening::failed, std::strerror(errno)};
+  }
+  opened.seekable = S_ISREG(status.st_mode);
+  source = std::move(opened);
+  return {Opening::opened, {}};
+}
+
+KeyScriptSource::ReadResult KeyScriptSource::read(char* buffer, std::size_t capacity) {
+  if (descriptor < 0) {
+    const std::size_t count = std::min(capacity, text.size() - textOffset);
+    std::memcpy(buffer, text.data() + textOffset, count);
+    textOffset += count;
+    return {count, {}};
+  }
+  for (;;) {
+    const ssize_t count = ::read(descriptor, buffer, capacity);
+    if (count >= 0) return {static_cast<std::size_t>(count), {}};
+    if (errno != EINTR) return {0, std::strerror(errno)};
+  }
+}
+
+bool KeyScriptSource::rewind() {
+  if (descriptor < 0) {
+    textOffset = 0;
+    return true;
+  }
+  return seekable && ::lseek(descriptor, 0, SEEK_SET) == 0;
+}
+
+KeyScriptReader::KeyScriptReader(KeyScriptSource script)
+    : source(std::move(script)), buffer(kBufferSize) {}
+
+KeyScriptReader::Next KeyScriptReader::next() {
+  for (;;) {
+    while (bufferStart < bufferEnd) {
+      Parsed<std::optional<ScriptItem>> taken = parser.take(buffer[bufferStart++]);
+      if (!taken.ok()) return {Kind::badScript, {}, taken.refusal()};
+      if (taken.value()) return {Kind::item, *std::move(taken).value(), {}};
+    }
+    if (ended) break;
+    const KeyScriptSource::ReadResult read = source.read(buffer.data(), buffer.size());
+    if (!read.failure.empty()) return {Kind::unreadable, {}, read.failure};
+    bufferStart = 0;
+    bufferEnd = read.count;
+    ended = read.count == 0;
+  }
+  if (std::optional<Refusal> refusal = parser.finish()) {
+    return {Kind::badScript, {}, refusal->message};
+  }
+  return {Kind::end, {}, {}};
+}
+
+KeyScriptReader::Next KeyScriptReader::check() {
+  Next read = next();
+  while (read.kind == Kind::item) read = next();
+  if (read.kind != Kind::end) return read;
+  if (!source.rewind()) return {Kind::unreadable, {}, std::strerror(errno)};
+  parser = KeyScriptParser();
+  bufferStart = bufferEnd = 0;
+  ended = false;
+  return read;
+}
+
+}  // namespace dalmoret

@@ -1,0 +1,205 @@
+#include "hosts/web/web_host.hpp"
+
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <vector>
+
+#include "font/font.hpp"
+#include "hosts/common/closing_lines.hpp"
+#include "hosts/web/dom_keys.hpp"
+#include "runtime/text.hpp"
+
+// The browser side, in web/page.js: Module.page.show draws an RGBA picture
+// into the canvas and the text rows into the mirror, beep sounds the bell,
+// wait resolves after the time given or at the next key of the program's,
+// ended shows the closing lines and resolves when the user starts again.
+
+// clang-format off
+EM_JS(void, pageShow, (const std::uint8_t* rgba, int widthPx, int heightPx, const char* rows), {
+  Module.page.show(HEAPU8.subarray(rgba, rgba + widthPx * heightPx * 4), widthPx, heightPx,
+                   UTF8ToString(rows));
+});
+EM_JS(void, pageBeep, (), { Module.page.beep(); });
+EM_ASYNC_JS(void, pageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
+EM_ASYNC_JS(void, pageEnded, (const char* lines, int status, const char* report), {
+  await Module.page.ended(UTF8ToString(lines), status, UTF8ToString(report));
+});
+// clang-format on
+
+namespace dalmoret {
+namespace {
+
+// A waiting program polls thousands of times a second. Each empty poll adds
+// its share to a pacing deadline and the program yields to the browser once
+// the deadline lies far enough ahead: a prompt phase of 700 polls then lasts
+// about half a second, and the page idles in between. While waiting for a
+// key the program yields for a tenth of a second at a time (a key ends the
+// wait at once); while a picture builds up, for one display frame.
+constexpr double kEmptyPollShareMs = 0.7;
+constexpr double kDrawingPauseMs = 3.0;
+constexpr double kShortestIdleWaitMs = 100.0;
+constexpr double kShortestDrawingWaitMs = 16.0;
+
+// Keys typed while the program is busy wait here; past this many the oldest
+// are kept and the newest dropped, as a PC keyboard buffer does.
+constexpr std::size_t kTypeAheadLimit = 64;
+
+constexpr int kGlyphPx = 8;
+constexpr Rgb kTextForeground{170, 170, 170};
+constexpr Rgb kTextBackground{0, 0, 0};
+constexpr int kGraphicsColumns = 40;
+
+// The page writes each event's key value and then its code here, UTF-8 and
+// NUL-ended, each in its half, before calling dalmoretKeyDown.
+constexpr std::size_t kKeyFieldSize = 32;
+std::array<char, 2 * kKeyFieldSize> keyBuffer{};
+std::deque<Text> typedKeys;
+
+void putPixel(std::vector<std::uint8_t>& rgba, std::size_t index, Rgb colour) {
+  rgba[index * 4] = colour.red;
+  rgba[index * 4 + 1] = colour.green;
+  rgba[index * 4 + 2] = colour.blue;
+  rgba[index * 4 + 3] = 255;
+}
+
+// The screen as the canvas shows it: the graphics screen pixel for pixel, the
+// text screen as its glyphs, light grey on black, 8 pixels to a column.
+int renderRgba(const ScreenView& view, std::vector<std::uint8_t>& rgba) {
+  if (view.graphics) {
+    rgba.resize(static_cast<std::size_t>(kScreenWidthPx * kScreenHeightPx * 4));
+    for (std::size_t index = 0; index < kScreenWidthPx * kScreenHeightPx; ++index) {
+      putPixel(rgba, index, view.colours[view.pixels[index] & 3u]);
+    }
+    return kScreenWidthPx;
+  }
+  const int columns = view.textColumns == kMaxTextColumns ? kMaxTextColumns : kGraphicsColumns;
+  const int widthPx = columns * kGlyphPx;
+  rgba.resize(static_cast<std::size_t>(widthPx * kScreenHeightPx * 4));
+  const auto& font = glyphFont();
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      const Glyph& glyph = font[view.cells[row * kMaxTextColumns + column]];
+      for (int glyphRow = 0; glyphRow < kGlyphPx; ++glyphRow) {
+        const unsigned bits = glyph[static_cast<std::size_t>(glyphRow)];
+        for (int bit = 0; bit < kGlyphPx; ++bit) {
+          const int x = column * kGlyphPx + bit;
+          const int y = row * kGlyphPx + glyphRow;
+          putPixel(rgba, static_cast<std::size_t>(y * widthPx + x),
+                   (bits & (0x80u >> bit)) != 0 ? kTextForeground : kTextBackground);
+        }
+      }
+    }
+  }
+  return widthPx;
+}
+
+// The characters of the text grid, row by row in UTF-8, one line a row
+// without trailing blanks: what was printed into each cell of the graphics
+// screen, or the cells of the text screen.
+std::string textRows(const ScreenView& view) {
+  const bool wide = !view.graphics && view.textColumns == kMaxTextColumns;
+  const int columns = wide ? kMaxTextColumns : kGraphicsColumns;
+  std::string rows;
+  for (int row = 0; row < kTextRows; ++row) {
+    Text text(reinterpret_cast<const char*>(view.cells + row * kMaxTextColumns),
+              static_cast<std::size_t>(columns));
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows += toUtf8(text);
+    if (row + 1 < kTextRows) rows += '\n';
+  }
+  return rows;
+}
+
+class WebHost final : public Host {
+ public:
+  std::string pollKey(const ScreenView& screen) override {
+    if (!typedKeys.empty()) {
+      Text key = std::move(typedKeys.front());
+      typedKeys.pop_front();
+      return key;
+    }
+    pace(screen, kEmptyPollShareMs, kShortestIdleWaitMs);
+    return {};
+  }
+
+  void beep() override { pageBeep(); }
+
+  void pauseForDrawing(const ScreenView& screen) override {
+    pace(screen, kDrawingPauseMs, kShortestDrawingWaitMs);
+  }
+
+  // Draws the screen into the canvas and the mirror, when it changed.
+  void show(const ScreenView& screen) {
+    if (shownOnce && screen.generation == shownGeneration) return;
+    const int widthPx = renderRgba(screen, rgba);
+    pageShow(rgba.data(), widthPx, kScreenHeightPx, textRows(screen).c_str());
+    shownGeneration = screen.generation;
+    shownOnce = true;
+  }
+
+ private:
+  // The screen is shown only before the program yields: the browser draws
+  // nothing while the program runs anyway.
+  void pace(const ScreenView& screen, double shareMs, double shortestWaitMs) {
+    const double now = emscripten_get_now();
+    pacedUntil = std::max(pacedUntil, now) + shareMs;
+    if (pacedUntil - now < shortestWaitMs) return;
+    show(screen);
+    pageWait(pacedUntil - now);
+  }
+
+  double pacedUntil = 0.0;
+  std::uint64_t shownGeneration = 0;
+  bool shownOnce = false;
+  std::vector<std::uint8_t> rgba;
+};
+
+}  // namespace
+
+[[noreturn]] void runWeb(ProgramRunner runProgram, const std::string& pictureDir) {
+  if (::chdir(pictureDir.c_str()) != 0) {
+    std::fprintf(stderr, "dalmoret: the pictures are missing from %s\n", pictureDir.c_str());
+  }
+  WebHost host;
+  for (;;) {
+    const ProgramOutcome outcome = runProgram(host);
+    host.show(outcome.finalScreen);
+    const std::string lines =
+        outcome.finalScreen.graphics ? std::string() : closingScreenLines(outcome.finalScreen);
+    pageEnded(lines.c_str(), outcome.status, outcome.report.c_str());
+    typedKeys.clear();
+  }
+}
+
+}  // namespace dalmoret
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* dalmoretKeyBuffer() { return dalmoret::keyBuffer.data(); }
+
+// Queues the key whose value and code the page wrote into the key buffer.
+// Returns 1 when the key is the program's (the page then keeps it from the
+// browser).
+EMSCRIPTEN_KEEPALIVE int dalmoretKeyDown(unsigned modifiers) {
+  using dalmoret::keyBuffer;
+  using dalmoret::kKeyFieldSize;
+  keyBuffer[kKeyFieldSize - 1] = '\0';
+  keyBuffer[2 * kKeyFieldSize - 1] = '\0';
+  dalmoret::Text key =
+      dalmoret::keyTextOfDomKey(keyBuffer.data(), keyBuffer.data() + kKeyFieldSize, modifiers);
+  if (key.empty()) return 0;
+  if (dalmoret::typedKeys.size() < dalmoret::kTypeAheadLimit) {
+    dalmoret::typedKeys.push_back(std::move(key));
+  }
+  return 1;
+}
+
+}  // extern "C"

@@ -1,0 +1,63 @@
+#pragma once
+
+// Scales the screen picture into the window's pixels on the processor: only
+// the part that changed is redrawn, so a blinking prompt or a typed digit
+// costs a few thousand pixels, not a whole frame. Pure, so it is tested
+// without a display.
+
+#include <cstdint>
+#include <vector>
+
+#include "host/host.hpp"
+#include "hosts/window/window_geometry.hpp"
+
+namespace dalmoret {
+
+// A picture to scale, row by row: pixels[y * widthPx + x].
+struct Picture {
+  int widthPx = 0;
+  int heightPx = 0;
+  std::vector<Rgb> pixels;
+  bool operator==(const Picture&) const = default;
+};
+
+// The pixels a user sees for `view`: 320x200 for the graphics screen; for the
+// text screen its 8x8 glyph cells light grey on black, 640x200 at 80 columns
+// and 320x200 at 40. Either is shown in the same 4:3 rectangle.
+Picture screenPicture(const ScreenView& view);
+
+// Where one output pixel of an axis takes its colour: from source pixel
+// `first`, mixed with `second` by `weight` (0 to 256, the share of second).
+struct AxisTap {
+  int first;
+  int second;
+  int weight;
+  bool operator==(const AxisTap&) const = default;
+};
+
+// One tap per output pixel along an axis of `targetLength` pixels showing
+// `sourceLength` source pixels. Scaling::nearest takes the nearest source
+// pixel alone. The others enlarge with nearest-neighbour by the smallest
+// whole number that reaches the target, then reduce linearly to it, so at
+// most one output pixel on each boundary between two source pixels mixes
+// them (none when the target is a whole multiple, as with square pixels).
+std::vector<AxisTap> axisTaps(int sourceLength, int targetLength, Scaling scaling);
+
+// The window's pixels, 0xAARRGGBB, row by row.
+struct FramePixels {
+  int widthPx = 0;
+  int heightPx = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// Makes `frame` the given size, all black.
+void clearFrame(FramePixels& frame, int widthPx, int heightPx);
+
+// Draws `source` into `rect` of `frame` (a rect that fits in the frame).
+// With `shown`, the picture drawn there last time at the same size, only the
+// output pixels whose source pixels differ are drawn. Returns the rectangle
+// of the frame that was drawn (width 0 when nothing changed).
+PixelRect drawScaled(const Picture& source, const Picture* shown, const PixelRect& rect,
+                     Scaling scaling, FramePixels& frame);
+
+}  // namespace dalmoret

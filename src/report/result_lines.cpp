@@ -1,0 +1,48 @@
+#include "report/result_lines.hpp"
+
+#include "runtime/number.hpp"
+
+namespace dalmoret {
+
+namespace {
+
+template <std::size_t kCount>
+std::array<Text, kCount> resultLines(const ResultLineForm (&forms)[kCount],
+                                     const DesignValues& design) {
+  std::array<Text, kCount> lines;
+  for (std::size_t index = 0; index < kCount; ++index) {
+    const ResultLineForm& form = forms[index];
+    lines[index] = form.label + numberText(design.*form.field) + form.unit;
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::size_t writeFittedNumberText(float& field, int maximumLength, char* out) {
+  const std::size_t length = writeNumberText(field, out);
+  if (length <= static_cast<std::size_t>(maximumLength)) return length;
+  field = storeSingle(textValue(Text(out, static_cast<std::size_t>(maximumLength))));
+  return writeNumberText(field, out);
+}
+
+void fitNumber(float& field, int maximumLength) {
+  char text[kLongestNumberText];
+  writeFittedNumberText(field, maximumLength, text);
+}
+
+std::array<Text, 4> initialDataLines(const DesignValues& design) {
+  return resultLines(kInitialDataForms, design);
+}
+
+void shortenShownFields(DesignValues& design) {
+  for (const ResultLineForm& form : kCalculatedDataForms) {
+    if (form.shownLength > 0) fitNumber(design.*form.field, form.shownLength);
+  }
+}
+
+std::array<Text, 7> calculatedDataLines(const DesignValues& design) {
+  return resultLines(kCalculatedDataForms, design);
+}
+
+}  // namespace dalmoret

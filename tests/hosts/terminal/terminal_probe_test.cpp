@@ -1,0 +1,115 @@
+#include "hosts/terminal/terminal_probe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dalmoret {
+namespace {
+
+// Feeds `bytes` one byte at a time, as a slow line may deliver them.
+TerminalReplies repliesOf(const std::string& bytes, std::string& typed) {
+  ProbeReader reader;
+  for (const char byte : bytes) reader.feed(std::string_view(&byte, 1), typed);
+  reader.finish(typed);
+  return reader.replies();
+}
+
+TEST(TerminalProbe, ReadsTheAnswersAndKeepsWhatWasTyped) {
+  std::string typed;
+  const TerminalReplies replies = repliesOf(
+      "\x1b_Gi=31;OK\x1b\\"
+      "a"
+      "\x1b[6;20;10t"
+      "\x1b[4;800;1000t"
+      "\x1b[A"  // an arrow key typed meanwhile
+      "\x1bP>|XTerm(379)\x1b\\"
+      "\x1b[?2;0;1000;1000S"
+      "\x1b[?64;1;2;4;6;9;15;18;21;22c"
+      "\x1b",  // the start of a key still to come
+      typed);
+  EXPECT_TRUE(replies.attributesSeen);
+  EXPECT_TRUE(replies.kitty);
+  EXPECT_TRUE(replies.sixel);
+  EXPECT_EQ(replies.cell, (CellSizePx{10, 20}));
+  EXPECT_EQ(replies.windowWidth_px, 1000);
+  EXPECT_EQ(replies.windowHeight_px, 800);
+  EXPECT_EQ(replies.version, "XTerm(379)");
+  EXPECT_EQ(replies.sixelWidth_px, 1000);
+  EXPECT_EQ(replies.sixelHeight_px, 1000);
+  EXPECT_EQ(typed, "a\x1b[A\x1b");
+}
+
+TEST(TerminalProbe, ATerminalWithoutImagesSaysSo) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases{
+      {"a VT220 (no 4 in its attributes)", "\x1b[?62;1;6;22c"},
+      {"a 4 only as the class", "\x1b[?4c"},
+      {"a kitty query refused", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?1;2c"},
+      {"silence", ""},
+  };
+  for (const Case& testCase : cases) {
+    std::string typed;
+    const TerminalReplies replies = repliesOf(testCase.bytes, typed);
+    EXPECT_FALSE(replies.kitty) << testCase.name;
+    EXPECT_FALSE(replies.sixel) << testCase.name;
+    EXPECT_EQ(typed, "") << testCase.name;
+    EXPECT_EQ(chooseProtocol(GraphicsChoice::kAuto, replies, {10, 20}), std::nullopt)
+        << testCase.name;
+  }
+}
+
+TEST(TerminalProbe, ChoosesTheProtocolFromTheAnswersOrTheOption) {
+  TerminalReplies sixelOnly;
+  sixelOnly.sixel = true;
+  TerminalReplies both = sixelOnly;
+  both.kitty = true;
+  TerminalReplies named;
+  named.version = "iTerm2 3.5.0";
+  struct Case {
+    GraphicsChoice choice;
+    const TerminalReplies* replies;
+    CellSizePx cell;
+    std::optional<ImageProtocol> protocol;
+  };
+  const TerminalReplies none;
+  const std::vector<Case> cases{
+      {GraphicsChoice::kAuto, &both, {10, 20}, ImageProtocol::kKitty},
+      {GraphicsChoice::kAuto, &sixelOnly, {10, 20}, ImageProtocol::kSixel},
+      {GraphicsChoice::kAuto, &named, {10, 20}, ImageProtocol::kIterm},
+      // Without the cell size an image cannot be fitted.
+      {GraphicsChoice::kAuto, &both, {0, 0}, std::nullopt},
+      {GraphicsChoice::kBlocks, &both, {10, 20}, std::nullopt},
+      {GraphicsChoice::kSixel, &none, {0, 0}, ImageProtocol::kSixel},
+      {GraphicsChoice::kKitty, &sixelOnly, {10, 20}, ImageProtocol::kKitty},
+      {GraphicsChoice::kIterm, &none, {10, 20}, ImageProtocol::kIterm},
+  };
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const Case& testCase = cases[index];
+    EXPECT_EQ(chooseProtocol(testCase.choice, *testCase.replies, testCase.cell), testCase.protocol)
+        << "case " << index;
+  }
+  EXPECT_EQ(graphicsChoiceOf("sixel"), GraphicsChoice::kSixel);
+  EXPECT_EQ(graphicsChoiceOf("blocks"), GraphicsChoice::kBlocks);
+  EXPECT_EQ(graphicsChoiceOf("Sixel"), std::nullopt);
+  EXPECT_EQ(graphicsChoiceOf(""), std::nullopt);
+}
+
+TEST(TerminalProbe, CellSizeFromTheKernelFirstThenTheAnswers) {
+  TerminalReplies replies;
+  EXPECT_EQ(cellSizeOf({100, 40}, 1000, 800, replies), (CellSizePx{10, 20}));
+  EXPECT_EQ(cellSizeOf({100, 40}, 0, 0, replies), (CellSizePx{0, 0}));
+  replies.windowWidth_px = 900;
+  replies.windowHeight_px = 720;
+  EXPECT_EQ(cellSizeOf({100, 40}, 0, 0, replies), (CellSizePx{9, 18}));
+  replies.cell = {8, 16};
+  EXPECT_EQ(cellSizeOf({100, 40}, 0, 0, replies), (CellSizePx{8, 16}));
+  EXPECT_EQ(cellSizeOf({0, 0}, 1000, 800, replies), (CellSizePx{0, 0}));
+}
+
+}  // namespace
+}  // namespace dalmoret

@@ -1,0 +1,117 @@
+#pragma once
+
+// Compares what a terminal showed with the headless host's picture of the
+// same screen. A terminal may scale the screen to any size and shows colours
+// as precisely as its protocol allows (sixel colours are whole percents), so
+// each logical pixel is read at its centre and taken as the nearest of the
+// sixteen screen colours.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "hosts/headless/png_file.hpp"
+
+namespace dalmoret::terminal_picture {
+
+inline const std::array<Rgb, 16> kStandardColours{{
+    {0, 0, 0},
+    {0, 0, 170},
+    {0, 170, 0},
+    {0, 170, 170},
+    {170, 0, 0},
+    {170, 0, 170},
+    {170, 85, 0},
+    {170, 170, 170},
+    {85, 85, 85},
+    {85, 85, 255},
+    {85, 255, 85},
+    {85, 255, 255},
+    {255, 85, 85},
+    {255, 85, 255},
+    {255, 255, 85},
+    {255, 255, 255},
+}};
+
+inline Rgb nearestStandardColour(Rgb colour) {
+  const auto distance = [&](Rgb other) {
+    const int red = colour.red - other.red;
+    const int green = colour.green - other.green;
+    const int blue = colour.blue - other.blue;
+    return red * red + green * green + blue * blue;
+  };
+  Rgb nearest = kStandardColours[0];
+  for (const Rgb candidate : kStandardColours) {
+    if (distance(candidate) < distance(nearest)) nearest = candidate;
+  }
+  return nearest;
+}
+
+struct Area {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// The smallest area holding every pixel that is not black: the screen, when
+// it lies on black and its own edges are not black.
+inline Area areaNotBlack(const RgbImage& image) {
+  int left = image.widthPx, top = image.heightPx, right = -1, bottom = -1;
+  for (int y = 0; y < image.heightPx; ++y) {
+    for (int x = 0; x < image.widthPx; ++x) {
+      const Rgb pixel = image.pixels[static_cast<std::size_t>(y * image.widthPx + x)];
+      if (nearestStandardColour(pixel) == kStandardColours[0]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+struct Comparison {
+  int checked = 0;
+  int wrong = 0;
+  std::string firstWrong;  // empty when none
+};
+
+// Every pixel of `expected` against the pixel at its centre in `area` of
+// `shown`, but those of text row `skippedRow` (from 1; 0 for none), where
+// the key prompt blinks.
+inline Comparison compareAtCentres(const RgbImage& expected, const RgbImage& shown, Area area,
+                                   int skippedRow = 0) {
+  Comparison result;
+  if (area.width <= 0 || area.height <= 0) {
+    result.wrong = 1;
+    result.firstWrong = "nothing but black is shown";
+    return result;
+  }
+  for (int y = 0; y < expected.heightPx; ++y) {
+    if (y / 8 + 1 == skippedRow) continue;
+    for (int x = 0; x < expected.widthPx; ++x) {
+      const int shownX =
+          area.left + static_cast<int>((2LL * x + 1) * area.width / (2LL * expected.widthPx));
+      const int shownY =
+          area.top + static_cast<int>((2LL * y + 1) * area.height / (2LL * expected.heightPx));
+      const Rgb want = expected.pixels[static_cast<std::size_t>(y * expected.widthPx + x)];
+      const Rgb got = shown.pixels[static_cast<std::size_t>(shownY * shown.widthPx + shownX)];
+      ++result.checked;
+      if (nearestStandardColour(got) == want) continue;
+      if (result.wrong++ == 0) {
+        std::ostringstream text;
+        text << "pixel " << x << "," << y << " (shown at " << shownX << "," << shownY << ") is "
+             << int{got.red} << "," << int{got.green} << "," << int{got.blue} << ", not "
+             << int{want.red} << "," << int{want.green} << "," << int{want.blue};
+        result.firstWrong = text.str();
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace dalmoret::terminal_picture
