@@ -25,7 +25,9 @@ TEST(PrintableText, EscapesWhatATerminalWouldActOn) {
       {"a\0b\tc\nd\re\x7f"s, "a\\x00b\\x09c\\x0ad\\x0de\\x7f"},
       {"C:\\dir", "C:\\x5cdir"},
       // C1 controls in UTF-8: U+009B is a CSI to some terminals.
-      {"\xc2\x9b" "31m \xc2\x85 \xc2\xa0", "\\xc2\\x9b31m \\xc2\\x85 \xc2\xa0"},
+      {"\xc2\x9b"
+       "31m \xc2\x85 \xc2\xa0",
+       "\\xc2\\x9b31m \\xc2\\x85 \xc2\xa0"},
       // Broken UTF-8: a lone continuation, a bad lead, an overlong form, a
       // surrogate, a sequence cut short at the end and in the middle.
       {"\x80", "\\x80"},

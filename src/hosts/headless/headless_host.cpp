@@ -168,14 +168,12 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     const KeyScriptSource::Opened opened = KeyScriptSource::open(*options.keysFile, source);
     if (opened.outcome == KeyScriptSource::Opening::failed) {
       err << "dalmoret: cannot read the key script " << printableText(*options.keysFile) << ": "
-          << opened.reason
-          << "\n";
+          << opened.reason << "\n";
       return 1;
     }
     if (opened.outcome == KeyScriptSource::Opening::notFileOrPipe) {
       err << "dalmoret: the key script " << printableText(*options.keysFile) << " is "
-          << opened.reason
-          << "; give a plain file or a pipe\n";
+          << opened.reason << "; give a plain file or a pipe\n";
       return 2;
     }
   }
@@ -190,8 +188,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     }
     if (checked.kind == KeyScriptReader::Kind::unreadable) {
       err << "dalmoret: cannot read the key script " << printableText(options.keysFile.value_or(""))
-          << ": "
-          << checked.message << "\n";
+          << ": " << checked.message << "\n";
       return 1;
     }
   }
@@ -214,8 +211,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   std::filesystem::current_path(pictureDir, error);
   if (error) {
     err << "dalmoret: cannot enter the picture directory " << printableText(pictureDir) << ": "
-        << error.message()
-        << "\n";
+        << error.message() << "\n";
     return 1;
   }
 

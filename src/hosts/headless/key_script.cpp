@@ -191,7 +191,8 @@ Parsed<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
   if (decoded.status == Utf8Status::malformed) return refuse(kNotAKey, itemPosition);
   within = Within::nothing;
   const int code = codeOfUnicode(decoded.character);
-  if (code < 0) return refuse("\"" + printableText(pending) + "\" is not a code page 437 character",
+  if (code < 0)
+    return refuse("\"" + printableText(pending) + "\" is not a code page 437 character",
                   itemPosition);
   return std::optional(keyItem(Text(1, static_cast<char>(static_cast<unsigned char>(code)))));
 }

@@ -498,7 +498,8 @@ Parsed<WindowOptions> readWindowOptions(const std::vector<std::string>& argument
     } else if (argument.starts_with(kScalingPrefix)) {
       const std::string name = argument.substr(kScalingPrefix.size());
       if (!scalingNamed(name, options.scaling)) {
-        return Refusal{"unknown scaling '" + printableText(name) + "'; use sharp, nearest or square"};
+        return Refusal{"unknown scaling '" + printableText(name) +
+                       "'; use sharp, nearest or square"};
       }
     } else if (argument == "--pictures") {
       if (options.pictureDir) return Refusal{"--pictures is given twice"};
