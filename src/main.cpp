@@ -23,8 +23,12 @@
 
 #include "batch/batch_calculator.hpp"
 #include "hosts/headless/headless_host.hpp"
+#if DALMORET_WITH_TERMINAL
 #include "hosts/terminal/terminal_host.hpp"
+#endif
+#if DALMORET_WITH_WINDOW
 #include "hosts/window/window_host.hpp"
+#endif
 #include "program/program.hpp"
 #include "runtime/parsed.hpp"
 
@@ -121,6 +125,50 @@ std::string defaultPictureDir() {
   return DALMORET_PICTURE_DIR;
 }
 
+// A build may leave out the window or the terminal (DALMORET_WITH_WINDOW,
+// DALMORET_WITH_TERMINAL); asking for one that is missing is a usage error.
+[[maybe_unused]] int hostMissing(std::string_view host) {
+  std::cerr << "dalmoret: this build of dalmoret has no " << host
+            << "; use --headless or --calc, or a build with it.\n";
+  return 2;
+}
+
+bool windowCanOpen() {
+#if DALMORET_WITH_WINDOW
+  return dalmoret::windowAvailable();
+#else
+  return false;
+#endif
+}
+
+bool terminalCanRun() {
+#if DALMORET_WITH_TERMINAL
+  return dalmoret::terminalAvailable();
+#else
+  return false;
+#endif
+}
+
+int runWindow(const std::vector<std::string>& options, const std::string& pictureDir) {
+#if DALMORET_WITH_WINDOW
+  return dalmoret::runWindow(options, pictureDir, dalmoret::runProgramOnHost);
+#else
+  (void)options;
+  (void)pictureDir;
+  return hostMissing("window");
+#endif
+}
+
+int runTerminal(const std::vector<std::string>& options, const std::string& pictureDir) {
+#if DALMORET_WITH_TERMINAL
+  return dalmoret::runTerminal(options, pictureDir, dalmoret::runProgramOnHost);
+#else
+  (void)options;
+  (void)pictureDir;
+  return hostMissing("terminal host");
+#endif
+}
+
 int runCommandLine(int argc, char** argv) {
   const dalmoret::Parsed<CommandLine> parsed =
       readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -143,20 +191,16 @@ int runCommandLine(int argc, char** argv) {
     case RunMode::headless:
       return dalmoret::runHeadless(line.options, pictureDir, dalmoret::runProgramOnHost);
     case RunMode::window:
-      return dalmoret::runWindow(line.options, pictureDir, dalmoret::runProgramOnHost);
+      return runWindow(line.options, pictureDir);
     case RunMode::terminal:
-      return dalmoret::runTerminal(line.options, pictureDir, dalmoret::runProgramOnHost);
+      return runTerminal(line.options, pictureDir);
     case RunMode::chosenByMachine:
       break;
   }
   // The window when a display can be opened, else the terminal; each host
   // refuses the options it does not take.
-  if (dalmoret::windowAvailable()) {
-    return dalmoret::runWindow(line.options, pictureDir, dalmoret::runProgramOnHost);
-  }
-  if (dalmoret::terminalAvailable()) {
-    return dalmoret::runTerminal(line.options, pictureDir, dalmoret::runProgramOnHost);
-  }
+  if (windowCanOpen()) return runWindow(line.options, pictureDir);
+  if (terminalCanRun()) return runTerminal(line.options, pictureDir);
   std::cerr << "dalmoret: no display or terminal to run in; standard input and output\n"
                "must be a terminal, or use one of the options below.\n\n"
             << kUsage;

@@ -168,7 +168,11 @@ else
   [ "$(field Version)" = "$version-1" ] || fail "package version '$(field Version)'"
   [ "$(field Section)" = electronics ] || fail "package section '$(field Section)'"
   depends="$(field Depends | tr ',' '\n' | awk '{print $1}')"
-  for library in libc6 libstdc++6 libpng16-16 libsdl2-2.0-0 libchafa0; do
+  # The libraries of the hosts this build has.
+  libraries=(libc6 libstdc++6 libpng16-16)
+  grep -q '^DALMORET_WITH_WINDOW:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libsdl2-2.0-0)
+  grep -q '^DALMORET_WITH_TERMINAL:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libchafa0)
+  for library in "${libraries[@]}"; do
     printf '%s\n' "$depends" | grep -qxF "$library" || fail "the package does not depend on $library"
   done
   contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
