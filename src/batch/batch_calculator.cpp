@@ -22,6 +22,7 @@
 #include "batch/batch_io.hpp"
 #include "batch/batch_pipeline.hpp"
 #include "runtime/parsed.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 
@@ -69,6 +70,7 @@ constexpr int kMostJobs = 256;
 
 struct Options {
   BatchForm form = BatchForm::plain;
+  CsvStyle csvStyle = CsvStyle::commasAndPoints;
   int jobs = 0;  // 0: one for each processor
   std::string values;
   bool valuesGiven = false;
@@ -105,6 +107,11 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
       json = true;
     } else if (argument == "--csv") {
       csv = true;
+    } else if (argument == "--csv=locale") {
+      csv = true;
+      if (localeDecimalSeparator() == ',') options.csvStyle = CsvStyle::semicolonsAndCommas;
+    } else if (argument == "--decimal-comma") {
+      options.csvStyle = CsvStyle::semicolonsAndCommas;
     } else if (argument == "--all") {
       all = true;
     } else if (argument == "--help" || argument == "-h") {
@@ -140,11 +147,6 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-bool isBlankLine(std::string_view line) {
-  return std::all_of(line.begin(), line.end(),
-                     [](char character) { return character == ' ' || character == '\t'; });
-}
-
 // Computes every line of a block into its results.
 void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
   std::string_view lines = block.lines;
@@ -154,7 +156,7 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
     const std::string_view line = lines.substr(0, end);
     lines.remove_prefix(end + 1);
     const long number = lineNumber++;
-    if (line.size() <= kLongestLine && isBlankLine(line)) continue;
+    if (line.size() <= kLongestLine && isSkippedLine(line)) continue;
     const Parsed<BatchInputs> inputs =
         line.size() > kLongestLine
             ? Refusal{"the line is longer than " + std::to_string(kLongestLine) + " characters"}
@@ -272,7 +274,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     return error == 0 ? 0 : failedWrite(error);
   }
 
-  const BatchFormatter formatter(options.form);
+  const BatchFormatter formatter(options.form, options.csvStyle);
   if (options.valuesGiven) {
     const Parsed<BatchInputs> inputs = parseDesignLine(options.values);
     if (!inputs.ok()) {
