@@ -7,13 +7,15 @@
 #include <ostream>
 
 #include "hosts/common/closing_lines.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
 
 Result<Done> enterPictureDirectory(const std::string& directory) {
   if (directory.empty() || ::chdir(directory.c_str()) == 0) return Done{};
-  return Refusal{"cannot enter the picture directory " + directory + ": " + std::strerror(errno)};
+  return Refusal{"cannot enter the picture directory " + printableText(directory) + ": " +
+                 std::strerror(errno)};
 }
 
 RunEnd runEndOf(const ProgramOutcome& outcome, RunEnder ender) {

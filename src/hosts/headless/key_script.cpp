@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "hosts/common/key_names.hpp"
+#include "runtime/printable.hpp"
 
 namespace dalmoret {
 namespace {
@@ -42,7 +43,7 @@ ScriptItem keyItem(Text key) { return {ScriptItemKind::key, std::move(key), {}, 
 
 ScriptItem shotItem(std::string_view name) {
   if (name.empty()) throw KeyScriptFault{"{shot NAME} needs a name"};
-  const std::string quoted = "shot name \"" + std::string(name) + "\"";
+  const std::string quoted = "shot name \"" + printableText(name) + "\"";
   for (const char character : name) {
     const auto byte = static_cast<unsigned char>(character);
     if (character == '/' || character == '\\' || byte < 32 || byte == 127) {
@@ -64,7 +65,7 @@ ScriptItem shotItem(std::string_view name) {
 
 ScriptItem idleItem(std::string_view count) {
   if (count.empty()) throw KeyScriptFault{"{idle N} needs a number of polls"};
-  const std::string item = "{idle " + std::string(count) + "}";
+  const std::string item = "{idle " + printableText(count) + "}";
   std::int64_t polls = 0;
   for (const char character : count) {
     if (character < '0' || character > '9') {
@@ -92,7 +93,7 @@ ScriptItem namedItem(std::string_view inside) {
   for (const KeyName& key : kKeyNames) {
     if (sameIgnoringCase(inside, key.scriptName)) return keyItem(key.key.text());
   }
-  throw KeyScriptFault{"unknown key name {" + std::string(inside) + "}"};
+  throw KeyScriptFault{"unknown key name {" + printableText(inside) + "}"};
 }
 
 const char* const kNeverClosed = "'{' is never closed";
@@ -171,7 +172,9 @@ Result<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
   if (decoded.status == Utf8Status::malformed) return refuse(kNotAKey, itemPosition);
   within = Within::nothing;
   const int code = codeOfUnicode(decoded.character);
-  if (code < 0) return refuse("\"" + pending + "\" is not a code page 437 character", itemPosition);
+  if (code < 0)
+    return refuse("\"" + printableText(pending) + "\" is not a code page 437 character",
+                  itemPosition);
   return std::optional(keyItem(Text(1, static_cast<char>(static_cast<unsigned char>(code)))));
 }
 

@@ -17,6 +17,7 @@
 #include "hosts/window/window_keys.hpp"
 #include "hosts/window/window_scaler.hpp"
 #include "runtime/exit_status.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -498,14 +499,15 @@ Result<WindowOptions> readWindowOptions(const std::vector<std::string>& argument
     } else if (argument.starts_with(kScalingPrefix)) {
       const std::string name = argument.substr(kScalingPrefix.size());
       if (!scalingNamed(name, options.scaling)) {
-        return Refusal{"unknown scaling '" + name + "'; use sharp, nearest or square"};
+        return Refusal{"unknown scaling '" + printableText(name) +
+                       "'; use sharp, nearest or square"};
       }
     } else if (argument == "--pictures") {
       if (options.pictureDir) return Refusal{"--pictures is given twice"};
       if (index + 1 == arguments.size()) return Refusal{"--pictures needs a directory"};
       options.pictureDir = arguments[++index];
     } else {
-      return Refusal{"unknown option '" + argument + "'"};
+      return Refusal{"unknown option '" + printableText(argument) + "'"};
     }
   }
   return options;

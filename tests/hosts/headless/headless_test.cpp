@@ -262,6 +262,32 @@ TEST_F(HeadlessTest, UsageErrorsGiveStatusTwo) {
   EXPECT_FALSE(fs::exists(path("s")));
 }
 
+// What the user typed is quoted with its control bytes shown, never sent to
+// the terminal as they are: a script's "{ESC ]0;...BEL}" would set its title.
+TEST_F(HeadlessTest, MessagesQuoteInputWithControlBytesEscaped) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"--keys", "{\x1b]0;PWNED\x07}"}, "unknown key name {\\x1b]0;PWNED\\x07}"},
+      {{"--keys", "{shot a\x1b[2J}"}, "shot name \"a\\x1b[2J\""},
+      {{"--keys", "{idle 1\x9b}"}, "{idle 1\\x9b}"},
+      {{"--keys", "q", "--fast\x1b[31m"}, "unknown option '--fast\\x1b[31m'"},
+      {{"--keys-file", path("no\x1b]52;c;eA==\x07such")},
+       "no\\x1b]52;c;eA==\\x07such: No such file"},
+      {{"--keys", "q", "--pictures", path("gone\r\x7f")}, "gone\\x0d\\x7f"},
+  };
+  for (const Case& test : cases) {
+    const RunResult result = run(test.arguments, pollUntilQuit);
+    EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
+    for (const char byte : result.err) {
+      const auto code = static_cast<unsigned char>(byte);
+      EXPECT_TRUE(byte == '\n' || (code >= 32 && code != 127)) << test.message;
+    }
+  }
+}
+
 TEST_F(HeadlessTest, ScriptUsedUpEndsWithStatusThree) {
   const RunResult result = run({"--keys", "ab{idle 3}", "--shots", path("s")}, pollUntilQuit);
   EXPECT_EQ(result.status, 3);
