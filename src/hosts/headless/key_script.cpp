@@ -1,6 +1,7 @@
 #include "hosts/headless/key_script.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,7 +232,8 @@ KeyScriptSource::Opened KeyScriptSource::open(const std::string& path,
                                               std::optional<KeyScriptSource>& source) {
   if (path.find('\0') != std::string::npos) return {Opening::failed, "a code 0 in the name"};
   // Non-blocking, so that a device or a pipe nobody writes to cannot stall
-  // the opening; reads block again below.
+  // the opening. A plain file is then read blocking; a pipe stays
+  // non-blocking and each read waits in poll (see read).
   KeyScriptSource opened;
   opened.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (opened.descriptor < 0) return {Opening::failed, std::strerror(errno)};
@@ -241,11 +243,13 @@ KeyScriptSource::Opened KeyScriptSource::open(const std::string& path,
     return {Opening::notFileOrPipe,
             S_ISDIR(status.st_mode) ? "a directory" : "neither a plain file nor a pipe"};
   }
-  const int flags = ::fcntl(opened.descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(opened.descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return {Opening::failed, std::strerror(errno)};
-  }
   opened.seekable = S_ISREG(status.st_mode);
+  if (opened.seekable) {
+    const int flags = ::fcntl(opened.descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(opened.descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      return {Opening::failed, std::strerror(errno)};
+    }
+  }
   source = std::move(opened);
   return {Opening::opened, {}};
 }
@@ -258,9 +262,20 @@ KeyScriptSource::ReadResult KeyScriptSource::read(char* buffer, std::size_t capa
     return {count, {}};
   }
   for (;;) {
+    if (!seekable) {
+      // A read of a named pipe that no writer has opened yet would find its
+      // end at once. Poll waits instead: for a writer and its bytes, or for
+      // the last writer to close (the end). Signals end the wait as they end
+      // the program.
+      pollfd ready{descriptor, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        return {0, std::strerror(errno)};
+      }
+    }
     const ssize_t count = ::read(descriptor, buffer, capacity);
     if (count >= 0) return {static_cast<std::size_t>(count), {}};
-    if (errno != EINTR) return {0, std::strerror(errno)};
+    if (errno != EINTR && errno != EAGAIN) return {0, std::strerror(errno)};
   }
 }
 
