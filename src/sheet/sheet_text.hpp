@@ -1,0 +1,43 @@
+#pragma once
+
+// The winding sheet as text: Spanish lines for people, and the stable keys of
+// its JSON object and CSV columns for programs. All text is UTF-8. Numbers
+// for programs carry 12 significant digits, written by whole-number
+// arithmetic so that every build (the browser's included) writes the same
+// digits; numbers for people carry the decimals a builder can use, with a
+// point, as the program's screens write them.
+
+#include <string>
+
+#include "sheet/winding_sheet.hpp"
+
+namespace dalmoret {
+
+// The one line every output carries: these are estimates, and from what.
+std::string sheetAssumptions(const WindingSheet& sheet);
+
+// A warning for people: what is wrong and what to do about it.
+std::string warningSentence(const WindingSheet& sheet, SheetWarning warning);
+
+// Program form: 12 significant digits, trailing zeros dropped, fixed form
+// from 1e-5 to below 1e15, else "1.5e+20"; 0 for zero.
+void appendNumber(std::string& out, double value);
+// People form: `decimals` places after the point (large values as appendNumber).
+void appendFixed(std::string& out, double value, int decimals);
+
+// The plain form's section, its title "HOJA DE BOBINADO" first, every line
+// ended by a line feed.
+void appendSheetPlain(const WindingSheet& sheet, std::string& out);
+// The title and a one-line reason for a design that has no sheet.
+void appendNoSheetPlain(const std::string& reason, std::string& out);
+
+// The "sheet" object's value: {"frequency":50,...,"warnings":["lowOutput"]}.
+void appendSheetJson(const WindingSheet& sheet, std::string& out);
+
+// The sheet's CSV columns: names (each with a comma before it), values
+// (likewise; an absent value is empty), and the empty columns of no sheet.
+void appendSheetCsvHeader(std::string& out);
+void appendSheetCsv(const WindingSheet& sheet, std::string& out);
+void appendNoSheetCsv(std::string& out);
+
+}  // namespace dalmoret

@@ -1,0 +1,304 @@
+#include "sheet/winding_sheet.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace dalmoret {
+
+namespace {
+
+constexpr double kStacking = 0.95;
+constexpr double kSteelKgPerMm3 = 7.65e-6;
+constexpr double kCopperOhmMm2PerM = 0.017241;
+constexpr double kCopperPerKelvin = 0.00393;
+constexpr double kHotCelsius = 75;
+constexpr double kColdCelsius = 20;
+constexpr double kCopperGPerCm3 = 8.89;
+constexpr double kNominalTolerance = 0.99;  // a wire may be 1 % under the required diameter
+constexpr double kThickestStrandMm = 5.00;
+constexpr double kThickWireMm = 2.5;
+constexpr double kSaturationT = 1.5;
+constexpr double kHotK = 60;
+constexpr double kExtraLowV = 50;
+
+// Nominal diameters of enamelled round wire (mm): the R40 preferred numbers
+// from 0.050 to 5.00.
+constexpr double kWireDiameters[] = {
+    0.050, 0.053, 0.056, 0.060, 0.063, 0.067, 0.071, 0.075, 0.080, 0.085, 0.090, 0.095,
+    0.100, 0.106, 0.112, 0.118, 0.125, 0.132, 0.140, 0.150, 0.160, 0.170, 0.180, 0.190,
+    0.200, 0.212, 0.224, 0.236, 0.250, 0.265, 0.280, 0.300, 0.315, 0.335, 0.355, 0.375,
+    0.400, 0.425, 0.450, 0.475, 0.500, 0.530, 0.560, 0.600, 0.630, 0.670, 0.710, 0.750,
+    0.800, 0.850, 0.900, 0.950, 1.00,  1.06,  1.12,  1.18,  1.25,  1.32,  1.40,  1.50,
+    1.60,  1.70,  1.80,  1.90,  2.00,  2.12,  2.24,  2.36,  2.50,  2.65,  2.80,  3.00,
+    3.15,  3.35,  3.55,  3.75,  4.00,  4.25,  4.50,  4.75,  5.00,
+};
+
+// Standard wire gauge 0 to 44 (mm).
+constexpr std::array<double, 45> kSwgDiameters = {
+    8.230, 7.620, 7.010, 6.401, 5.893, 5.385, 4.877, 4.470, 4.064, 3.658, 3.251, 2.946,
+    2.642, 2.337, 2.032, 1.829, 1.626, 1.422, 1.219, 1.016, 0.914, 0.813, 0.711, 0.610,
+    0.559, 0.508, 0.457, 0.417, 0.376, 0.345, 0.315, 0.295, 0.274, 0.254, 0.234, 0.213,
+    0.193, 0.173, 0.152, 0.132, 0.122, 0.112, 0.102, 0.091, 0.081,
+};
+
+constexpr int kLargestAwg = 40;
+
+// Losses of ordinary 0.5 mm silicon steel at 50 Hz: B (T) and W/kg.
+constexpr double kLossInductionT[] = {0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 1.1, 1.2, 1.3, 1.4, 1.5};
+constexpr double kLossWPerKg[] = {0.86, 1.16, 1.47, 1.82, 2.20, 2.60, 3.06, 3.57, 4.14, 4.79, 5.52};
+constexpr double kLossSlopeAboveTable = 7.3;  // W/kg per T, the last segment extended
+constexpr double kLossFrequencyExponent = 1.3;
+
+// Fuse ratings (A); above 100 A there is none.
+constexpr double kFuses[] = {0.032, 0.04,  0.05, 0.063, 0.08, 0.1, 0.125, 0.16, 0.2,
+                             0.25,  0.315, 0.4,  0.5,   0.63, 0.8, 1,     1.25, 1.6,
+                             2,     2.5,   3.15, 4,     5,    6.3, 8,     10,   12.5,
+                             16,    20,    25,   31.5,  40,   50,  63,    80,   100};
+
+double awgDiameter(int gauge) { return 0.127 * std::pow(92.0, (36.0 - gauge) / 39.0); }
+
+// The diameters of AWG 0 to 40, worked out once.
+const std::array<double, kLargestAwg + 1>& awgDiameters() {
+  static const std::array<double, kLargestAwg + 1> diameters = [] {
+    std::array<double, kLargestAwg + 1> table{};
+    for (int gauge = 0; gauge <= kLargestAwg; ++gauge) {
+      table[static_cast<std::size_t>(gauge)] = awgDiameter(gauge);
+    }
+    return table;
+  }();
+  return diameters;
+}
+
+double wireArea(double diameter) { return std::numbers::pi / 4 * diameter * diameter; }
+
+// The smallest nominal diameter not below 0.99 times `required`; `required`
+// is at most 5.00 / 0.99 here.
+double nominalDiameter(double required) {
+  const double least = kNominalTolerance * required;
+  for (double diameter : kWireDiameters) {
+    if (diameter >= least) return diameter;
+  }
+  return kThickestStrandMm;
+}
+
+// The largest gauge whose diameter is not below `least`, none when even the
+// thickest is.
+template <std::size_t count>
+std::optional<double> gaugeFor(const std::array<double, count>& diameters, double least) {
+  for (std::size_t gauge = count; gauge-- > 0;) {
+    if (diameters[gauge] >= least) return static_cast<double>(gauge);
+  }
+  return std::nullopt;
+}
+
+double enamelledDiameter(double diameter) {
+  const double enamel =
+      diameter <= 1 ? 0.062 * std::pow(diameter, 0.56) : 0.062 + 0.0115 * (diameter - 1);
+  return diameter + enamel;
+}
+
+// The wire of one winding: its required diameter, strands and gauges.
+void chooseWire(SheetWinding& winding, double shownDiameter, double section) {
+  winding.requiredDiameter = std::max(shownDiameter, std::sqrt(4 * section / std::numbers::pi));
+  const double least = kNominalTolerance * winding.requiredDiameter;
+  double strands = 1;
+  if (least > kThickestStrandMm) {
+    // The smallest k with least / sqrt(k) <= 5.00: start from the estimate
+    // and step until the test itself agrees.
+    strands = std::ceil(least / kThickestStrandMm * (least / kThickestStrandMm));
+    while (least / std::sqrt(strands) > kThickestStrandMm) strands += 1;
+    while (strands > 1 && least / std::sqrt(strands - 1) <= kThickestStrandMm) strands -= 1;
+  }
+  winding.strands = strands;
+  const double strandRequired = winding.requiredDiameter / std::sqrt(strands);
+  winding.wireDiameter = nominalDiameter(strandRequired);
+  winding.overallDiameter = enamelledDiameter(winding.wireDiameter);
+  winding.awg = gaugeFor(awgDiameters(), kNominalTolerance * strandRequired);
+  winding.swg = gaugeFor(kSwgDiameters, kNominalTolerance * strandRequired);
+}
+
+// Turns per layer, layers and build across a winding width.
+void layWinding(SheetWinding& winding, double widthMm) {
+  const double across = winding.strands * winding.overallDiameter;
+  winding.turnsPerLayer = std::max(1.0, std::floor(widthMm / across));
+  winding.layers = std::ceil(winding.turns / winding.turnsPerLayer);
+  winding.build = winding.layers * winding.overallDiameter;
+}
+
+// Mean turn round a rectangular core of a x b with square corners at radius r,
+// and what a winding of that mean turn weighs and resists.
+void measureWinding(SheetWinding& winding, double a, double b, double radius) {
+  winding.meanTurn = 2 * (a + b) + 8 * radius;
+  winding.length = winding.turns * winding.meanTurn / 1000;
+  const double copperArea = winding.strands * wireArea(winding.wireDiameter);
+  winding.resistance20 = kCopperOhmMm2PerM * winding.length / copperArea;
+  winding.resistanceHot =
+      winding.resistance20 * (1 + kCopperPerKelvin * (kHotCelsius - kColdCelsius));
+  winding.copperMass = kCopperGPerCm3 * winding.length * copperArea;
+}
+
+// W/kg of the steel at 50 Hz.
+double steelLoss50(double induction) {
+  if (induction < kLossInductionT[0]) {
+    const double ratio = induction / kLossInductionT[0];
+    return kLossWPerKg[0] * ratio * ratio;
+  }
+  constexpr std::size_t kLast = std::size(kLossInductionT) - 1;
+  if (induction > kLossInductionT[kLast]) {
+    return kLossWPerKg[kLast] + kLossSlopeAboveTable * (induction - kLossInductionT[kLast]);
+  }
+  std::size_t segment = 0;
+  while (segment + 1 < kLast && induction > kLossInductionT[segment + 1]) ++segment;
+  const double b0 = kLossInductionT[segment];
+  const double b1 = kLossInductionT[segment + 1];
+  const double p0 = kLossWPerKg[segment];
+  const double p1 = kLossWPerKg[segment + 1];
+  return p0 + (p1 - p0) * (induction - b0) / (b1 - b0);
+}
+
+std::optional<double> fuseFor(double least) {
+  for (double rating : kFuses) {
+    if (rating >= least) return rating;
+  }
+  return std::nullopt;
+}
+
+bool anyTableGap(const DesignValues& design) {
+  DesignValues copy = design;
+  bool found = true;
+  for (bool (*lookUp)(DesignValues&) :
+       {selectPrimaryPower, selectLamination, selectCoreWeight, selectBobbin, selectPrimaryWire}) {
+    found = lookUp(copy) && found;
+  }
+  return !found;
+}
+
+}  // namespace
+
+const char* warningKey(SheetWarning warning) {
+  switch (warning) {
+    case SheetWarning::lowOutput:
+      return "lowOutput";
+    case SheetWarning::windowTight:
+      return "windowTight";
+    case SheetWarning::windowOverfull:
+      return "windowOverfull";
+    case SheetWarning::saturation:
+      return "saturation";
+    case SheetWarning::hot:
+      return "hot";
+    case SheetWarning::tableGap:
+      return "tableGap";
+    case SheetWarning::wireTable:
+      return "wireTable";
+    case SheetWarning::thickWire:
+      return "thickWire";
+    case SheetWarning::dangerousVoltage:
+      return "dangerousVoltage";
+  }
+  return "";
+}
+
+bool hasWindingSheet(const DesignValues& design) {
+  return design.primaryTurns >= 1 && design.primaryVoltage > 0 && design.coreSection > 0 &&
+         design.coreWidth > 0;
+}
+
+WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings settings) {
+  WindingSheet sheet;
+  const double f = settings.frequencyHz;
+  const double vp = design.primaryVoltage;
+  const double vs = design.secondaryVoltage;
+  const double is = design.secondaryCurrent;
+  const double a = design.coreWidth;
+  const double section = design.coreSection;
+  const double np = design.primaryTurns;
+  sheet.frequency = f;
+  sheet.primaryVoltage = vp;
+  sheet.secondaryVoltage = vs;
+  sheet.secondaryCurrent = is;
+
+  // The core: a scrapless E-I lamination for a centre tongue a wide.
+  const double b = 100 * section / a;
+  const double c = a / 2;
+  const double h = 1.5 * a;
+  sheet.coreWidth = a;
+  sheet.stackHeight = b;
+  sheet.windowWidth = c;
+  sheet.windowHeight = h;
+  sheet.laminationWidth = 3 * a;
+  sheet.laminationHeight = 2.5 * a;
+  sheet.ironMass = 6 * a * a * b * kStacking * kSteelKgPerMm3;
+  sheet.fluxDensity = vp / (4.44 * f * kStacking * section * 1e-4 * np);
+
+  // Turns: the secondary's to the nearest whole turn, halves up.
+  SheetWinding& primary = sheet.primary;
+  SheetWinding& secondary = sheet.secondary;
+  primary.turns = np;
+  secondary.turns = std::max(1.0, std::floor(static_cast<double>(design.secondaryTurns) + 0.5));
+
+  chooseWire(primary, design.primaryWireDiameter, design.primaryWireSection);
+  chooseWire(secondary, design.secondaryWireDiameter, design.secondaryWireSection);
+
+  // On the bobbin: the primary inside, the secondary over it.
+  const double width = h - 3;
+  sheet.windingWidth = width;
+  layWinding(primary, width);
+  layWinding(secondary, width);
+  sheet.totalBuild = kBobbinWallMm + primary.build + kInsulationMm + secondary.build + kOuterWrapMm;
+  sheet.windowUse = 100 * sheet.totalBuild / c;
+  sheet.copperFill = 100 *
+                     (primary.turns * primary.strands * wireArea(primary.wireDiameter) +
+                      secondary.turns * secondary.strands * wireArea(secondary.wireDiameter)) /
+                     (c * h);
+  measureWinding(primary, a, b, kBobbinWallMm + primary.build / 2);
+  measureWinding(secondary, a, b,
+                 kBobbinWallMm + primary.build + kInsulationMm + secondary.build / 2);
+
+  // Losses and output, the primary referred to the secondary.
+  const double ratio = secondary.turns / np;
+  const double seriesResistance = secondary.resistanceHot + primary.resistanceHot * ratio * ratio;
+  sheet.copperLoss = is * is * seriesResistance;
+  double steelLoss = steelLoss50(sheet.fluxDensity);
+  if (settings.frequencyHz == kOtherMainsHz) {
+    steelLoss *= std::pow(60.0 / 50.0, kLossFrequencyExponent);
+  }
+  sheet.ironLoss = sheet.ironMass * steelLoss;
+  sheet.noLoadVoltage = vp * ratio;
+  sheet.fullLoadVoltage = sheet.noLoadVoltage - is * seriesResistance;
+  const double v1 = sheet.fullLoadVoltage;
+  const double losses = sheet.copperLoss + sheet.ironLoss;
+  if (v1 > 0) {
+    sheet.regulation = (sheet.noLoadVoltage - v1) / v1 * 100;
+    sheet.compensatedSecondaryTurns = std::ceil(secondary.turns * vs / v1);
+    sheet.efficiency = 100 * v1 * is / (v1 * is + losses);
+  }
+  // The outline box of the core, in cm².
+  const double outlineCm2 = 2 * (3 * a * 2.5 * a + 3 * a * b + 2.5 * a * b) / 100;
+  sheet.temperatureRise = 450 * std::pow(losses / outlineCm2, 0.826);
+
+  sheet.primaryFuse = fuseFor(1.5 * static_cast<double>(design.primaryCurrent));
+  sheet.secondaryFuse = fuseFor(1.25 * is);
+
+  auto warn = [&](SheetWarning warning, bool holds) {
+    if (holds) sheet.warnings |= 1U << static_cast<unsigned>(warning);
+  };
+  warn(SheetWarning::lowOutput, v1 <= 0 || v1 < 0.95 * vs);
+  warn(SheetWarning::windowTight, sheet.windowUse > 90 && sheet.windowUse <= 100);
+  warn(SheetWarning::windowOverfull, sheet.windowUse > 100);
+  warn(SheetWarning::saturation, sheet.fluxDensity > kSaturationT);
+  warn(SheetWarning::hot, sheet.temperatureRise > kHotK);
+  warn(SheetWarning::tableGap, anyTableGap(design));
+  warn(SheetWarning::wireTable,
+       static_cast<double>(design.primaryWireDiameter) <
+           kNominalTolerance *
+               std::sqrt(4 * static_cast<double>(design.primaryWireSection) / std::numbers::pi));
+  warn(SheetWarning::thickWire,
+       primary.wireDiameter > kThickWireMm || secondary.wireDiameter > kThickWireMm);
+  warn(SheetWarning::dangerousVoltage, vp > kExtraLowV || vs > kExtraLowV);
+  return sheet;
+}
+
+}  // namespace dalmoret
