@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -116,6 +117,7 @@ const ModeRow& modeOf(RunMode mode) {
 // "--window", "--window or --terminal", "--window, --terminal or --headless".
 std::string modeNames(ModeSet modes) {
   std::vector<std::string_view> names;
+  names.reserve(kModes.size());
   for (const ModeRow& mode : kModes) {
     if ((mode.bit & modes) != 0) names.push_back(mode.name);
   }
@@ -173,11 +175,13 @@ std::size_t editDistance(std::string_view from, std::string_view to) {
 // begins (--full), or one a slip or two away (--jsno), when just one fits.
 std::optional<std::string_view> likelyName(std::string_view unknown) {
   std::vector<std::string_view> names;
+  names.reserve(kOptions.size() + kModes.size());
   for (const OptionRow& option : kOptions) names.push_back(option.name);
   for (const ModeRow& mode : kModes) names.push_back(mode.name);
   std::vector<std::string_view> begun;
-  std::copy_if(names.begin(), names.end(), std::back_inserter(begun),
-               [&](std::string_view name) { return unknown.size() > 3 && name.starts_with(unknown); });
+  std::copy_if(names.begin(), names.end(), std::back_inserter(begun), [&](std::string_view name) {
+    return unknown.size() > 3 && name.starts_with(unknown);
+  });
   if (begun.size() == 1) return begun.front();
   if (unknown.size() < 5) return std::nullopt;
   std::optional<std::string_view> best;
@@ -209,7 +213,7 @@ std::string quoted(std::string_view text) { return echoValue(text); }
 struct Item {
   const ModeRow* mode = nullptr;
   const OptionRow* option = nullptr;
-  std::string value;  // an option's value, or a value of --calc
+  std::string value;    // an option's value, or a value of --calc
   std::string written;  // as the user wrote it, for messages
 };
 
@@ -231,7 +235,8 @@ Parsed<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
     item.option = optionNamed(name);
     if (item.mode == nullptr && item.option == nullptr) {
       std::string refusal = "unknown option " + quoted(name);
-      if (const auto meant = likelyName(name)) refusal += "; did you mean " + std::string(*meant) + "?";
+      if (const auto meant = likelyName(name))
+        refusal += "; did you mean " + std::string(*meant) + "?";
       return Refusal{refusal};
     }
     const ValueForm form = item.option == nullptr ? ValueForm::none : item.option->form;
@@ -243,14 +248,15 @@ Parsed<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
       // The value is the next argument, whatever it looks like: a key script
       // may well begin with "-". A choice takes it only when it is one.
       const bool next = index + 1 < arguments.size();
-      if (next && (form == ValueForm::separate || isChoice(item.option->value, arguments[index + 1]))) {
+      if (next &&
+          (form == ValueForm::separate || isChoice(item.option->value, arguments[index + 1]))) {
         item.value = arguments[++index];
         item.written += " " + item.value;
       } else if (form == ValueForm::separate) {
         return Refusal{std::string(name) + " needs " + std::string(item.option->value)};
       } else {
-        return Refusal{std::string(name) + " needs one of " + choiceNames(item.option->value) + ": " +
-                       std::string(name) + "=" +
+        return Refusal{std::string(name) + " needs one of " + choiceNames(item.option->value) +
+                       ": " + std::string(name) + "=" +
                        std::string(item.option->value.substr(0, item.option->value.find('|')))};
       }
     }
@@ -287,7 +293,8 @@ Parsed<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
       continue;
     }
     if (mode != nullptr && mode != item.mode) {
-      return Refusal{"choose one of " + std::string(mode->name) + " and " + std::string(item.mode->name)};
+      return Refusal{"choose one of " + std::string(mode->name) + " and " +
+                     std::string(item.mode->name)};
     }
     mode = item.mode;
   }
@@ -323,7 +330,8 @@ Parsed<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
     if ((option.modes & modeBits) == 0) {
       const std::string goesWith = modeNames(option.modes);
       if (mode == nullptr) {
-        const ModeRow& meant = modeOf((option.modes & kCalc) != 0 ? RunMode::calc : RunMode::headless);
+        const ModeRow& meant =
+            modeOf((option.modes & kCalc) != 0 ? RunMode::calc : RunMode::headless);
         return Refusal{std::string(option.name) + " goes with " + goesWith + "; did you mean " +
                        suggestion(meant, items) + "?"};
       }

@@ -102,8 +102,8 @@ int runCommandLine(int argc, char** argv) {
   const std::string pictureDir = defaultPictureDir();
   switch (line.mode) {
     case RunMode::help:
-      std::cout << dalmoret::kUsage << "\nWithout --pictures, the pictures are read from " << pictureDir
-                << "\n";
+      std::cout << dalmoret::kUsage << "\nWithout --pictures, the pictures are read from "
+                << pictureDir << "\n";
       return 0;
     case RunMode::version:
       std::cout << DALMORET_NAME " " DALMORET_VERSION "\n";
