@@ -31,9 +31,10 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
       case KeyScriptReader::Kind::end:
         endRun(kScriptUsedUpStatus, "key script ended");
       case KeyScriptReader::Kind::badScript:
-        endRun(2, "dalmoret: " + next.message);
+        endRun(exitCode(ExitStatus::usage), "dalmoret: " + next.message);
       case KeyScriptReader::Kind::unreadable:
-        endRun(1, "dalmoret: cannot read the key script: " + next.message);
+        endRun(exitCode(ExitStatus::failure),
+               "dalmoret: cannot read the key script: " + next.message);
       case KeyScriptReader::Kind::item:
         break;
     }
@@ -46,7 +47,7 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
           try {
             writeScreenPng(screen, *shotDir + "/" + item.shotName + ".png");
           } catch (const PngError& error) {
-            endRun(1, std::string("dalmoret: ") + error.what());
+            endRun(exitCode(ExitStatus::failure), std::string("dalmoret: ") + error.what());
           }
         }
         return {};
@@ -93,7 +94,7 @@ struct HeadlessOptions {
   std::optional<std::string> pictureDir;
 };
 
-Parsed<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
+Result<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
   HeadlessOptions options;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& name = arguments[index];
@@ -149,15 +150,15 @@ std::string errorScreenPart(const ProgramOutcome& outcome) {
 
 int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
                 ProgramRunner runProgram, std::ostream& out, std::ostream& err) try {
-  const Parsed<HeadlessOptions> parsedOptions = readOptions(arguments);
+  const Result<HeadlessOptions> parsedOptions = readOptions(arguments);
   if (!parsedOptions.ok()) {
     err << "dalmoret: " << parsedOptions.refusal() << "\n" << kHeadlessUsage;
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   const HeadlessOptions& options = parsedOptions.value();
   if (options.help) {
     out << kHeadlessUsage << kHeadlessHelp;
-    return 0;
+    return exitCode(ExitStatus::success);
   }
 
   std::optional<KeyScriptSource> source;
@@ -168,12 +169,12 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     if (opened.outcome == KeyScriptSource::Opening::failed) {
       err << "dalmoret: cannot read the key script " << *options.keysFile << ": " << opened.reason
           << "\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
     if (opened.outcome == KeyScriptSource::Opening::notFileOrPipe) {
       err << "dalmoret: the key script " << *options.keysFile << " is " << opened.reason
           << "; give a plain file or a pipe\n";
-      return 2;
+      return exitCode(ExitStatus::usage);
     }
   }
   KeyScriptReader script(*std::move(source));
@@ -183,12 +184,12 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     const KeyScriptReader::Next checked = script.check();
     if (checked.kind == KeyScriptReader::Kind::badScript) {
       err << "dalmoret: " << checked.message << "\n";
-      return 2;
+      return exitCode(ExitStatus::usage);
     }
     if (checked.kind == KeyScriptReader::Kind::unreadable) {
       err << "dalmoret: cannot read the key script " << options.keysFile.value_or("") << ": "
           << checked.message << "\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
   }
 
@@ -201,7 +202,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     if (error) {
       err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
           << error.message() << "\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
   }
 
@@ -211,7 +212,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   if (error) {
     err << "dalmoret: cannot enter the picture directory " << pictureDir << ": " << error.message()
         << "\n";
-    return 1;
+    return exitCode(ExitStatus::failure);
   }
 
   // Created last, once every option has passed.
@@ -221,7 +222,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     if (error || !std::filesystem::is_directory(shotPath)) {
       err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
           << (error ? error.message() : "not a directory") << "\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
     shotDir = shotPath.string();
   }
@@ -252,17 +253,17 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
       writeScreenPng(view, *shotDir + "/" + std::string(kEndShotName) + ".png");
     } catch (const PngError& failure) {
       err << "dalmoret: " << failure.what() << "\n";
-      if (status == 0) status = 1;
+      if (status == exitCode(ExitStatus::success)) status = exitCode(ExitStatus::failure);
     }
   }
   if (!view.graphics) out << closingScreenLines(view) << std::flush;
-  if (outcome.status != 0 && !outcome.report.empty()) {
+  if (outcome.status != exitCode(ExitStatus::success) && !outcome.report.empty()) {
     err << outcome.report << (outcome.report.back() == '\n' ? "" : "\n");
   }
   return status;
 } catch (const std::bad_alloc&) {
   err << "dalmoret: out of memory\n";
-  return 1;
+  return exitCode(ExitStatus::failure);
 }
 
 int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <utility>
 
+#include "hosts/common/key_names.hpp"
+
 namespace dalmoret {
 namespace {
 
@@ -18,22 +20,6 @@ namespace {
 struct KeyScriptFault {
   std::string message;
 };
-
-struct KeyName {
-  std::string_view name;
-  bool extended;  // code 0 first, then `code` as the scan code
-  int code;
-};
-
-constexpr std::array<KeyName, 25> kKeyNames{{
-    {"Enter", false, 13}, {"Backspace", false, 8}, {"Esc", false, 27}, {"Tab", false, 9},
-    {"Space", false, 32}, {"F1", true, 59},        {"F2", true, 60},   {"F3", true, 61},
-    {"F4", true, 62},     {"F5", true, 63},        {"F6", true, 64},   {"F7", true, 65},
-    {"F8", true, 66},     {"F9", true, 67},        {"F10", true, 68},  {"Home", true, 71},
-    {"Up", true, 72},     {"PgUp", true, 73},      {"Left", true, 75}, {"Right", true, 77},
-    {"End", true, 79},    {"Down", true, 80},      {"PgDn", true, 81}, {"Ins", true, 82},
-    {"Del", true, 83},
-}};
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -104,11 +90,7 @@ ScriptItem namedItem(std::string_view inside) {
     if (sameIgnoringCase(word, "idle")) return idleItem(argument);
   }
   for (const KeyName& key : kKeyNames) {
-    if (!sameIgnoringCase(inside, key.name)) continue;
-    Text text;
-    if (key.extended) text.push_back('\0');
-    text.push_back(static_cast<char>(key.code));
-    return keyItem(text);
+    if (sameIgnoringCase(inside, key.scriptName)) return keyItem(key.key.text());
   }
   throw KeyScriptFault{"unknown key name {" + std::string(inside) + "}"};
 }
@@ -118,13 +100,13 @@ const char* const kNotAKey = "not a key (a control character or broken UTF-8)";
 
 }  // namespace
 
-Parsed<std::optional<ScriptItem>> KeyScriptParser::refuse(const std::string& fault,
+Result<std::optional<ScriptItem>> KeyScriptParser::refuse(const std::string& fault,
                                                           std::int64_t at) {
   refusal = Refusal{faultAt(at, fault)};
   return *refusal;
 }
 
-Parsed<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
+Result<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
   if (refusal) return *refusal;
   const std::int64_t here = position;
   if (!isContinuationByte(byte)) ++position;
@@ -155,7 +137,7 @@ Parsed<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
   return takeUtf8Byte(byte);
 }
 
-Parsed<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
+Result<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
   if (within == Within::openingBraces) {
     // "{{}" is the key "{"; "{{" followed by anything else never closes.
     if (byte != '}') return refuse(kNeverClosed, itemPosition);
@@ -182,7 +164,7 @@ Parsed<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
   }
 }
 
-Parsed<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
+Result<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
   pending.push_back(byte);
   const Utf8Decoded decoded = decodeUtf8(pending);
   if (decoded.status == Utf8Status::truncated) return std::optional<ScriptItem>();
@@ -207,11 +189,11 @@ std::optional<Refusal> KeyScriptParser::finish() const {
   return std::nullopt;
 }
 
-Parsed<std::vector<ScriptItem>> parseKeyScript(std::string_view script) {
+Result<std::vector<ScriptItem>> parseKeyScript(std::string_view script) {
   std::vector<ScriptItem> items;
   KeyScriptParser parser;
   for (const char byte : script) {
-    Parsed<std::optional<ScriptItem>> taken = parser.take(byte);
+    Result<std::optional<ScriptItem>> taken = parser.take(byte);
     if (!taken.ok()) return Refusal{taken.refusal()};
     if (taken.value()) items.push_back(*std::move(taken).value());
   }
@@ -293,7 +275,7 @@ KeyScriptReader::KeyScriptReader(KeyScriptSource script)
 KeyScriptReader::Next KeyScriptReader::next() {
   for (;;) {
     while (bufferStart < bufferEnd) {
-      Parsed<std::optional<ScriptItem>> taken = parser.take(buffer[bufferStart++]);
+      Result<std::optional<ScriptItem>> taken = parser.take(buffer[bufferStart++]);
       if (!taken.ok()) return {Kind::badScript, {}, taken.refusal()};
       if (taken.value()) return {Kind::item, *std::move(taken).value(), {}};
     }

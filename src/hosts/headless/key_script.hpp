@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/parsed.hpp"
+#include "runtime/result.hpp"
 #include "runtime/text.hpp"
 
 namespace dalmoret {
@@ -50,16 +50,16 @@ constexpr std::string_view kEndShotName = "end";
 class KeyScriptParser {
  public:
   // Takes the next byte of the script: the item it completes, if any.
-  Parsed<std::optional<ScriptItem>> take(char byte);
+  Result<std::optional<ScriptItem>> take(char byte);
   // The end of the script: a refusal when it cuts an item short.
   std::optional<Refusal> finish() const;
 
  private:
   enum class Within { nothing, braces, openingBraces, utf8Letter };
 
-  Parsed<std::optional<ScriptItem>> takeWithinBraces(char byte);
-  Parsed<std::optional<ScriptItem>> takeUtf8Byte(char byte);
-  Parsed<std::optional<ScriptItem>> refuse(const std::string& fault, std::int64_t at);
+  Result<std::optional<ScriptItem>> takeWithinBraces(char byte);
+  Result<std::optional<ScriptItem>> takeUtf8Byte(char byte);
+  Result<std::optional<ScriptItem>> refuse(const std::string& fault, std::int64_t at);
 
   Within within = Within::nothing;
   std::int64_t position = 1;      // of the next byte
@@ -69,7 +69,7 @@ class KeyScriptParser {
 };
 
 // The items of a whole script held in memory, or the refusal of its first fault.
-Parsed<std::vector<ScriptItem>> parseKeyScript(std::string_view script);
+Result<std::vector<ScriptItem>> parseKeyScript(std::string_view script);
 
 // Where a script's bytes come from: a text in memory (--keys) or an open
 // plain file or pipe (--keys-file).

@@ -9,47 +9,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "font/font.hpp"
-
 namespace dalmoret {
 namespace {
 
-constexpr int kGlyphSizePx = 8;
-constexpr Rgb kTextForeground{170, 170, 170};
-constexpr Rgb kTextBackground{0, 0, 0};
 // Far beyond any screen; keeps a corrupt file from asking for gigabytes.
 constexpr png_uint_32 kMaxReadPixels = 16u * 1024u * 1024u;
-
-PaletteImage paletteGraphics(const ScreenView& view) {
-  PaletteImage image{kScreenWidthPx, kScreenHeightPx, {}, view.colours};
-  // Colour numbers are 0-3; the mask keeps a stray value from reading past
-  // the four colours.
-  image.indexes.assign(view.pixels, view.pixels + kScreenWidthPx * kScreenHeightPx);
-  for (std::uint8_t& index : image.indexes) index &= 3u;
-  return image;
-}
-
-PaletteImage paletteText(const ScreenView& view) {
-  const int columns = view.textColumns == kMaxTextColumns ? kMaxTextColumns : 40;
-  PaletteImage image{columns * kGlyphSizePx, kTextRows * kGlyphSizePx, {}, {}};
-  image.colours = {kTextBackground, kTextForeground, kTextBackground, kTextBackground};
-  image.indexes.assign(static_cast<std::size_t>(image.widthPx * image.heightPx), 0);
-  const auto& font = glyphFont();
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const Glyph& glyph = font[view.cells[row * kMaxTextColumns + column]];
-      for (int glyphRow = 0; glyphRow < kGlyphSizePx; ++glyphRow) {
-        const int y = row * kGlyphSizePx + glyphRow;
-        for (int bit = 0; bit < kGlyphSizePx; ++bit) {
-          if ((glyph[static_cast<std::size_t>(glyphRow)] & (0x80u >> bit)) == 0) continue;
-          const int x = column * kGlyphSizePx + bit;
-          image.indexes[static_cast<std::size_t>(y * image.widthPx + x)] = 1;
-        }
-      }
-    }
-  }
-  return image;
-}
 
 // libpng reports errors through these; the message goes to the buffer the
 // write was set up with, and nothing is printed.
@@ -123,18 +87,6 @@ std::string failureText(const char* what, const std::string& path, const png_ima
 }
 
 }  // namespace
-
-PaletteImage paletteScreen(const ScreenView& view) {
-  return view.graphics ? paletteGraphics(view) : paletteText(view);
-}
-
-RgbImage renderScreen(const ScreenView& view) {
-  const PaletteImage palette = paletteScreen(view);
-  RgbImage image{palette.widthPx, palette.heightPx, {}};
-  image.pixels.reserve(palette.indexes.size());
-  for (const std::uint8_t index : palette.indexes) image.pixels.push_back(palette.colours[index]);
-  return image;
-}
 
 void writeRgbPng(const RgbImage& image, const std::string& path) {
   static_assert(sizeof(Rgb) == 3, "Rgb must be three packed bytes");
