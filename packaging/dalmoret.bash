@@ -38,7 +38,7 @@ _dalmoret() {
 
   local options
   case "$mode" in
-    --calc) options='--json --csv --all --jobs --help' ;;
+    --calc) options='--json --csv --decimal-comma --all --jobs --help' ;;
     --headless) options='--keys --keys-file --shots --pictures --help' ;;
     --window) options='--fullscreen --scaling= --pictures' ;;
     --terminal) options='--graphics= --pictures' ;;
