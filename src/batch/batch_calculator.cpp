@@ -168,10 +168,9 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
     const long number = lineNumber++;
     if (line.size() <= kLongestLine && isSkippedLine(line)) continue;
     const Parsed<BatchInputs> inputs =
-        line.size() > kLongestLine
-            ? Refusal{translate("the line is longer than {1} characters",
-                                {std::to_string(kLongestLine)})}
-            : parseDesignLine(line);
+        line.size() > kLongestLine ? Refusal{translate("the line is longer than {1} characters",
+                                                       {std::to_string(kLongestLine)})}
+                                   : parseDesignLine(line);
     if (!inputs.ok()) {
       block.messages += kName;
       block.messages +=
@@ -278,8 +277,8 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
   }
   const Options& options = parsed.value();
   auto failedWrite = [&](int error) {
-    errors << kName
-           << translate("the results could not be written: {1}", {systemMessage(error)}) << "\n";
+    errors << kName << translate("the results could not be written: {1}", {systemMessage(error)})
+           << "\n";
     return 1;
   };
   if (options.help) {

@@ -239,8 +239,8 @@ void BatchFormatter::appendNote(std::size_t step, const DesignValues& design,
                       (note[open + 1] == '1' || note[open + 1] == '2');
     out.append(note.substr(0, slot ? open : note.size()));
     if (!slot) break;
-    const float value = design.*(note[open + 1] == '1' ? kDesignSteps[step].key
-                                                       : kDesignSteps[step].field);
+    const float value =
+        design.*(note[open + 1] == '1' ? kDesignSteps[step].key : kDesignSteps[step].field);
     appendNumber(value, noteDecimal, out);
     note.remove_prefix(open + 3);
   }

@@ -181,7 +181,7 @@ Parsed<BatchInputs> parseInFull(std::string_view line) {
     return designOf({separated.value(), Decimals::point});
   }
   const Reading decimalCommas{splitAtBlanks(line), Decimals::pointOrComma};
-  const Parsed<BatchInputs> design = designOf(decimalCommas);
+  Parsed<BatchInputs> design = designOf(decimalCommas);
   if (design.ok() || !separated.ok() || !designOf({separated.value(), Decimals::point}).ok()) {
     return design;
   }

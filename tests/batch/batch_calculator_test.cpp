@@ -98,8 +98,9 @@ TEST(BatchCalculator, PlainFailureShowsInitialDataTheErrorAndTheTableGaps) {
       "Potencia               24 VA\n"
       "Error 11: Detectada divisi\u00f3n por 0\n"
       // The look-ups before the failing step found no row for a core width of 24.49.
-      "Note: no table row holds coreWidth 24.494898, so laminationNumber stays 0\n"
-      "Note: no table row holds laminationNumber 0, so coreWeight stays 0\n",
+      "Note: the lamination table has no row for a core width of 24.494898 mm; "
+      "\"Laminacion Nro\" stays 0\n"
+      "Note: the weight table has no row for lamination number 0; \"Peso en Kgs\" stays 0\n",
       divisionByZero.output);
 
   // Error 6 has no message of its own.
@@ -164,7 +165,8 @@ TEST(BatchCalculator, EveryLineStartsFromAFreshRecord) {
   EXPECT_EQ(1, run.status);
   EXPECT_TRUE(
       run.output.ends_with("Potencia               499 VA\nError 11: Detectada divisi\u00f3n "
-                           "por 0\nNote: no table row holds power 499, so primaryPower stays 0\n"))
+                           "por 0\nNote: the efficiency table has no row for a power of 499 VA; "
+                           "\"Potencia Primario\" stays 0\n"))
       << run.output;
 }
 
@@ -186,11 +188,12 @@ TEST(BatchCalculator, AcceptsBlanksCommasAndLeadingZeros) {
   // A decimal goes into the design as the single the screens show.
   const CalcRun decimal = runCalc({"230", "12", "0,5"});
   EXPECT_EQ(0, decimal.status);
-  EXPECT_TRUE(decimal.output.starts_with("DATOS INICIALES\n"
-                                         "Tension Primario       230 V\n"
-                                         "Tension Secundario     12 V\n"
-                                         "Corriente Secundario   .5 A\n"
-                                         "Potencia               6 VA\n"))
+  EXPECT_TRUE(
+      decimal.output.starts_with("DATOS INICIALES\n"
+                                 "Tension Primario       230 V\n"
+                                 "Tension Secundario     12 V\n"
+                                 "Corriente Secundario   .5 A\n"
+                                 "Potencia               6 VA\n"))
       << decimal.output;
   EXPECT_EQ(decimal.output, runCalc({}, "230;12;0,5\n").output);
   EXPECT_TRUE(runCalc({"--json", "230,12,0.5"}).output.starts_with("{\"input\":[230,12,0.5],"));
