@@ -8,6 +8,7 @@
 
 #include "hosts/common/closing_lines.hpp"
 #include "hosts/headless/png_file.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -107,7 +108,7 @@ Result<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
     if (name == "--keys-file") target = &options.keysFile;
     if (name == "--shots") target = &options.shotDir;
     if (name == "--pictures") target = &options.pictureDir;
-    if (target == nullptr) return Refusal{"unknown option '" + name + "'"};
+    if (target == nullptr) return Refusal{"unknown option '" + printableText(name) + "'"};
     if (target->has_value()) return Refusal{name + " is given twice"};
     if (index + 1 == arguments.size()) return Refusal{name + " needs a value"};
     *target = arguments[++index];
@@ -167,13 +168,13 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   } else {
     const KeyScriptSource::Opened opened = KeyScriptSource::open(*options.keysFile, source);
     if (opened.outcome == KeyScriptSource::Opening::failed) {
-      err << "dalmoret: cannot read the key script " << *options.keysFile << ": " << opened.reason
-          << "\n";
+      err << "dalmoret: cannot read the key script " << printableText(*options.keysFile) << ": "
+          << opened.reason << "\n";
       return exitCode(ExitStatus::failure);
     }
     if (opened.outcome == KeyScriptSource::Opening::notFileOrPipe) {
-      err << "dalmoret: the key script " << *options.keysFile << " is " << opened.reason
-          << "; give a plain file or a pipe\n";
+      err << "dalmoret: the key script " << printableText(*options.keysFile) << " is "
+          << opened.reason << "; give a plain file or a pipe\n";
       return exitCode(ExitStatus::usage);
     }
   }
@@ -187,8 +188,8 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
       return exitCode(ExitStatus::usage);
     }
     if (checked.kind == KeyScriptReader::Kind::unreadable) {
-      err << "dalmoret: cannot read the key script " << options.keysFile.value_or("") << ": "
-          << checked.message << "\n";
+      err << "dalmoret: cannot read the key script " << printableText(options.keysFile.value_or(""))
+          << ": " << checked.message << "\n";
       return exitCode(ExitStatus::failure);
     }
   }
@@ -200,7 +201,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   if (options.shotDir) {
     shotPath = std::filesystem::absolute(*options.shotDir, error);
     if (error) {
-      err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
+      err << "dalmoret: cannot use the shot directory " << printableText(*options.shotDir) << ": "
           << error.message() << "\n";
       return exitCode(ExitStatus::failure);
     }
@@ -210,8 +211,8 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   const std::string pictureDir = options.pictureDir.value_or(defaultPictureDir);
   std::filesystem::current_path(pictureDir, error);
   if (error) {
-    err << "dalmoret: cannot enter the picture directory " << pictureDir << ": " << error.message()
-        << "\n";
+    err << "dalmoret: cannot enter the picture directory " << printableText(pictureDir) << ": "
+        << error.message() << "\n";
     return exitCode(ExitStatus::failure);
   }
 
@@ -220,7 +221,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   if (options.shotDir) {
     std::filesystem::create_directories(shotPath, error);
     if (error || !std::filesystem::is_directory(shotPath)) {
-      err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
+      err << "dalmoret: cannot use the shot directory " << printableText(*options.shotDir) << ": "
           << (error ? error.message() : "not a directory") << "\n";
       return exitCode(ExitStatus::failure);
     }

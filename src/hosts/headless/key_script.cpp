@@ -1,6 +1,7 @@
 #include "hosts/headless/key_script.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "hosts/common/key_names.hpp"
+#include "runtime/printable.hpp"
 
 namespace dalmoret {
 namespace {
@@ -42,7 +44,7 @@ ScriptItem keyItem(Text key) { return {ScriptItemKind::key, std::move(key), {}, 
 
 ScriptItem shotItem(std::string_view name) {
   if (name.empty()) throw KeyScriptFault{"{shot NAME} needs a name"};
-  const std::string quoted = "shot name \"" + std::string(name) + "\"";
+  const std::string quoted = "shot name \"" + printableText(name) + "\"";
   for (const char character : name) {
     const auto byte = static_cast<unsigned char>(character);
     if (character == '/' || character == '\\' || byte < 32 || byte == 127) {
@@ -64,7 +66,7 @@ ScriptItem shotItem(std::string_view name) {
 
 ScriptItem idleItem(std::string_view count) {
   if (count.empty()) throw KeyScriptFault{"{idle N} needs a number of polls"};
-  const std::string item = "{idle " + std::string(count) + "}";
+  const std::string item = "{idle " + printableText(count) + "}";
   std::int64_t polls = 0;
   for (const char character : count) {
     if (character < '0' || character > '9') {
@@ -92,7 +94,7 @@ ScriptItem namedItem(std::string_view inside) {
   for (const KeyName& key : kKeyNames) {
     if (sameIgnoringCase(inside, key.scriptName)) return keyItem(key.key.text());
   }
-  throw KeyScriptFault{"unknown key name {" + std::string(inside) + "}"};
+  throw KeyScriptFault{"unknown key name {" + printableText(inside) + "}"};
 }
 
 const char* const kNeverClosed = "'{' is never closed";
@@ -171,7 +173,9 @@ Result<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
   if (decoded.status == Utf8Status::malformed) return refuse(kNotAKey, itemPosition);
   within = Within::nothing;
   const int code = codeOfUnicode(decoded.character);
-  if (code < 0) return refuse("\"" + pending + "\" is not a code page 437 character", itemPosition);
+  if (code < 0)
+    return refuse("\"" + printableText(pending) + "\" is not a code page 437 character",
+                  itemPosition);
   return std::optional(keyItem(Text(1, static_cast<char>(static_cast<unsigned char>(code)))));
 }
 
@@ -228,7 +232,8 @@ KeyScriptSource::Opened KeyScriptSource::open(const std::string& path,
                                               std::optional<KeyScriptSource>& source) {
   if (path.find('\0') != std::string::npos) return {Opening::failed, "a code 0 in the name"};
   // Non-blocking, so that a device or a pipe nobody writes to cannot stall
-  // the opening; reads block again below.
+  // the opening. A plain file is then read blocking; a pipe stays
+  // non-blocking and each read waits in poll (see read).
   KeyScriptSource opened;
   opened.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (opened.descriptor < 0) return {Opening::failed, std::strerror(errno)};
@@ -238,11 +243,13 @@ KeyScriptSource::Opened KeyScriptSource::open(const std::string& path,
     return {Opening::notFileOrPipe,
             S_ISDIR(status.st_mode) ? "a directory" : "neither a plain file nor a pipe"};
   }
-  const int flags = ::fcntl(opened.descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(opened.descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return {Opening::failed, std::strerror(errno)};
-  }
   opened.seekable = S_ISREG(status.st_mode);
+  if (opened.seekable) {
+    const int flags = ::fcntl(opened.descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(opened.descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      return {Opening::failed, std::strerror(errno)};
+    }
+  }
   source = std::move(opened);
   return {Opening::opened, {}};
 }
@@ -255,9 +262,20 @@ KeyScriptSource::ReadResult KeyScriptSource::read(char* buffer, std::size_t capa
     return {count, {}};
   }
   for (;;) {
+    if (!seekable) {
+      // A read of a named pipe that no writer has opened yet would find its
+      // end at once. Poll waits instead: for a writer and its bytes, or for
+      // the last writer to close (the end). Signals end the wait as they end
+      // the program.
+      pollfd ready{descriptor, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        return {0, std::strerror(errno)};
+      }
+    }
     const ssize_t count = ::read(descriptor, buffer, capacity);
     if (count >= 0) return {static_cast<std::size_t>(count), {}};
-    if (errno != EINTR) return {0, std::strerror(errno)};
+    if (errno != EINTR && errno != EAGAIN) return {0, std::strerror(errno)};
   }
 }
 

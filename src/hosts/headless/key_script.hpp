@@ -95,6 +95,9 @@ class KeyScriptSource {
     std::size_t count;    // 0 at the end of the script
     std::string failure;  // empty unless the read failed
   };
+  // Waits for bytes as a pipe's reader does; a named pipe that no writer
+  // has opened yet is waited on until one does, and ends when its last
+  // writer closes it.
   ReadResult read(char* buffer, std::size_t capacity);
 
   // Whether the script can be read a second time from its start (a text or a

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "runtime/printable.hpp"
+
 namespace dalmoret {
 namespace {
 
@@ -62,7 +64,7 @@ bool encodePalettePng(std::FILE* file, const PaletteImage& image, const std::uin
 }
 
 std::string systemFailure(const std::string& path) {
-  return "cannot write " + path + ": " + std::strerror(errno);
+  return "cannot write " + printableText(path) + ": " + std::strerror(errno);
 }
 
 // A new file beside `path`, created for writing without following any link;
@@ -83,7 +85,7 @@ int createBeside(const std::string& path, std::string& temporaryPath) {
 
 std::string failureText(const char* what, const std::string& path, const png_image& image) {
   std::string reason = image.message[0] != '\0' ? image.message : "unknown error";
-  return std::string(what) + " " + path + ": " + reason;
+  return std::string(what) + " " + printableText(path) + ": " + reason;
 }
 
 }  // namespace
@@ -92,7 +94,8 @@ void writeRgbPng(const RgbImage& image, const std::string& path) {
   static_assert(sizeof(Rgb) == 3, "Rgb must be three packed bytes");
   if (image.widthPx <= 0 || image.heightPx <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.widthPx * image.heightPx)) {
-    throw PngError("cannot write " + path + ": the image has no pixels or a wrong size");
+    throw PngError("cannot write " + printableText(path) +
+                   ": the image has no pixels or a wrong size");
   }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -130,7 +133,7 @@ void writeScreenPng(const ScreenView& view, const std::string& path) {
   char encodingFailure[kFailureSize] = "";
   const bool encoded = encodePalettePng(file, image, packed.data(), rowBytes, encodingFailure);
   std::string failure;
-  if (!encoded) failure = "cannot write " + path + ": " + encodingFailure;
+  if (!encoded) failure = "cannot write " + printableText(path) + ": " + encodingFailure;
   if (std::fclose(file) != 0 && failure.empty()) failure = systemFailure(path);
   if (failure.empty() && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
     failure = systemFailure(path);
@@ -151,7 +154,7 @@ RgbImage readRgbPng(const std::string& path) {
   }
   if (png.width == 0 || png.height == 0 || png.width > kMaxReadPixels / png.height) {
     png_image_free(&png);
-    throw PngError("cannot read " + path + ": the image is too large");
+    throw PngError("cannot read " + printableText(path) + ": the image is too large");
   }
   png.format = PNG_FORMAT_RGB;
   RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};

@@ -17,6 +17,7 @@
 #include "hosts/window/window_keys.hpp"
 #include "hosts/window/window_scaler.hpp"
 #include "runtime/exit_status.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -498,14 +499,15 @@ Result<WindowOptions> readWindowOptions(const std::vector<std::string>& argument
     } else if (argument.starts_with(kScalingPrefix)) {
       const std::string name = argument.substr(kScalingPrefix.size());
       if (!scalingNamed(name, options.scaling)) {
-        return Refusal{"unknown scaling '" + name + "'; use sharp, nearest or square"};
+        return Refusal{"unknown scaling '" + printableText(name) +
+                       "'; use sharp, nearest or square"};
       }
     } else if (argument == "--pictures") {
       if (options.pictureDir) return Refusal{"--pictures is given twice"};
       if (index + 1 == arguments.size()) return Refusal{"--pictures needs a directory"};
       options.pictureDir = arguments[++index];
     } else {
-      return Refusal{"unknown option '" + argument + "'"};
+      return Refusal{"unknown option '" + printableText(argument) + "'"};
     }
   }
   return options;
@@ -535,11 +537,12 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
   // The picture files are read from the working directory.
   if (options.pictureDir) {
     if (::chdir(options.pictureDir->c_str()) != 0) {
-      std::cerr << "dalmoret: cannot enter the picture directory " << *options.pictureDir << "\n";
+      std::cerr << "dalmoret: cannot enter the picture directory "
+                << printableText(*options.pictureDir) << "\n";
       return exitCode(ExitStatus::failure);
     }
   } else if (!defaultPictureDir.empty() && ::chdir(defaultPictureDir.c_str()) != 0) {
-    std::cerr << "dalmoret: cannot enter the picture directory " << defaultPictureDir
+    std::cerr << "dalmoret: cannot enter the picture directory " << printableText(defaultPictureDir)
               << "; using the working directory\n";
   }
 
