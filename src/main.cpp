@@ -5,6 +5,7 @@
 //   dalmoret --terminal      in this terminal, failing when there is none
 //   dalmoret --headless ...  keys from a script, screens as PNG files
 //   dalmoret --calc ...      designs computed without a screen
+//   dalmoret --sheet-html .. the winding sheet of a design as an HTML page
 //
 // The mode may stand anywhere on the command line; every other argument goes,
 // in its order, to the mode's own options.
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "batch/batch_calculator.hpp"
+#include "batch/sheet_page.hpp"
 #include "hosts/headless/headless_host.hpp"
 #if DALMORET_WITH_TERMINAL
 #include "hosts/terminal/terminal_host.hpp"
@@ -38,7 +40,8 @@ const char* const kUsage =
     "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]\n"
     "       dalmoret --terminal [--graphics=auto|kitty|sixel|iterm|blocks] [--pictures DIR]\n"
     "       dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n"
-    "       dalmoret --calc [--json | --csv] [--all] [--jobs N] [V1 V2 I]\n"
+    "       dalmoret --calc [--json | --csv] [--all] [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n"
+    "       dalmoret --sheet-html [--hz 60] V1 V2 I > hoja.html\n"
     "       dalmoret --help\n"
     "       dalmoret --version\n"
     "\n"
@@ -58,9 +61,13 @@ const char* const kUsage =
     "  --json       with --calc: one JSON object per design\n"
     "  --csv        with --calc: a header row, then one row per design\n"
     "  --all        with --calc: also the values the result screens leave out\n"
-    "  --jobs N     with --calc: compute a large input on N threads\n";
+    "  --sheet      with --calc: also the winding sheet of each design (wires,\n"
+    "               layers, losses, output under load, fuses, warnings)\n"
+    "  --hz 60      with --sheet or --sheet-html: for 60 Hz mains (default 50)\n"
+    "  --jobs N     with --calc: compute a large input on N threads\n"
+    "  --sheet-html the winding sheet of one design as a printable HTML page\n";
 
-enum class RunMode { chosenByMachine, window, terminal, headless, calc, help, version };
+enum class RunMode { chosenByMachine, window, terminal, headless, calc, sheetHtml, help, version };
 
 struct CommandLine {
   RunMode mode = RunMode::chosenByMachine;
@@ -73,10 +80,9 @@ struct ModeFlag {
 };
 
 constexpr ModeFlag kModeFlags[] = {
-    {"--window", RunMode::window},
-    {"--terminal", RunMode::terminal},
-    {"--headless", RunMode::headless},
-    {"--calc", RunMode::calc},
+    {"--window", RunMode::window},        {"--terminal", RunMode::terminal},
+    {"--headless", RunMode::headless},    {"--calc", RunMode::calc},
+    {"--sheet-html", RunMode::sheetHtml},
 };
 
 // Options whose next argument is their value, never a mode.
@@ -188,6 +194,8 @@ int runCommandLine(int argc, char** argv) {
       return 0;
     case RunMode::calc:
       return dalmoret::runBatchCalculator(line.options, STDIN_FILENO, STDOUT_FILENO, std::cerr);
+    case RunMode::sheetHtml:
+      return dalmoret::runSheetPage(line.options, STDOUT_FILENO, std::cerr);
     case RunMode::headless:
       return dalmoret::runHeadless(line.options, pictureDir, dalmoret::runProgramOnHost);
     case RunMode::window:
