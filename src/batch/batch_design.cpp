@@ -1,9 +1,11 @@
 #include "batch/batch_design.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -77,20 +79,14 @@ Parsed<BatchInputs> parseInFull(std::string_view line) {
 }  // namespace
 
 std::string echoValue(std::string_view value) {
-  static constexpr char kHexDigits[] = "0123456789abcdef";
-  std::string shown = "'";
-  for (std::size_t index = 0; index < value.size() && index < kLongestEcho; ++index) {
-    const auto code = static_cast<unsigned char>(value[index]);
-    if (code >= 0x20 && code < 0x7f && code != '\\') {
-      shown += static_cast<char>(code);
-    } else {
-      shown += "\\x";
-      shown += kHexDigits[code >> 4];
-      shown += kHexDigits[code & 0xf];
-    }
+  std::size_t cut = std::min(value.size(), kLongestEcho);
+  // Not inside a letter: back to its first byte (a UTF-8 letter has at most
+  // three more).
+  for (int back = 0; back < 3 && cut > 0 && cut < value.size(); ++back) {
+    if ((static_cast<unsigned char>(value[cut]) & 0xC0u) != 0x80u) break;
+    --cut;
   }
-  if (value.size() > kLongestEcho) shown += "...";
-  return shown + "'";
+  return "'" + printableText(value.substr(0, cut)) + (cut < value.size() ? "...'" : "'");
 }
 
 Parsed<BatchInputs> parseDesignLine(std::string_view line) {

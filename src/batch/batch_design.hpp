@@ -26,8 +26,8 @@ struct BatchInputs {
 // what is wrong in a sentence.
 Parsed<BatchInputs> parseDesignLine(std::string_view line);
 
-// A refused value as it may be shown on standard error: bytes that are not
-// printable ASCII appear as \xNN, and a long value is cut.
+// A refused value as it may be shown on standard error, in quotes: made
+// printable (printableText), and a long value cut.
 std::string echoValue(std::string_view value);
 
 struct BatchDesign {

@@ -47,8 +47,29 @@ inline ScaledFloor scaleExactly(std::uint64_t significand, int binaryExponent, i
   if (powerOfTen < 0 || powerOfTen >= static_cast<int>(kPowersOfFive.size()) || shift <= -128) {
     return scaleExactlyFarOut(significand, binaryExponent, powerOfTen);
   }
-  const Uint128 product =
-      Uint128{significand} * kPowersOfFive[static_cast<std::size_t>(powerOfTen)];
+  const std::uint64_t factor = kPowersOfFive[static_cast<std::size_t>(powerOfTen)];
+#if defined(__wasm__)
+  // WebAssembly has no 128-bit product and no 128-bit shift; their library
+  // routines would cost more than the rest of the scaling. A significand
+  // below 2^32 times the two halves of the factor gives the product in two
+  // 64-bit words instead.
+  if (significand >> 32 == 0) {
+    const std::uint64_t lowPart = significand * (factor & 0xffffffffu);
+    const std::uint64_t highPart = significand * (factor >> 32);
+    const std::uint64_t low = lowPart + (highPart << 32);
+    const std::uint64_t high = (highPart >> 32) + (low < lowPart ? 1 : 0);
+    if (shift >= 0) return {shift >= 64 ? 0 : low << shift, true};
+    const int right = -shift;
+    if (right >= 64) {
+      const int inHigh = right - 64;
+      const std::uint64_t highCut = inHigh == 0 ? 0 : high & ((std::uint64_t{1} << inHigh) - 1);
+      return {inHigh >= 64 ? 0 : high >> inHigh, low == 0 && highCut == 0};
+    }
+    const std::uint64_t value = (low >> right) | (high << (64 - right));
+    return {value, (low & ((std::uint64_t{1} << right) - 1)) == 0};
+  }
+#endif
+  const Uint128 product = Uint128{significand} * factor;
   if (shift >= 0) return {static_cast<std::uint64_t>(product << shift), true};
   const Uint128 cut = product & ((Uint128{1} << -shift) - 1);
   return {static_cast<std::uint64_t>(product >> -shift), cut == 0};

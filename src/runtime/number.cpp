@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "runtime/decimal_scaling.hpp"
@@ -249,6 +250,54 @@ long double withSixtyFourBitSignificand(long double value) {
   return value;
 }
 
+int bitWidth128(Uint128 value) {
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  return high != 0 ? 64 + bitWidth(high) : bitWidth(static_cast<std::uint64_t>(value));
+}
+
+// significant * 10^power rounded to a 64-bit significand (nearest, ties to
+// even) and then to a double, in whole numbers: what strtold and
+// withSixtyFourBitSignificand give where long double is wider, without
+// their software arithmetic. Covers 10^-18 to 10^19, where the digits and
+// the scaled value fit 128 bits; else nothing.
+std::optional<double> scaledWithSixtyFourBits(std::uint64_t significant, long long power) {
+  constexpr int kSignificandBits = 64;
+  if (power < -18 || power > 19) return std::nullopt;
+  const auto decimals = static_cast<int>(std::llabs(power));
+  const Uint128 powerOfTen = Uint128{kPowersOfFive[static_cast<std::size_t>(decimals)]} << decimals;
+  // The value is scaled * 2^exponent, plus a part cut off when inexact.
+  Uint128 scaled = significant;
+  int exponent = 0;
+  bool inexact = false;
+  if (power >= 0) {
+    scaled *= powerOfTen;  // below 10^18 * 10^19 < 2^124
+  } else {
+    // The numerator fills 127 bits; a divisor below 2^60 leaves 66 or more.
+    const int shift = 127 - bitWidth128(scaled);
+    const Uint128 numerator = scaled << shift;
+    scaled = numerator / powerOfTen;
+    inexact = numerator % powerOfTen != 0;
+    exponent = -shift;
+  }
+  const int width = bitWidth128(scaled);
+  if (width > kSignificandBits) {
+    const int cut = width - kSignificandBits;
+    const Uint128 dropped = scaled & ((Uint128{1} << cut) - 1);
+    const Uint128 half = Uint128{1} << (cut - 1);
+    scaled >>= cut;
+    exponent += cut;
+    if (dropped > half || (dropped == half && (inexact || (scaled & 1) != 0))) {
+      ++scaled;
+      if (bitWidth128(scaled) > kSignificandBits) {  // carried to 2^64
+        scaled >>= 1;
+        ++exponent;
+      }
+    }
+  }
+  // Converting the 64 bits rounds them to the double, ties to even.
+  return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(scaled)), exponent);
+}
+
 }  // namespace
 
 Extended textValue(const Text& text) {
@@ -319,6 +368,9 @@ Extended textValue(const Text& text) {
     const long double scale = kExactPowersOfTen[static_cast<std::size_t>(std::llabs(power))];
     const auto digits = static_cast<long double>(significant);
     extended = power >= 0 ? digits * scale : digits / scale;
+  } else if (const std::optional<double> scaled =
+                 kExactScaling ? std::nullopt : scaledWithSixtyFourBits(significant, power)) {
+    extended = *scaled;
   } else {
     // Written without a decimal point, so the locale's point does not matter.
     const std::string cleaned = std::to_string(significant) + "e" + std::to_string(power);

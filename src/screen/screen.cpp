@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "font/font.hpp"
+#include "host/cga_palette.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -16,25 +17,6 @@ constexpr std::uint8_t kTextColour = 3;
 constexpr std::uint8_t kBlankCell = ' ';
 constexpr PixelPosition kScreenCentre{kScreenWidthPx / 2, kScreenHeightPx / 2};
 
-constexpr std::array<Rgb, 16> kStandardColours{{
-    {0, 0, 0},        // black
-    {0, 0, 170},      // blue
-    {0, 170, 0},      // green
-    {0, 170, 170},    // cyan
-    {170, 0, 0},      // red
-    {170, 0, 170},    // magenta
-    {170, 85, 0},     // brown
-    {170, 170, 170},  // light grey
-    {85, 85, 85},     // dark grey
-    {85, 85, 255},    // light blue
-    {85, 255, 85},    // light green
-    {85, 255, 255},   // light cyan
-    {255, 85, 85},    // light red
-    {255, 85, 255},   // light magenta
-    {255, 255, 85},   // yellow
-    {255, 255, 255},  // white
-}};
-
 // Colours 1-3 of each palette in their normal forms; the light forms are the
 // same numbers plus 8.
 constexpr std::array<std::array<int, 3>, 2> kPaletteColours{{
@@ -42,8 +24,8 @@ constexpr std::array<std::array<int, 3>, 2> kPaletteColours{{
     {3, 5, 7},  // palette 1: cyan, magenta, light grey
 }};
 constexpr int kLightOffset = 8;
-constexpr int kBlack = 0;
-constexpr int kLightGrey = 7;
+constexpr int kBlack = static_cast<int>(CgaColour::black);
+constexpr int kLightGrey = static_cast<int>(CgaColour::lightGrey);
 
 ScreenState theScreen;
 
@@ -138,7 +120,7 @@ ScreenState& screenState() { return theScreen; }
 
 void markScreenChanged() { ++theScreen.generation; }
 
-Rgb standardColour(int number) { return kStandardColours[static_cast<std::size_t>(number & 15)]; }
+Rgb standardColour(int number) { return kCgaColours[static_cast<std::size_t>(number & 15)]; }
 
 // In text mode colours 1-3 all show light grey and colour 0 black, the way
 // the text screen is shown.

@@ -331,6 +331,14 @@ TEST(TextValue, RoundsToDoubleBeforeTheStore) {
   // Digits past the 18th are dropped: this reads as the midpoint 2^53 + 1
   // exactly, and the tie goes to the even 2^53.
   EXPECT_EQ(textValue("9007199254740993.0001"), static_cast<Extended>(0x1p53));
+  // Where long double is wider than 64 bits, powers of ten from -18 to 19
+  // are scaled in whole numbers and the others by the library: both ends of
+  // that range and beyond, with 17 and 18 digits.
+  for (const char* text :
+       {"0.123456789012345678", "1234567890123456.78E-34", "1E-18", "1E-19", "987654321098765432E2",
+        "98765432109876543E3", "1E19", "1E20", "0.000000000000000000999999999999999999"}) {
+    EXPECT_EQ(textValue(text), static_cast<Extended>(std::strtod(text, nullptr))) << text;
+  }
 }
 
 TEST(TextValue, BeyondTheDoubleRangeIsError6) {

@@ -12,28 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "host/cga_palette.hpp"
 #include "hosts/headless/png_file.hpp"
 
 namespace dalmoret::terminal_picture {
-
-inline const std::array<Rgb, 16> kStandardColours{{
-    {0, 0, 0},
-    {0, 0, 170},
-    {0, 170, 0},
-    {0, 170, 170},
-    {170, 0, 0},
-    {170, 0, 170},
-    {170, 85, 0},
-    {170, 170, 170},
-    {85, 85, 85},
-    {85, 85, 255},
-    {85, 255, 85},
-    {85, 255, 255},
-    {255, 85, 85},
-    {255, 85, 255},
-    {255, 255, 85},
-    {255, 255, 255},
-}};
 
 inline Rgb nearestStandardColour(Rgb colour) {
   const auto distance = [&](Rgb other) {
@@ -42,8 +24,8 @@ inline Rgb nearestStandardColour(Rgb colour) {
     const int blue = colour.blue - other.blue;
     return red * red + green * green + blue * blue;
   };
-  Rgb nearest = kStandardColours[0];
-  for (const Rgb candidate : kStandardColours) {
+  Rgb nearest = kCgaColours[0];
+  for (const Rgb candidate : kCgaColours) {
     if (distance(candidate) < distance(nearest)) nearest = candidate;
   }
   return nearest;
@@ -63,7 +45,7 @@ inline Area areaNotBlack(const RgbImage& image) {
   for (int y = 0; y < image.heightPx; ++y) {
     for (int x = 0; x < image.widthPx; ++x) {
       const Rgb pixel = image.pixels[static_cast<std::size_t>(y * image.widthPx + x)];
-      if (nearestStandardColour(pixel) == kStandardColours[0]) continue;
+      if (nearestStandardColour(pixel) == kCgaColours[0]) continue;
       left = std::min(left, x);
       right = std::max(right, x);
       top = std::min(top, y);

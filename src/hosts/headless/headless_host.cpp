@@ -8,6 +8,7 @@
 
 #include "hosts/common/closing_lines.hpp"
 #include "hosts/headless/png_file.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -31,9 +32,10 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
       case KeyScriptReader::Kind::end:
         endRun(kScriptUsedUpStatus, "key script ended");
       case KeyScriptReader::Kind::badScript:
-        endRun(2, "dalmoret: " + next.message);
+        endRun(exitCode(ExitStatus::usage), "dalmoret: " + next.message);
       case KeyScriptReader::Kind::unreadable:
-        endRun(1, "dalmoret: cannot read the key script: " + next.message);
+        endRun(exitCode(ExitStatus::failure),
+               "dalmoret: cannot read the key script: " + next.message);
       case KeyScriptReader::Kind::item:
         break;
     }
@@ -46,7 +48,7 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
           try {
             writeScreenPng(screen, *shotDir + "/" + item.shotName + ".png");
           } catch (const PngError& error) {
-            endRun(1, std::string("dalmoret: ") + error.what());
+            endRun(exitCode(ExitStatus::failure), std::string("dalmoret: ") + error.what());
           }
         }
         return {};
@@ -93,7 +95,7 @@ struct HeadlessOptions {
   std::optional<std::string> pictureDir;
 };
 
-Parsed<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
+Result<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
   HeadlessOptions options;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& name = arguments[index];
@@ -106,7 +108,7 @@ Parsed<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
     if (name == "--keys-file") target = &options.keysFile;
     if (name == "--shots") target = &options.shotDir;
     if (name == "--pictures") target = &options.pictureDir;
-    if (target == nullptr) return Refusal{"unknown option '" + name + "'"};
+    if (target == nullptr) return Refusal{"unknown option '" + printableText(name) + "'"};
     if (target->has_value()) return Refusal{name + " is given twice"};
     if (index + 1 == arguments.size()) return Refusal{name + " needs a value"};
     *target = arguments[++index];
@@ -149,15 +151,15 @@ std::string errorScreenPart(const ProgramOutcome& outcome) {
 
 int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
                 ProgramRunner runProgram, std::ostream& out, std::ostream& err) try {
-  const Parsed<HeadlessOptions> parsedOptions = readOptions(arguments);
+  const Result<HeadlessOptions> parsedOptions = readOptions(arguments);
   if (!parsedOptions.ok()) {
     err << "dalmoret: " << parsedOptions.refusal() << "\n" << kHeadlessUsage;
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   const HeadlessOptions& options = parsedOptions.value();
   if (options.help) {
     out << kHeadlessUsage << kHeadlessHelp;
-    return 0;
+    return exitCode(ExitStatus::success);
   }
 
   std::optional<KeyScriptSource> source;
@@ -166,14 +168,14 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   } else {
     const KeyScriptSource::Opened opened = KeyScriptSource::open(*options.keysFile, source);
     if (opened.outcome == KeyScriptSource::Opening::failed) {
-      err << "dalmoret: cannot read the key script " << *options.keysFile << ": " << opened.reason
-          << "\n";
-      return 1;
+      err << "dalmoret: cannot read the key script " << printableText(*options.keysFile) << ": "
+          << opened.reason << "\n";
+      return exitCode(ExitStatus::failure);
     }
     if (opened.outcome == KeyScriptSource::Opening::notFileOrPipe) {
-      err << "dalmoret: the key script " << *options.keysFile << " is " << opened.reason
-          << "; give a plain file or a pipe\n";
-      return 2;
+      err << "dalmoret: the key script " << printableText(*options.keysFile) << " is "
+          << opened.reason << "; give a plain file or a pipe\n";
+      return exitCode(ExitStatus::usage);
     }
   }
   KeyScriptReader script(*std::move(source));
@@ -183,12 +185,12 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     const KeyScriptReader::Next checked = script.check();
     if (checked.kind == KeyScriptReader::Kind::badScript) {
       err << "dalmoret: " << checked.message << "\n";
-      return 2;
+      return exitCode(ExitStatus::usage);
     }
     if (checked.kind == KeyScriptReader::Kind::unreadable) {
-      err << "dalmoret: cannot read the key script " << options.keysFile.value_or("") << ": "
-          << checked.message << "\n";
-      return 1;
+      err << "dalmoret: cannot read the key script " << printableText(options.keysFile.value_or(""))
+          << ": " << checked.message << "\n";
+      return exitCode(ExitStatus::failure);
     }
   }
 
@@ -199,9 +201,9 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   if (options.shotDir) {
     shotPath = std::filesystem::absolute(*options.shotDir, error);
     if (error) {
-      err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
+      err << "dalmoret: cannot use the shot directory " << printableText(*options.shotDir) << ": "
           << error.message() << "\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
   }
 
@@ -209,9 +211,9 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   const std::string pictureDir = options.pictureDir.value_or(defaultPictureDir);
   std::filesystem::current_path(pictureDir, error);
   if (error) {
-    err << "dalmoret: cannot enter the picture directory " << pictureDir << ": " << error.message()
-        << "\n";
-    return 1;
+    err << "dalmoret: cannot enter the picture directory " << printableText(pictureDir) << ": "
+        << error.message() << "\n";
+    return exitCode(ExitStatus::failure);
   }
 
   // Created last, once every option has passed.
@@ -219,9 +221,9 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   if (options.shotDir) {
     std::filesystem::create_directories(shotPath, error);
     if (error || !std::filesystem::is_directory(shotPath)) {
-      err << "dalmoret: cannot use the shot directory " << *options.shotDir << ": "
+      err << "dalmoret: cannot use the shot directory " << printableText(*options.shotDir) << ": "
           << (error ? error.message() : "not a directory") << "\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
     shotDir = shotPath.string();
   }
@@ -252,17 +254,17 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
       writeScreenPng(view, *shotDir + "/" + std::string(kEndShotName) + ".png");
     } catch (const PngError& failure) {
       err << "dalmoret: " << failure.what() << "\n";
-      if (status == 0) status = 1;
+      if (status == exitCode(ExitStatus::success)) status = exitCode(ExitStatus::failure);
     }
   }
   if (!view.graphics) out << closingScreenLines(view) << std::flush;
-  if (outcome.status != 0 && !outcome.report.empty()) {
+  if (outcome.status != exitCode(ExitStatus::success) && !outcome.report.empty()) {
     err << outcome.report << (outcome.report.back() == '\n' ? "" : "\n");
   }
   return status;
 } catch (const std::bad_alloc&) {
   err << "dalmoret: out of memory\n";
-  return 1;
+  return exitCode(ExitStatus::failure);
 }
 
 int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,

@@ -8,6 +8,7 @@
 
 #include "host/host.hpp"
 #include "hosts/headless/key_script.hpp"
+#include "runtime/exit_status.hpp"
 
 namespace dalmoret {
 
@@ -33,7 +34,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
 class HeadlessHost final : public Host {
  public:
   // Status of ProgramEnd when the script is used up.
-  static constexpr int kScriptUsedUpStatus = 3;
+  static constexpr int kScriptUsedUpStatus = exitCode(ExitStatus::scriptEnded);
 
   // Shots go to `shotDir`; without one, shots are skipped (their polls still
   // see no key).

@@ -1,6 +1,7 @@
 #include "hosts/headless/key_script.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <utility>
 
+#include "hosts/common/key_names.hpp"
+#include "runtime/printable.hpp"
+
 namespace dalmoret {
 namespace {
 
@@ -18,22 +22,6 @@ namespace {
 struct KeyScriptFault {
   std::string message;
 };
-
-struct KeyName {
-  std::string_view name;
-  bool extended;  // code 0 first, then `code` as the scan code
-  int code;
-};
-
-constexpr std::array<KeyName, 25> kKeyNames{{
-    {"Enter", false, 13}, {"Backspace", false, 8}, {"Esc", false, 27}, {"Tab", false, 9},
-    {"Space", false, 32}, {"F1", true, 59},        {"F2", true, 60},   {"F3", true, 61},
-    {"F4", true, 62},     {"F5", true, 63},        {"F6", true, 64},   {"F7", true, 65},
-    {"F8", true, 66},     {"F9", true, 67},        {"F10", true, 68},  {"Home", true, 71},
-    {"Up", true, 72},     {"PgUp", true, 73},      {"Left", true, 75}, {"Right", true, 77},
-    {"End", true, 79},    {"Down", true, 80},      {"PgDn", true, 81}, {"Ins", true, 82},
-    {"Del", true, 83},
-}};
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -56,7 +44,7 @@ ScriptItem keyItem(Text key) { return {ScriptItemKind::key, std::move(key), {}, 
 
 ScriptItem shotItem(std::string_view name) {
   if (name.empty()) throw KeyScriptFault{"{shot NAME} needs a name"};
-  const std::string quoted = "shot name \"" + std::string(name) + "\"";
+  const std::string quoted = "shot name \"" + printableText(name) + "\"";
   for (const char character : name) {
     const auto byte = static_cast<unsigned char>(character);
     if (character == '/' || character == '\\' || byte < 32 || byte == 127) {
@@ -78,7 +66,7 @@ ScriptItem shotItem(std::string_view name) {
 
 ScriptItem idleItem(std::string_view count) {
   if (count.empty()) throw KeyScriptFault{"{idle N} needs a number of polls"};
-  const std::string item = "{idle " + std::string(count) + "}";
+  const std::string item = "{idle " + printableText(count) + "}";
   std::int64_t polls = 0;
   for (const char character : count) {
     if (character < '0' || character > '9') {
@@ -104,13 +92,9 @@ ScriptItem namedItem(std::string_view inside) {
     if (sameIgnoringCase(word, "idle")) return idleItem(argument);
   }
   for (const KeyName& key : kKeyNames) {
-    if (!sameIgnoringCase(inside, key.name)) continue;
-    Text text;
-    if (key.extended) text.push_back('\0');
-    text.push_back(static_cast<char>(key.code));
-    return keyItem(text);
+    if (sameIgnoringCase(inside, key.scriptName)) return keyItem(key.key.text());
   }
-  throw KeyScriptFault{"unknown key name {" + std::string(inside) + "}"};
+  throw KeyScriptFault{"unknown key name {" + printableText(inside) + "}"};
 }
 
 const char* const kNeverClosed = "'{' is never closed";
@@ -118,13 +102,13 @@ const char* const kNotAKey = "not a key (a control character or broken UTF-8)";
 
 }  // namespace
 
-Parsed<std::optional<ScriptItem>> KeyScriptParser::refuse(const std::string& fault,
+Result<std::optional<ScriptItem>> KeyScriptParser::refuse(const std::string& fault,
                                                           std::int64_t at) {
   refusal = Refusal{faultAt(at, fault)};
   return *refusal;
 }
 
-Parsed<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
+Result<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
   if (refusal) return *refusal;
   const std::int64_t here = position;
   if (!isContinuationByte(byte)) ++position;
@@ -155,7 +139,7 @@ Parsed<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
   return takeUtf8Byte(byte);
 }
 
-Parsed<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
+Result<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
   if (within == Within::openingBraces) {
     // "{{}" is the key "{"; "{{" followed by anything else never closes.
     if (byte != '}') return refuse(kNeverClosed, itemPosition);
@@ -182,14 +166,16 @@ Parsed<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
   }
 }
 
-Parsed<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
+Result<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
   pending.push_back(byte);
   const Utf8Decoded decoded = decodeUtf8(pending);
   if (decoded.status == Utf8Status::truncated) return std::optional<ScriptItem>();
   if (decoded.status == Utf8Status::malformed) return refuse(kNotAKey, itemPosition);
   within = Within::nothing;
   const int code = codeOfUnicode(decoded.character);
-  if (code < 0) return refuse("\"" + pending + "\" is not a code page 437 character", itemPosition);
+  if (code < 0)
+    return refuse("\"" + printableText(pending) + "\" is not a code page 437 character",
+                  itemPosition);
   return std::optional(keyItem(Text(1, static_cast<char>(static_cast<unsigned char>(code)))));
 }
 
@@ -207,11 +193,11 @@ std::optional<Refusal> KeyScriptParser::finish() const {
   return std::nullopt;
 }
 
-Parsed<std::vector<ScriptItem>> parseKeyScript(std::string_view script) {
+Result<std::vector<ScriptItem>> parseKeyScript(std::string_view script) {
   std::vector<ScriptItem> items;
   KeyScriptParser parser;
   for (const char byte : script) {
-    Parsed<std::optional<ScriptItem>> taken = parser.take(byte);
+    Result<std::optional<ScriptItem>> taken = parser.take(byte);
     if (!taken.ok()) return Refusal{taken.refusal()};
     if (taken.value()) items.push_back(*std::move(taken).value());
   }
@@ -246,7 +232,8 @@ KeyScriptSource::Opened KeyScriptSource::open(const std::string& path,
                                               std::optional<KeyScriptSource>& source) {
   if (path.find('\0') != std::string::npos) return {Opening::failed, "a code 0 in the name"};
   // Non-blocking, so that a device or a pipe nobody writes to cannot stall
-  // the opening; reads block again below.
+  // the opening. A plain file is then read blocking; a pipe stays
+  // non-blocking and each read waits in poll (see read).
   KeyScriptSource opened;
   opened.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (opened.descriptor < 0) return {Opening::failed, std::strerror(errno)};
@@ -256,11 +243,13 @@ KeyScriptSource::Opened KeyScriptSource::open(const std::string& path,
     return {Opening::notFileOrPipe,
             S_ISDIR(status.st_mode) ? "a directory" : "neither a plain file nor a pipe"};
   }
-  const int flags = ::fcntl(opened.descriptor, F_GETFL);
-  if (flags < 0 || ::fcntl(opened.descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return {Opening::failed, std::strerror(errno)};
-  }
   opened.seekable = S_ISREG(status.st_mode);
+  if (opened.seekable) {
+    const int flags = ::fcntl(opened.descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(opened.descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      return {Opening::failed, std::strerror(errno)};
+    }
+  }
   source = std::move(opened);
   return {Opening::opened, {}};
 }
@@ -273,9 +262,20 @@ KeyScriptSource::ReadResult KeyScriptSource::read(char* buffer, std::size_t capa
     return {count, {}};
   }
   for (;;) {
+    if (!seekable) {
+      // A read of a named pipe that no writer has opened yet would find its
+      // end at once. Poll waits instead: for a writer and its bytes, or for
+      // the last writer to close (the end). Signals end the wait as they end
+      // the program.
+      pollfd ready{descriptor, POLLIN, 0};
+      if (::poll(&ready, 1, -1) < 0) {
+        if (errno == EINTR) continue;
+        return {0, std::strerror(errno)};
+      }
+    }
     const ssize_t count = ::read(descriptor, buffer, capacity);
     if (count >= 0) return {static_cast<std::size_t>(count), {}};
-    if (errno != EINTR) return {0, std::strerror(errno)};
+    if (errno != EINTR && errno != EAGAIN) return {0, std::strerror(errno)};
   }
 }
 
@@ -293,7 +293,7 @@ KeyScriptReader::KeyScriptReader(KeyScriptSource script)
 KeyScriptReader::Next KeyScriptReader::next() {
   for (;;) {
     while (bufferStart < bufferEnd) {
-      Parsed<std::optional<ScriptItem>> taken = parser.take(buffer[bufferStart++]);
+      Result<std::optional<ScriptItem>> taken = parser.take(buffer[bufferStart++]);
       if (!taken.ok()) return {Kind::badScript, {}, taken.refusal()};
       if (taken.value()) return {Kind::item, *std::move(taken).value(), {}};
     }

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/parsed.hpp"
+#include "runtime/result.hpp"
 #include "runtime/text.hpp"
 
 namespace dalmoret {
@@ -50,16 +50,16 @@ constexpr std::string_view kEndShotName = "end";
 class KeyScriptParser {
  public:
   // Takes the next byte of the script: the item it completes, if any.
-  Parsed<std::optional<ScriptItem>> take(char byte);
+  Result<std::optional<ScriptItem>> take(char byte);
   // The end of the script: a refusal when it cuts an item short.
   std::optional<Refusal> finish() const;
 
  private:
   enum class Within { nothing, braces, openingBraces, utf8Letter };
 
-  Parsed<std::optional<ScriptItem>> takeWithinBraces(char byte);
-  Parsed<std::optional<ScriptItem>> takeUtf8Byte(char byte);
-  Parsed<std::optional<ScriptItem>> refuse(const std::string& fault, std::int64_t at);
+  Result<std::optional<ScriptItem>> takeWithinBraces(char byte);
+  Result<std::optional<ScriptItem>> takeUtf8Byte(char byte);
+  Result<std::optional<ScriptItem>> refuse(const std::string& fault, std::int64_t at);
 
   Within within = Within::nothing;
   std::int64_t position = 1;      // of the next byte
@@ -69,7 +69,7 @@ class KeyScriptParser {
 };
 
 // The items of a whole script held in memory, or the refusal of its first fault.
-Parsed<std::vector<ScriptItem>> parseKeyScript(std::string_view script);
+Result<std::vector<ScriptItem>> parseKeyScript(std::string_view script);
 
 // Where a script's bytes come from: a text in memory (--keys) or an open
 // plain file or pipe (--keys-file).
@@ -95,6 +95,9 @@ class KeyScriptSource {
     std::size_t count;    // 0 at the end of the script
     std::string failure;  // empty unless the read failed
   };
+  // Waits for bytes as a pipe's reader does; a named pipe that no writer
+  // has opened yet is waited on until one does, and ends when its last
+  // writer closes it.
   ReadResult read(char* buffer, std::size_t capacity);
 
   // Whether the script can be read a second time from its start (a text or a

@@ -9,47 +9,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "font/font.hpp"
+#include "runtime/printable.hpp"
 
 namespace dalmoret {
 namespace {
 
-constexpr int kGlyphSizePx = 8;
-constexpr Rgb kTextForeground{170, 170, 170};
-constexpr Rgb kTextBackground{0, 0, 0};
 // Far beyond any screen; keeps a corrupt file from asking for gigabytes.
 constexpr png_uint_32 kMaxReadPixels = 16u * 1024u * 1024u;
-
-PaletteImage paletteGraphics(const ScreenView& view) {
-  PaletteImage image{kScreenWidthPx, kScreenHeightPx, {}, view.colours};
-  // Colour numbers are 0-3; the mask keeps a stray value from reading past
-  // the four colours.
-  image.indexes.assign(view.pixels, view.pixels + kScreenWidthPx * kScreenHeightPx);
-  for (std::uint8_t& index : image.indexes) index &= 3u;
-  return image;
-}
-
-PaletteImage paletteText(const ScreenView& view) {
-  const int columns = view.textColumns == kMaxTextColumns ? kMaxTextColumns : 40;
-  PaletteImage image{columns * kGlyphSizePx, kTextRows * kGlyphSizePx, {}, {}};
-  image.colours = {kTextBackground, kTextForeground, kTextBackground, kTextBackground};
-  image.indexes.assign(static_cast<std::size_t>(image.widthPx * image.heightPx), 0);
-  const auto& font = glyphFont();
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const Glyph& glyph = font[view.cells[row * kMaxTextColumns + column]];
-      for (int glyphRow = 0; glyphRow < kGlyphSizePx; ++glyphRow) {
-        const int y = row * kGlyphSizePx + glyphRow;
-        for (int bit = 0; bit < kGlyphSizePx; ++bit) {
-          if ((glyph[static_cast<std::size_t>(glyphRow)] & (0x80u >> bit)) == 0) continue;
-          const int x = column * kGlyphSizePx + bit;
-          image.indexes[static_cast<std::size_t>(y * image.widthPx + x)] = 1;
-        }
-      }
-    }
-  }
-  return image;
-}
 
 // libpng reports errors through these; the message goes to the buffer the
 // write was set up with, and nothing is printed.
@@ -98,7 +64,7 @@ bool encodePalettePng(std::FILE* file, const PaletteImage& image, const std::uin
 }
 
 std::string systemFailure(const std::string& path) {
-  return "cannot write " + path + ": " + std::strerror(errno);
+  return "cannot write " + printableText(path) + ": " + std::strerror(errno);
 }
 
 // A new file beside `path`, created for writing without following any link;
@@ -119,28 +85,17 @@ int createBeside(const std::string& path, std::string& temporaryPath) {
 
 std::string failureText(const char* what, const std::string& path, const png_image& image) {
   std::string reason = image.message[0] != '\0' ? image.message : "unknown error";
-  return std::string(what) + " " + path + ": " + reason;
+  return std::string(what) + " " + printableText(path) + ": " + reason;
 }
 
 }  // namespace
-
-PaletteImage paletteScreen(const ScreenView& view) {
-  return view.graphics ? paletteGraphics(view) : paletteText(view);
-}
-
-RgbImage renderScreen(const ScreenView& view) {
-  const PaletteImage palette = paletteScreen(view);
-  RgbImage image{palette.widthPx, palette.heightPx, {}};
-  image.pixels.reserve(palette.indexes.size());
-  for (const std::uint8_t index : palette.indexes) image.pixels.push_back(palette.colours[index]);
-  return image;
-}
 
 void writeRgbPng(const RgbImage& image, const std::string& path) {
   static_assert(sizeof(Rgb) == 3, "Rgb must be three packed bytes");
   if (image.widthPx <= 0 || image.heightPx <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.widthPx * image.heightPx)) {
-    throw PngError("cannot write " + path + ": the image has no pixels or a wrong size");
+    throw PngError("cannot write " + printableText(path) +
+                   ": the image has no pixels or a wrong size");
   }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -178,7 +133,7 @@ void writeScreenPng(const ScreenView& view, const std::string& path) {
   char encodingFailure[kFailureSize] = "";
   const bool encoded = encodePalettePng(file, image, packed.data(), rowBytes, encodingFailure);
   std::string failure;
-  if (!encoded) failure = "cannot write " + path + ": " + encodingFailure;
+  if (!encoded) failure = "cannot write " + printableText(path) + ": " + encodingFailure;
   if (std::fclose(file) != 0 && failure.empty()) failure = systemFailure(path);
   if (failure.empty() && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
     failure = systemFailure(path);
@@ -199,7 +154,7 @@ RgbImage readRgbPng(const std::string& path) {
   }
   if (png.width == 0 || png.height == 0 || png.width > kMaxReadPixels / png.height) {
     png_image_free(&png);
-    throw PngError("cannot read " + path + ": the image is too large");
+    throw PngError("cannot read " + printableText(path) + ": the image is too large");
   }
   png.format = PNG_FORMAT_RGB;
   RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};

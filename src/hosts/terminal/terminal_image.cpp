@@ -12,9 +12,7 @@
 namespace dalmoret {
 namespace {
 
-constexpr int kGlyphPx = 8;
 constexpr int kSixelBandPx = 6;
-constexpr std::uint8_t kTextGrey = 170;
 
 // Owners of libchafa's reference-counted objects.
 struct ConfigUnref {
@@ -47,80 +45,80 @@ std::string cursorAt(const ImagePlacement& placement) {
 
 ChafaPixelMode pixelModeOf(ImageProtocol protocol) {
   switch (protocol) {
-    case ImageProtocol::kKitty:
+    case ImageProtocol::kitty:
       return CHAFA_PIXEL_MODE_KITTY;
-    case ImageProtocol::kSixel:
+    case ImageProtocol::sixel:
       return CHAFA_PIXEL_MODE_SIXELS;
-    case ImageProtocol::kIterm:
+    case ImageProtocol::iterm:
       return CHAFA_PIXEL_MODE_ITERM2;
   }
   return CHAFA_PIXEL_MODE_SYMBOLS;
 }
 
 // For each pixel of the screen area, the screen pixel it shows.
-std::vector<int> sourceIndexes(int shown_px, int source_px) {
-  std::vector<int> indexes(static_cast<std::size_t>(std::max(0, shown_px)));
-  for (int index = 0; index < shown_px; ++index) {
+std::vector<int> sourceIndexes(int shownPx, int sourcePx) {
+  std::vector<int> indexes(static_cast<std::size_t>(std::max(0, shownPx)));
+  for (int index = 0; index < shownPx; ++index) {
     indexes[static_cast<std::size_t>(index)] = static_cast<int>(
-        (static_cast<std::int64_t>(2 * index + 1) * source_px) / (2 * std::int64_t{shown_px}));
+        (static_cast<std::int64_t>(2 * index + 1) * sourcePx) / (2 * std::int64_t{shownPx}));
   }
   return indexes;
 }
 
 Rgb sourcePixel(const ScreenView& view, int x, int y) {
   if (view.graphics) return view.colours[view.pixels[y * kScreenWidthPx + x] & 3];
-  const std::uint8_t code = view.cells[(y / kGlyphPx) * kMaxTextColumns + x / kGlyphPx];
-  const std::uint8_t row = glyphFont()[code][static_cast<std::size_t>(y % kGlyphPx)];
-  const bool on = ((row >> (kGlyphPx - 1 - x % kGlyphPx)) & 1) != 0;
-  return on ? Rgb{kTextGrey, kTextGrey, kTextGrey} : Rgb{0, 0, 0};
+  const std::uint8_t code = view.cells[(y / kCellPx) * kMaxTextColumns + x / kCellPx];
+  const std::uint8_t row = glyphFont()[code][static_cast<std::size_t>(y % kCellPx)];
+  const bool on = ((row >> (kCellPx - 1 - x % kCellPx)) & 1) != 0;
+  return on ? kTextGrey : kMarginBlack;
 }
 
 }  // namespace
 
 ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol protocol,
-                          int largestWidth_px, int largestHeight_px) {
-  if (cell.width_px <= 0 || cell.height_px <= 0) return {};
-  const int usableRows = protocol == ImageProtocol::kSixel ? size.rows - 1 : size.rows;
+                          int largestWidthPx, int largestHeightPx) {
+  if (cell.widthPx <= 0 || cell.heightPx <= 0) return {};
+  const int usableRows = protocol == ImageProtocol::sixel ? size.rows - 1 : size.rows;
   if (size.columns <= 0 || usableRows <= 0) return {};
-  const std::int64_t available_w = std::int64_t{size.columns} * cell.width_px;
-  std::int64_t available_h = std::int64_t{usableRows} * cell.height_px;
+  const std::int64_t available_w = std::int64_t{size.columns} * cell.widthPx;
+  std::int64_t available_h = std::int64_t{usableRows} * cell.heightPx;
   // A sixel image is drawn in bands of six pixel rows; a last band cut short
   // is left out.
-  if (protocol == ImageProtocol::kSixel) available_h -= available_h % kSixelBandPx;
-  std::int64_t width = std::min({available_w, available_h * 4 / 3, std::int64_t{largestWidth_px},
-                                 std::int64_t{largestHeight_px} * 4 / 3});
+  if (protocol == ImageProtocol::sixel) available_h -= available_h % kSixelBandPx;
+  std::int64_t width = std::min({available_w, available_h * 4 / 3, std::int64_t{largestWidthPx},
+                                 std::int64_t{largestHeightPx} * 4 / 3});
   if (width < kSmallestImageWidthPx) return {};
   const std::int64_t height = width * 3 / 4;
   ImagePlacement placement;
-  placement.columns = static_cast<int>((width + cell.width_px - 1) / cell.width_px);
-  placement.rows = static_cast<int>((height + cell.height_px - 1) / cell.height_px);
+  placement.columns = static_cast<int>((width + cell.widthPx - 1) / cell.widthPx);
+  placement.rows = static_cast<int>((height + cell.heightPx - 1) / cell.heightPx);
   placement.left = (size.columns - placement.columns) / 2;
   placement.top = (usableRows - placement.rows) / 2;
-  placement.width_px = placement.columns * cell.width_px;
-  placement.height_px = placement.rows * cell.height_px;
-  placement.screenWidth_px = static_cast<int>(width);
-  placement.screenHeight_px = static_cast<int>(height);
+  placement.widthPx = placement.columns * cell.widthPx;
+  placement.heightPx = placement.rows * cell.heightPx;
+  placement.screenWidthPx = static_cast<int>(width);
+  placement.screenHeightPx = static_cast<int>(height);
   // A sixel image is as high as its whole bands; libchafa would squeeze a
   // taller one into them.
-  if (protocol == ImageProtocol::kSixel) placement.height_px -= placement.height_px % kSixelBandPx;
-  placement.screenLeft_px = (placement.width_px - placement.screenWidth_px) / 2;
-  placement.screenTop_px = (placement.height_px - placement.screenHeight_px) / 2;
+  if (protocol == ImageProtocol::sixel) placement.heightPx -= placement.heightPx % kSixelBandPx;
+  placement.screenLeftPx = (placement.widthPx - placement.screenWidthPx) / 2;
+  placement.screenTopPx = (placement.heightPx - placement.screenHeightPx) / 2;
   return placement;
 }
 
 std::vector<std::uint8_t> imagePixels(const ScreenView& view, const ImagePlacement& placement) {
-  const std::size_t width = static_cast<std::size_t>(placement.width_px);
-  std::vector<std::uint8_t> rgba(width * static_cast<std::size_t>(placement.height_px) * 4, 0);
+  const std::size_t width = static_cast<std::size_t>(placement.widthPx);
+  std::vector<std::uint8_t> rgba(width * static_cast<std::size_t>(placement.heightPx) * 4, 0);
   for (std::size_t index = 3; index < rgba.size(); index += 4) rgba[index] = 255;
   const int sourceWidth =
-      view.graphics ? kScreenWidthPx : std::clamp(view.textColumns, 1, kMaxTextColumns) * kGlyphPx;
-  const std::vector<int> columns = sourceIndexes(placement.screenWidth_px, sourceWidth);
-  const std::vector<int> rows = sourceIndexes(placement.screenHeight_px, kScreenHeightPx);
-  for (int y = 0; y < placement.screenHeight_px; ++y) {
-    std::uint8_t* out = &rgba[(static_cast<std::size_t>(placement.screenTop_px + y) * width +
-                               static_cast<std::size_t>(placement.screenLeft_px)) *
+      view.graphics ? kScreenWidthPx : std::clamp(view.textColumns, 1, kMaxTextColumns) * kCellPx;
+  const std::vector<int> columns = sourceIndexes(placement.screenWidthPx, sourceWidth);
+  const std::vector<int> rows = sourceIndexes(placement.screenHeightPx, kScreenHeightPx);
+  for (int y = 0; y < placement.screenHeightPx; ++y) {
+    std::uint8_t* out = &rgba[(static_cast<std::size_t>(placement.screenTopPx + y) * width +
+                               static_cast<std::size_t>(placement.screenLeftPx)) *
                               4];
-    for (int x = 0; x < placement.screenWidth_px; ++x, out += 4) {
+    for (int x = 0; x < placement.screenWidthPx; ++x, out += 4) {
       const Rgb colour = sourcePixel(view, columns[static_cast<std::size_t>(x)],
                                      rows[static_cast<std::size_t>(y)]);
       out[0] = colour.red;
@@ -137,16 +135,16 @@ std::string encodedImage(const std::uint8_t* rgba, const ImagePlacement& placeme
   chafa_canvas_config_set_pixel_mode(config.get(), pixelModeOf(protocol));
   // The canvas gets the image's own size, so libchafa does not resample it;
   // sixel images are not bound to whole cells.
-  const bool sixel = protocol == ImageProtocol::kSixel;
+  const bool sixel = protocol == ImageProtocol::sixel;
   chafa_canvas_config_set_geometry(config.get(), placement.columns, sixel ? 1 : placement.rows);
   chafa_canvas_config_set_cell_geometry(
-      config.get(), placement.width_px / placement.columns,
-      sixel ? placement.height_px : placement.height_px / placement.rows);
+      config.get(), placement.widthPx / placement.columns,
+      sixel ? placement.heightPx : placement.heightPx / placement.rows);
   chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
   chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
   const std::unique_ptr<ChafaCanvas, CanvasUnref> canvas(chafa_canvas_new(config.get()));
   chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba,
-                               placement.width_px, placement.height_px, placement.width_px * 4);
+                               placement.widthPx, placement.heightPx, placement.widthPx * 4);
   GString* printed = chafa_canvas_print(canvas.get(), termInfo(kittyId).get());
   std::string out = cursorAt(placement);
   out.append(printed->str, printed->len);
@@ -163,8 +161,8 @@ std::string changedRowsUpdate(const std::vector<std::uint8_t>& shown,
                               const std::vector<std::uint8_t>& next,
                               const ImagePlacement& placement, ImageProtocol protocol) {
   if (placement.rows <= 0 || shown.size() != next.size()) return {};
-  const std::size_t rowBytes = static_cast<std::size_t>(placement.width_px) * 4 *
-                               static_cast<std::size_t>(placement.height_px / placement.rows);
+  const std::size_t rowBytes = static_cast<std::size_t>(placement.widthPx) * 4 *
+                               static_cast<std::size_t>(placement.heightPx / placement.rows);
   if (rowBytes == 0 || next.size() < rowBytes * static_cast<std::size_t>(placement.rows)) return {};
   const auto rowChanged = [&](int row) {
     const std::size_t from = static_cast<std::size_t>(row) * rowBytes;
@@ -180,7 +178,7 @@ std::string changedRowsUpdate(const std::vector<std::uint8_t>& shown,
   ImagePlacement band = placement;
   band.top = placement.top + first;
   band.rows = last - first + 1;
-  band.height_px = band.rows * (placement.height_px / placement.rows);
+  band.heightPx = band.rows * (placement.heightPx / placement.rows);
   return encodedImage(next.data() + static_cast<std::size_t>(first) * rowBytes, band, protocol, 1);
 }
 
@@ -193,7 +191,7 @@ std::string kittyImagePlacement(int kittyId, const ImagePlacement& placement) {
 }
 
 std::string imageRemoval(ImageProtocol protocol) {
-  if (protocol == ImageProtocol::kKitty) return "\x1b_Ga=d,d=A,q=2\x1b\\";
+  if (protocol == ImageProtocol::kitty) return "\x1b_Ga=d,d=A,q=2\x1b\\";
   return {};
 }
 

@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "host/host.hpp"
-#include "hosts/terminal/terminal_render.hpp"
+#include "hosts/terminal/terminal_cells.hpp"
 
 namespace dalmoret {
 
-enum class ImageProtocol { kKitty, kSixel, kIterm };
-
-// The size of one terminal cell in pixels; 0 when the terminal did not tell.
-struct CellSizePx {
-  int width_px = 0;
-  int height_px = 0;
-  bool operator==(const CellSizePx&) const = default;
-};
+enum class ImageProtocol { kitty, sixel, iterm };
 
 // Where the image goes: the cells it covers from column `left`, row `top`
 // (from 0), its size in pixels (whole cells; a sixel image as high as its
@@ -32,12 +25,12 @@ struct ImagePlacement {
   int top = 0;
   int columns = 0;
   int rows = 0;
-  int width_px = 0;
-  int height_px = 0;
-  int screenLeft_px = 0;
-  int screenTop_px = 0;
-  int screenWidth_px = 0;
-  int screenHeight_px = 0;
+  int widthPx = 0;
+  int heightPx = 0;
+  int screenLeftPx = 0;
+  int screenTopPx = 0;
+  int screenWidthPx = 0;
+  int screenHeightPx = 0;
   bool operator==(const ImagePlacement&) const = default;
 };
 
@@ -49,12 +42,12 @@ constexpr int kLargestImageHeightPx = 1440;
 constexpr int kSmallestImageWidthPx = 160;
 
 // The placement for a terminal of `size` cells of `cell` pixels, the image
-// no larger than `largestWidth_px` x `largestHeight_px`. Sixel images stay
+// no larger than `largestWidthPx` x `largestHeightPx`. Sixel images stay
 // off the terminal's last row, where the terminal would scroll them, and keep
 // the screen within whole bands of six pixel rows. Empty (columns 0) when the
 // image would be too small.
 ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol protocol,
-                          int largestWidth_px, int largestHeight_px);
+                          int largestWidthPx, int largestHeightPx);
 
 // The screen scaled to the placement's image, nearest pixel, as RGBA rows:
 // the graphics screen, or the text screen at 8x8 pixels a character in light

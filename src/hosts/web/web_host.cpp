@@ -11,8 +11,8 @@
 #include <deque>
 #include <vector>
 
-#include "font/font.hpp"
 #include "hosts/common/closing_lines.hpp"
+#include "hosts/common/screen_pixels.hpp"
 #include "hosts/web/dom_keys.hpp"
 #include "runtime/text.hpp"
 
@@ -51,9 +51,6 @@ constexpr double kShortestDrawingWaitMs = 16.0;
 // are kept and the newest dropped, as a PC keyboard buffer does.
 constexpr std::size_t kTypeAheadLimit = 64;
 
-constexpr int kGlyphPx = 8;
-constexpr Rgb kTextForeground{170, 170, 170};
-constexpr Rgb kTextBackground{0, 0, 0};
 constexpr int kGraphicsColumns = 40;
 
 // The page writes each event's key value and then its code here, UTF-8 and
@@ -62,42 +59,18 @@ constexpr std::size_t kKeyFieldSize = 32;
 std::array<char, 2 * kKeyFieldSize> keyBuffer{};
 std::deque<Text> typedKeys;
 
-void putPixel(std::vector<std::uint8_t>& rgba, std::size_t index, Rgb colour) {
-  rgba[index * 4] = colour.red;
-  rgba[index * 4 + 1] = colour.green;
-  rgba[index * 4 + 2] = colour.blue;
-  rgba[index * 4 + 3] = 255;
-}
-
-// The screen as the canvas shows it: the graphics screen pixel for pixel, the
-// text screen as its glyphs, light grey on black, 8 pixels to a column.
+// The screen as the canvas shows it, four bytes a pixel. Returns its width.
 int renderRgba(const ScreenView& view, std::vector<std::uint8_t>& rgba) {
-  if (view.graphics) {
-    rgba.resize(static_cast<std::size_t>(kScreenWidthPx * kScreenHeightPx * 4));
-    for (std::size_t index = 0; index < kScreenWidthPx * kScreenHeightPx; ++index) {
-      putPixel(rgba, index, view.colours[view.pixels[index] & 3u]);
-    }
-    return kScreenWidthPx;
+  const RgbImage image = renderScreen(view);
+  rgba.resize(image.pixels.size() * 4);
+  for (std::size_t index = 0; index < image.pixels.size(); ++index) {
+    const Rgb colour = image.pixels[index];
+    rgba[index * 4] = colour.red;
+    rgba[index * 4 + 1] = colour.green;
+    rgba[index * 4 + 2] = colour.blue;
+    rgba[index * 4 + 3] = 255;
   }
-  const int columns = view.textColumns == kMaxTextColumns ? kMaxTextColumns : kGraphicsColumns;
-  const int widthPx = columns * kGlyphPx;
-  rgba.resize(static_cast<std::size_t>(widthPx * kScreenHeightPx * 4));
-  const auto& font = glyphFont();
-  for (int row = 0; row < kTextRows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      const Glyph& glyph = font[view.cells[row * kMaxTextColumns + column]];
-      for (int glyphRow = 0; glyphRow < kGlyphPx; ++glyphRow) {
-        const unsigned bits = glyph[static_cast<std::size_t>(glyphRow)];
-        for (int bit = 0; bit < kGlyphPx; ++bit) {
-          const int x = column * kGlyphPx + bit;
-          const int y = row * kGlyphPx + glyphRow;
-          putPixel(rgba, static_cast<std::size_t>(y * widthPx + x),
-                   (bits & (0x80u >> bit)) != 0 ? kTextForeground : kTextBackground);
-        }
-      }
-    }
-  }
-  return widthPx;
+  return image.widthPx;
 }
 
 // The characters of the text grid, row by row in UTF-8, one line a row

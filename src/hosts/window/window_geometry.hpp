@@ -3,6 +3,8 @@
 // Where the screen goes inside the window, in output pixels. Pure arithmetic,
 // so it is tested without a display.
 
+#include "hosts/common/aspect_fit.hpp"
+
 namespace dalmoret {
 
 enum class Scaling {
@@ -16,14 +18,6 @@ enum class Scaling {
   square,
 };
 
-struct PixelRect {
-  int x;
-  int y;
-  int widthPx;
-  int heightPx;
-  bool operator==(const PixelRect&) const = default;
-};
-
 // The rectangle the 320x200 screen (and the text screen, in the same place)
 // fills in an output of the given size, centred, the rest being black bars:
 // the largest 4:3 rectangle, or for Scaling::square the largest whole-number
@@ -33,6 +27,6 @@ PixelRect pictureRect(int outputWidthPx, int outputHeightPx, Scaling scaling);
 // The whole-number scale of 320x240 (4:3) the window opens at: the largest
 // that takes at most three quarters of the usable desktop each way, at least
 // 1. Square pixels open at the same scale of 320x200.
-int initialWindowScale(int usableWidth, int usableHeight);
+int initialWindowScale(int usableWidthPx, int usableHeightPx);
 
 }  // namespace dalmoret

@@ -16,6 +16,8 @@
 #include "hosts/window/window_icon_data.hpp"
 #include "hosts/window/window_keys.hpp"
 #include "hosts/window/window_scaler.hpp"
+#include "runtime/exit_status.hpp"
+#include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -432,7 +434,7 @@ class WindowHost final : public Host {
   bool present(const ScreenView& screen) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr) return false;
-    Picture image = screenPicture(screen);
+    RgbImage image = renderScreen(screen);
     const bool whole = stale || frame.widthPx != surface->w || frame.heightPx != surface->h;
     if (whole) clearFrame(frame, surface->w, surface->h);
     const PixelRect rect = pictureRect(surface->w, surface->h, scaling);
@@ -462,7 +464,7 @@ class WindowHost final : public Host {
   Bell bell;
   // The window's pixels, and the picture they show.
   FramePixels frame;
-  Picture shown;
+  RgbImage shown;
   std::uint64_t shownGeneration = 0;
   // Nothing shown yet, or the window was exposed, resized or reset.
   bool stale = true;
@@ -487,7 +489,7 @@ bool scalingNamed(const std::string& name, Scaling& scaling) {
 
 }  // namespace
 
-Parsed<WindowOptions> readWindowOptions(const std::vector<std::string>& arguments) {
+Result<WindowOptions> readWindowOptions(const std::vector<std::string>& arguments) {
   constexpr std::string_view kScalingPrefix = "--scaling=";
   WindowOptions options;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
@@ -497,14 +499,15 @@ Parsed<WindowOptions> readWindowOptions(const std::vector<std::string>& argument
     } else if (argument.starts_with(kScalingPrefix)) {
       const std::string name = argument.substr(kScalingPrefix.size());
       if (!scalingNamed(name, options.scaling)) {
-        return Refusal{"unknown scaling '" + name + "'; use sharp, nearest or square"};
+        return Refusal{"unknown scaling '" + printableText(name) +
+                       "'; use sharp, nearest or square"};
       }
     } else if (argument == "--pictures") {
       if (options.pictureDir) return Refusal{"--pictures is given twice"};
       if (index + 1 == arguments.size()) return Refusal{"--pictures needs a directory"};
       options.pictureDir = arguments[++index];
     } else {
-      return Refusal{"unknown option '" + argument + "'"};
+      return Refusal{"unknown option '" + printableText(argument) + "'"};
     }
   }
   return options;
@@ -520,25 +523,26 @@ bool windowAvailable() { return desktopNamed() && startVideo(); }
 
 int runWindow(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
               ProgramRunner runProgram) {
-  const Parsed<WindowOptions> parsed = readWindowOptions(arguments);
+  const Result<WindowOptions> parsed = readWindowOptions(arguments);
   if (!parsed.ok()) {
     std::cerr << "dalmoret: " << parsed.refusal() << "\n" << kWindowUsage;
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   const WindowOptions& options = parsed.value();
   if (!desktopNamed()) {
     std::cerr << "dalmoret: cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
               << kNeedsDisplay;
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   // The picture files are read from the working directory.
   if (options.pictureDir) {
     if (::chdir(options.pictureDir->c_str()) != 0) {
-      std::cerr << "dalmoret: cannot enter the picture directory " << *options.pictureDir << "\n";
-      return 1;
+      std::cerr << "dalmoret: cannot enter the picture directory "
+                << printableText(*options.pictureDir) << "\n";
+      return exitCode(ExitStatus::failure);
     }
   } else if (!defaultPictureDir.empty() && ::chdir(defaultPictureDir.c_str()) != 0) {
-    std::cerr << "dalmoret: cannot enter the picture directory " << defaultPictureDir
+    std::cerr << "dalmoret: cannot enter the picture directory " << printableText(defaultPictureDir)
               << "; using the working directory\n";
   }
 
@@ -547,18 +551,18 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
     const SdlSession session;
     if (!session.ready) {
       std::cerr << "dalmoret: cannot open a window: " << videoFailure() << "\n" << kNeedsDisplay;
-      return 2;
+      return exitCode(ExitStatus::usage);
     }
     SdlWindow sdlWindow(options);
     if (sdlWindow.window == nullptr) {
       std::cerr << "dalmoret: cannot open a window: " << SDL_GetError() << "\n";
-      return 2;
+      return exitCode(ExitStatus::usage);
     }
     WindowHost host(sdlWindow.window, options.scaling);
     try {
       outcome = runProgram(host);
     } catch (const WindowClosed&) {
-      return 0;
+      return exitCode(ExitStatus::success);
     }
     host.showClosingScreen(outcome.finalScreen);
   }

@@ -6,7 +6,7 @@
 
 #include "host/host.hpp"
 #include "hosts/window/window_geometry.hpp"
-#include "runtime/parsed.hpp"
+#include "runtime/result.hpp"
 
 namespace dalmoret {
 
@@ -17,7 +17,7 @@ struct WindowOptions {
 };
 
 // Reads --fullscreen, --scaling=sharp|nearest|square and --pictures DIR.
-Parsed<WindowOptions> readWindowOptions(const std::vector<std::string>& arguments);
+Result<WindowOptions> readWindowOptions(const std::vector<std::string>& arguments);
 
 // True when a window can be opened: there is an X11 or Wayland display (or
 // SDL_VIDEODRIVER names a video driver) and SDL can use it.

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "host/key_codes.hpp"
 #include "runtime/text.hpp"
 
 namespace dalmoret {
@@ -10,49 +11,49 @@ namespace {
 
 struct KeyText {
   WindowKey key;
-  std::string_view text;
+  KeyCode code;
 };
 
 // Enter, Backspace, Escape and Tab bring no text input; the extended keys are
 // code 0 and the PC scan code; keypad keys work like the main ones.
 constexpr std::array kKeyTexts{
-    KeyText{WindowKey::enter, "\r"},
-    KeyText{WindowKey::keypadEnter, "\r"},
-    KeyText{WindowKey::backspace, "\b"},
-    KeyText{WindowKey::escape, "\x1b"},
-    KeyText{WindowKey::tab, "\t"},
-    KeyText{WindowKey::f1, std::string_view("\0\x3b", 2)},
-    KeyText{WindowKey::f2, std::string_view("\0\x3c", 2)},
-    KeyText{WindowKey::f3, std::string_view("\0\x3d", 2)},
-    KeyText{WindowKey::f4, std::string_view("\0\x3e", 2)},
-    KeyText{WindowKey::f5, std::string_view("\0\x3f", 2)},
-    KeyText{WindowKey::f6, std::string_view("\0\x40", 2)},
-    KeyText{WindowKey::f7, std::string_view("\0\x41", 2)},
-    KeyText{WindowKey::f8, std::string_view("\0\x42", 2)},
-    KeyText{WindowKey::f9, std::string_view("\0\x43", 2)},
-    KeyText{WindowKey::f10, std::string_view("\0\x44", 2)},
-    KeyText{WindowKey::f12, std::string_view("\0\x86", 2)},
-    KeyText{WindowKey::home, std::string_view("\0\x47", 2)},
-    KeyText{WindowKey::up, std::string_view("\0\x48", 2)},
-    KeyText{WindowKey::pageUp, std::string_view("\0\x49", 2)},
-    KeyText{WindowKey::left, std::string_view("\0\x4b", 2)},
-    KeyText{WindowKey::right, std::string_view("\0\x4d", 2)},
-    KeyText{WindowKey::end, std::string_view("\0\x4f", 2)},
-    KeyText{WindowKey::down, std::string_view("\0\x50", 2)},
-    KeyText{WindowKey::pageDown, std::string_view("\0\x51", 2)},
-    KeyText{WindowKey::insert, std::string_view("\0\x52", 2)},
-    KeyText{WindowKey::del, std::string_view("\0\x53", 2)},
-    KeyText{WindowKey::keypad0, "0"},
-    KeyText{WindowKey::keypad1, "1"},
-    KeyText{WindowKey::keypad2, "2"},
-    KeyText{WindowKey::keypad3, "3"},
-    KeyText{WindowKey::keypad4, "4"},
-    KeyText{WindowKey::keypad5, "5"},
-    KeyText{WindowKey::keypad6, "6"},
-    KeyText{WindowKey::keypad7, "7"},
-    KeyText{WindowKey::keypad8, "8"},
-    KeyText{WindowKey::keypad9, "9"},
-    KeyText{WindowKey::keypadPeriod, "."},
+    KeyText{WindowKey::enter, typedKey('\r')},
+    KeyText{WindowKey::keypadEnter, typedKey('\r')},
+    KeyText{WindowKey::backspace, typedKey('\b')},
+    KeyText{WindowKey::escape, typedKey('\x1b')},
+    KeyText{WindowKey::tab, typedKey('\t')},
+    KeyText{WindowKey::f1, extendedKey(ScanCode::f1)},
+    KeyText{WindowKey::f2, extendedKey(ScanCode::f2)},
+    KeyText{WindowKey::f3, extendedKey(ScanCode::f3)},
+    KeyText{WindowKey::f4, extendedKey(ScanCode::f4)},
+    KeyText{WindowKey::f5, extendedKey(ScanCode::f5)},
+    KeyText{WindowKey::f6, extendedKey(ScanCode::f6)},
+    KeyText{WindowKey::f7, extendedKey(ScanCode::f7)},
+    KeyText{WindowKey::f8, extendedKey(ScanCode::f8)},
+    KeyText{WindowKey::f9, extendedKey(ScanCode::f9)},
+    KeyText{WindowKey::f10, extendedKey(ScanCode::f10)},
+    KeyText{WindowKey::f12, extendedKey(ScanCode::f12)},
+    KeyText{WindowKey::home, extendedKey(ScanCode::home)},
+    KeyText{WindowKey::up, extendedKey(ScanCode::up)},
+    KeyText{WindowKey::pageUp, extendedKey(ScanCode::pageUp)},
+    KeyText{WindowKey::left, extendedKey(ScanCode::left)},
+    KeyText{WindowKey::right, extendedKey(ScanCode::right)},
+    KeyText{WindowKey::end, extendedKey(ScanCode::end)},
+    KeyText{WindowKey::down, extendedKey(ScanCode::down)},
+    KeyText{WindowKey::pageDown, extendedKey(ScanCode::pageDown)},
+    KeyText{WindowKey::insert, extendedKey(ScanCode::insert)},
+    KeyText{WindowKey::del, extendedKey(ScanCode::del)},
+    KeyText{WindowKey::keypad0, typedKey('0')},
+    KeyText{WindowKey::keypad1, typedKey('1')},
+    KeyText{WindowKey::keypad2, typedKey('2')},
+    KeyText{WindowKey::keypad3, typedKey('3')},
+    KeyText{WindowKey::keypad4, typedKey('4')},
+    KeyText{WindowKey::keypad5, typedKey('5')},
+    KeyText{WindowKey::keypad6, typedKey('6')},
+    KeyText{WindowKey::keypad7, typedKey('7')},
+    KeyText{WindowKey::keypad8, typedKey('8')},
+    KeyText{WindowKey::keypad9, typedKey('9')},
+    KeyText{WindowKey::keypadPeriod, typedKey('.')},
 };
 
 bool isKeypadCharacter(WindowKey key) {
@@ -75,8 +76,8 @@ KeyPressEffect KeyTranslator::keyDown(const KeyPress& press) {
   }
   for (const KeyText& entry : kKeyTexts) {
     if (entry.key != press.key) continue;
-    keys.emplace_back(entry.text);
-    if (isKeypadCharacter(press.key)) textToDrop = entry.text;
+    keys.push_back(entry.code.text());
+    if (isKeypadCharacter(press.key)) textToDrop = keys.back();
     break;
   }
   return KeyPressEffect::none;

@@ -3,15 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "font/font.hpp"
-
 namespace dalmoret {
 namespace {
 
 constexpr int kFullWeight = 256;
-constexpr int kGlyphSizePx = 8;
-constexpr Rgb kTextForeground{170, 170, 170};
-constexpr Rgb kTextBackground{0, 0, 0};
 
 std::uint8_t mixChannel(std::uint8_t a, std::uint8_t b, int weight) {
   return static_cast<std::uint8_t>((a * (kFullWeight - weight) + b * weight + kFullWeight / 2) /
@@ -43,37 +38,11 @@ Span outputSpan(const std::vector<AxisTap>& taps, const Span& changed) {
   return span;
 }
 
-const Rgb& pixelAt(const Picture& picture, int x, int y) {
+const Rgb& pixelAt(const RgbImage& picture, int x, int y) {
   return picture.pixels[static_cast<std::size_t>(y * picture.widthPx + x)];
 }
 
 }  // namespace
-
-Picture screenPicture(const ScreenView& view) {
-  if (view.graphics) {
-    Picture picture{kScreenWidthPx, kScreenHeightPx, {}};
-    picture.pixels.reserve(static_cast<std::size_t>(kScreenWidthPx * kScreenHeightPx));
-    // The mask keeps a stray colour number from reading past the four.
-    for (int index = 0; index < kScreenWidthPx * kScreenHeightPx; ++index) {
-      picture.pixels.push_back(view.colours[view.pixels[index] & 3u]);
-    }
-    return picture;
-  }
-  const int columns = view.textColumns == kMaxTextColumns ? kMaxTextColumns : 40;
-  Picture picture{columns * kGlyphSizePx, kTextRows * kGlyphSizePx, {}};
-  picture.pixels.reserve(static_cast<std::size_t>(picture.widthPx * picture.heightPx));
-  const auto& font = glyphFont();
-  for (int y = 0; y < picture.heightPx; ++y) {
-    const std::uint8_t* codes = view.cells + (y / kGlyphSizePx) * kMaxTextColumns;
-    for (int x = 0; x < picture.widthPx; ++x) {
-      const std::uint8_t bits =
-          font[codes[x / kGlyphSizePx]][static_cast<std::size_t>(y % kGlyphSizePx)];
-      const bool lit = (bits & (0x80u >> (x % kGlyphSizePx))) != 0;
-      picture.pixels.push_back(lit ? kTextForeground : kTextBackground);
-    }
-  }
-  return picture;
-}
 
 std::vector<AxisTap> axisTaps(int sourceLength, int targetLength, Scaling scaling) {
   std::vector<AxisTap> taps;
@@ -116,7 +85,7 @@ void clearFrame(FramePixels& frame, int widthPx, int heightPx) {
   frame.pixels.assign(static_cast<std::size_t>(frame.widthPx) * frame.heightPx, 0xFF000000u);
 }
 
-PixelRect drawScaled(const Picture& source, const Picture* shown, const PixelRect& rect,
+PixelRect drawScaled(const RgbImage& source, const RgbImage* shown, const PixelRect& rect,
                      Scaling scaling, FramePixels& frame) {
   const std::vector<AxisTap> columns = axisTaps(source.widthPx, rect.widthPx, scaling);
   const std::vector<AxisTap> rows = axisTaps(source.heightPx, rect.heightPx, scaling);

@@ -9,22 +9,10 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "hosts/common/screen_pixels.hpp"
 #include "hosts/window/window_geometry.hpp"
 
 namespace dalmoret {
-
-// A picture to scale, row by row: pixels[y * widthPx + x].
-struct Picture {
-  int widthPx = 0;
-  int heightPx = 0;
-  std::vector<Rgb> pixels;
-  bool operator==(const Picture&) const = default;
-};
-
-// The pixels a user sees for `view`: 320x200 for the graphics screen; for the
-// text screen its 8x8 glyph cells light grey on black, 640x200 at 80 columns
-// and 320x200 at 40. Either is shown in the same 4:3 rectangle.
-Picture screenPicture(const ScreenView& view);
 
 // Where one output pixel of an axis takes its colour: from source pixel
 // `first`, mixed with `second` by `weight` (0 to 256, the share of second).
@@ -57,7 +45,7 @@ void clearFrame(FramePixels& frame, int widthPx, int heightPx);
 // With `shown`, the picture drawn there last time at the same size, only the
 // output pixels whose source pixels differ are drawn. Returns the rectangle
 // of the frame that was drawn (width 0 when nothing changed).
-PixelRect drawScaled(const Picture& source, const Picture* shown, const PixelRect& rect,
+PixelRect drawScaled(const RgbImage& source, const RgbImage* shown, const PixelRect& rect,
                      Scaling scaling, FramePixels& frame);
 
 }  // namespace dalmoret

@@ -1,7 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -262,6 +267,32 @@ TEST_F(HeadlessTest, UsageErrorsGiveStatusTwo) {
   EXPECT_FALSE(fs::exists(path("s")));
 }
 
+// What the user typed is quoted with its control bytes shown, never sent to
+// the terminal as they are: a script's "{ESC ]0;...BEL}" would set its title.
+TEST_F(HeadlessTest, MessagesQuoteInputWithControlBytesEscaped) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {{"--keys", "{\x1b]0;PWNED\x07}"}, "unknown key name {\\x1b]0;PWNED\\x07}"},
+      {{"--keys", "{shot a\x1b[2J}"}, "shot name \"a\\x1b[2J\""},
+      {{"--keys", "{idle 1\x9b}"}, "{idle 1\\x9b}"},
+      {{"--keys", "q", "--fast\x1b[31m"}, "unknown option '--fast\\x1b[31m'"},
+      {{"--keys-file", path("no\x1b]52;c;eA==\x07such")},
+       "no\\x1b]52;c;eA==\\x07such: No such file"},
+      {{"--keys", "q", "--pictures", path("gone\r\x7f")}, "gone\\x0d\\x7f"},
+  };
+  for (const Case& test : cases) {
+    const RunResult result = run(test.arguments, pollUntilQuit);
+    EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
+    for (const char byte : result.err) {
+      const auto code = static_cast<unsigned char>(byte);
+      EXPECT_TRUE(byte == '\n' || (code >= 32 && code != 127)) << test.message;
+    }
+  }
+}
+
 TEST_F(HeadlessTest, ScriptUsedUpEndsWithStatusThree) {
   const RunResult result = run({"--keys", "ab{idle 3}", "--shots", path("s")}, pollUntilQuit);
   EXPECT_EQ(result.status, 3);
@@ -362,6 +393,59 @@ TEST_F(HeadlessTest, ScriptsFromPipesAreReadAsTheyGo) {
     EXPECT_EQ(result.err, test.err);
     EXPECT_EQ(fs::exists(path("s/end.png")), test.status == 0);
     EXPECT_EQ(fs::exists(path("s/piped.png")), test.status == 0);
+  }
+}
+
+// Writes `script` into the named pipe `fifo` once a reader holds it open,
+// after `delayMs`; gives up after a few seconds without a reader.
+std::thread lateWriter(const std::string& fifo, std::string script, int delayMs) {
+  return std::thread([fifo, script = std::move(script), delayMs] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      const int descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (descriptor >= 0) {
+        EXPECT_EQ(write(descriptor, script.data(), script.size()),
+                  static_cast<ssize_t>(script.size()));
+        close(descriptor);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+}
+
+// A named pipe whose writer comes later is waited for, however late it is:
+// the program runs on the keys it writes.
+TEST_F(HeadlessTest, NamedPipeWaitsForItsWriter) {
+  ASSERT_EQ(mkfifo(path("keys").c_str(), 0600), 0);
+  std::thread writer = lateWriter(path("keys"), "{shot late}q", 300);
+  const RunResult result = run({"--keys-file", path("keys"), "--shots", path("s")}, pollUntilQuit);
+  writer.join();
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(fs::exists(path("s/late.png")));
+}
+
+// While the program waits for a writer, Ctrl+C and other signals end it.
+TEST_F(HeadlessTest, WaitForAWriterEndsOnASignal) {
+  const std::string fifo = path("keys");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Default actions for the signals, as a shell leaves them.
+      signal(signalNumber, SIG_DFL);
+      execl(DALMORET_BINARY, DALMORET_BINARY, "--headless", "--keys-file", fifo.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "it did not wait for the writer";
+    kill(child, signalNumber);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
   }
 }
 

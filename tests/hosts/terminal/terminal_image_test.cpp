@@ -36,26 +36,26 @@ TEST(TerminalImage, PlacesTheLargest4To3AreaCentred) {
       {"wide window",
        {100, 40},
        {10, 20},
-       ImageProtocol::kKitty,
+       ImageProtocol::kitty,
        {0, 1, 100, 38, 1000, 760, 0, 5, 1000, 750}},
       // Sixel keeps off the last row (1000x780 pixels give 1000x750 again) and
       // centres the screen in the 756 rows of whole six-row bands.
       {"sixel",
        {100, 40},
        {10, 20},
-       ImageProtocol::kSixel,
+       ImageProtocol::sixel,
        {0, 0, 100, 38, 1000, 756, 0, 3, 1000, 750}},
       // 800x1200 pixels: the width decides, 800x600.
       {"tall window",
        {80, 60},
        {10, 20},
-       ImageProtocol::kIterm,
+       ImageProtocol::iterm,
        {0, 15, 80, 30, 800, 600, 0, 0, 800, 600}},
       // A huge terminal: no larger than 1920x1440, centred.
       {"huge",
        {65535, 65535},
        {10, 20},
-       ImageProtocol::kKitty,
+       ImageProtocol::kitty,
        {32671, 32731, 192, 72, 1920, 1440, 0, 0, 1920, 1440}},
   };
   for (const Case& testCase : cases) {
@@ -64,8 +64,8 @@ TEST(TerminalImage, PlacesTheLargest4To3AreaCentred) {
               testCase.expected)
         << testCase.name;
   }
-  EXPECT_EQ(placeImage({15, 10}, {10, 20}, ImageProtocol::kKitty, 1920, 1440).columns, 0);
-  EXPECT_EQ(placeImage({100, 40}, {0, 0}, ImageProtocol::kKitty, 1920, 1440).columns, 0);
+  EXPECT_EQ(placeImage({15, 10}, {10, 20}, ImageProtocol::kitty, 1920, 1440).columns, 0);
+  EXPECT_EQ(placeImage({100, 40}, {0, 0}, ImageProtocol::kitty, 1920, 1440).columns, 0);
 }
 
 // An iTerm2 image that follows another is sent only over the rows of cells
@@ -89,13 +89,13 @@ TEST(TerminalImage, SendsOnlyTheRowsOfCellsThatChanged) {
     for (int y = testCase.firstChangedY; y <= testCase.lastChangedY; ++y) {
       next[static_cast<std::size_t>(y * 40 + 7) * 4] = 255;
     }
-    const std::string out = changedRowsUpdate(shown, next, placement, ImageProtocol::kIterm);
+    const std::string out = changedRowsUpdate(shown, next, placement, ImageProtocol::iterm);
     EXPECT_TRUE(out.starts_with(testCase.cursor))
         << testCase.firstChangedY << ": " << out.substr(0, 60);
     EXPECT_NE(out.find("height=" + std::to_string(testCase.rows) + ";"), std::string::npos)
         << testCase.firstChangedY << ": " << out.substr(0, 60);
   }
-  EXPECT_EQ(changedRowsUpdate(shown, shown, placement, ImageProtocol::kIterm), "");
+  EXPECT_EQ(changedRowsUpdate(shown, shown, placement, ImageProtocol::iterm), "");
 }
 
 // Base64 as the kitty protocol carries it.

@@ -184,35 +184,8 @@ TEST(WindowScalerTest, NearestAndSquareScalingNeverMix) {
   }
 }
 
-// The window shows the pixels the headless host writes to its PNG shots.
-TEST(WindowScalerTest, ScreenPictureShowsWhatTheHeadlessHostShows) {
-  std::vector<std::uint8_t> pixels(kScreenWidthPx * kScreenHeightPx);
-  for (std::size_t index = 0; index < pixels.size(); ++index) {
-    pixels[index] = static_cast<std::uint8_t>(index * 7 % 5);  // 4 stands for a stray value
-  }
-  std::vector<std::uint8_t> cells(kMaxTextColumns * kTextRows, ' ');
-  const std::string closing = "Gracias \x82\xa5\xdb";
-  std::copy(closing.begin(), closing.end(), cells.begin());
-  std::copy(closing.begin(), closing.end(), cells.end() - 20);
-  ScreenView view;
-  view.pixels = pixels.data();
-  view.colours = {Rgb{85, 85, 85}, Rgb{85, 255, 255}, Rgb{255, 85, 255}, Rgb{255, 255, 255}};
-  view.cells = cells.data();
-  for (const bool graphics : {true, false}) {
-    for (const int columns : {40, 80}) {
-      view.graphics = graphics;
-      view.textColumns = columns;
-      const Picture picture = screenPicture(view);
-      const RgbImage expected = renderScreen(view);
-      EXPECT_EQ(picture.widthPx, expected.widthPx);
-      EXPECT_EQ(picture.heightPx, expected.heightPx);
-      EXPECT_TRUE(picture.pixels == expected.pixels) << graphics << " " << columns;
-    }
-  }
-}
-
-Picture checkerboard(int width, int height) {
-  Picture image{width, height, {}};
+RgbImage checkerboard(int width, int height) {
+  RgbImage image{width, height, {}};
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       image.pixels.push_back((x + y) % 2 == 0 ? Rgb{85, 255, 255} : Rgb{255, 85, 255});
@@ -223,8 +196,8 @@ Picture checkerboard(int width, int height) {
 
 TEST(WindowScalerTest, RedrawingWhatChangedGivesTheWholePictureAnew) {
   const PixelRect rect = pictureRect(1250, 700, Scaling::sharp);
-  const Picture before = checkerboard(320, 200);
-  Picture after = before;
+  const RgbImage before = checkerboard(320, 200);
+  RgbImage after = before;
   // One pixel and a short run of a text row.
   after.pixels[50 * 320 + 7] = {0, 0, 0};
   for (int x = 100; x < 140; ++x) after.pixels[176 * 320 + x] = {255, 255, 255};
@@ -246,7 +219,7 @@ TEST(WindowScalerTest, RedrawingWhatChangedGivesTheWholePictureAnew) {
 }
 
 TEST(WindowScalerTest, PictureCentresShowTheirSourceColoursAndBarsStayBlack) {
-  const Picture source = checkerboard(320, 200);
+  const RgbImage source = checkerboard(320, 200);
   FramePixels frame;
   clearFrame(frame, 1920, 1080);
   const PixelRect rect = pictureRect(1920, 1080, Scaling::sharp);

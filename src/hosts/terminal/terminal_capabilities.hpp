@@ -1,18 +1,41 @@
 #pragma once
 
-// What the terminal says about itself. At the start the host sends a few
-// queries and reads the answers for a short while; a terminal that does not
-// know a query stays silent on it. Every terminal answers the device
+// What the program knows of the terminal it runs in: from the environment
+// and the terminal database, whether it can be used at all, its colours and
+// the characters its font can be trusted with; from the terminal itself, the
+// answers to a few queries sent at the start, which the terminal answers
+// within a short wait or not at all. Every terminal answers the device
 // attributes query, which goes last, so its answer ends the wait early.
-// Pure: the host does the reading and hands the bytes over.
+// All pure but probeTerminal and the terminal database look-up.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "hosts/terminal/terminal_cells.hpp"
+#include "hosts/terminal/terminal_colours.hpp"
 #include "hosts/terminal/terminal_image.hpp"
+#include "hosts/terminal/terminal_options.hpp"
 
 namespace dalmoret {
+
+// Why the terminal named by TERM (null when unset) cannot show the program:
+// no TERM, "dumb", or a terminal the database knows without cursor
+// addressing. Empty when it can; a terminal the database does not know is
+// given the benefit of the doubt.
+std::string unusableTerminalReason(const char* term);
+
+// The Linux console's font and a locale that is not UTF-8 get blocks and box
+// drawing only.
+CharacterSet characterSetOf(const char* term, bool utf8Locale);
+
+// Whether the user's locale (LC_ALL, LC_CTYPE, LANG) encodes text as UTF-8.
+bool localeIsUtf8();
+
+// What the terminal claims: 24-bit colour when COLORTERM says truecolor or
+// 24bit, 256 colours when TERM names a 256-colour terminal, else (and always
+// on the Linux console) the 16 ANSI colours. Either may be null (unset).
+ColourDepth colourDepthOf(const char* colorterm, const char* term);
 
 // The queries: a kitty graphics query (an image the terminal checks but
 // does not keep), the cell size and the window size in pixels, the
@@ -26,10 +49,10 @@ struct TerminalReplies {
   bool kitty = false;           // the kitty graphics query was answered OK
   std::string version;          // the terminal's name and version, if it told
   CellSizePx cell;              // the cell size in pixels, if it told
-  int windowWidth_px = 0;       // the text area in pixels, if it told
-  int windowHeight_px = 0;
-  int sixelWidth_px = 0;  // the largest sixel image, if it told
-  int sixelHeight_px = 0;
+  int windowWidthPx = 0;        // the text area in pixels, if it told
+  int windowHeightPx = 0;
+  int sixelWidthPx = 0;  // the largest sixel image, if it told
+  int sixelHeightPx = 0;
 };
 
 // Takes the bytes the terminal sends while the answers are awaited. Bytes
@@ -50,14 +73,10 @@ class ProbeReader {
   std::string pending;
 };
 
-// --graphics=auto|kitty|sixel|iterm|blocks.
-enum class GraphicsChoice { kAuto, kKitty, kSixel, kIterm, kBlocks };
-std::optional<GraphicsChoice> graphicsChoiceOf(std::string_view name);
-
 // The cell size in pixels: from the terminal's own window size report
-// (`windowWidth_px` x `windowHeight_px` of the kernel's record, 0 when
+// (`windowWidthPx` x `windowHeightPx` of the kernel's record, 0 when
 // unknown), else from the answers; 0x0 when nothing told it.
-CellSizePx cellSizeOf(TerminalSize size, int windowWidth_px, int windowHeight_px,
+CellSizePx cellSizeOf(TerminalSize size, int windowWidthPx, int windowHeightPx,
                       const TerminalReplies& replies);
 
 // The protocol to show the screen with, none for characters. `kAuto` takes
@@ -66,5 +85,9 @@ CellSizePx cellSizeOf(TerminalSize size, int windowWidth_px, int windowHeight_px
 // the others are taken as asked.
 std::optional<ImageProtocol> chooseProtocol(GraphicsChoice choice, const TerminalReplies& replies,
                                             CellSizePx cell);
+
+// Sends the queries to standard output and reads the answers from standard
+// input for a short while. Keys typed meanwhile are kept in `typed`.
+TerminalReplies probeTerminal(std::string& typed);
 
 }  // namespace dalmoret

@@ -1,4 +1,4 @@
-#include "hosts/terminal/terminal_probe.hpp"
+#include "hosts/terminal/terminal_capabilities.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TerminalReplies repliesOf(const std::string& bytes, std::string& typed) {
   return reader.replies();
 }
 
-TEST(TerminalProbe, ReadsTheAnswersAndKeepsWhatWasTyped) {
+TEST(TerminalCapabilities, ReadsTheAnswersAndKeepsWhatWasTyped) {
   std::string typed;
   const TerminalReplies replies = repliesOf(
       "\x1b_Gi=31;OK\x1b\\"
@@ -33,15 +33,15 @@ TEST(TerminalProbe, ReadsTheAnswersAndKeepsWhatWasTyped) {
   EXPECT_TRUE(replies.kitty);
   EXPECT_TRUE(replies.sixel);
   EXPECT_EQ(replies.cell, (CellSizePx{10, 20}));
-  EXPECT_EQ(replies.windowWidth_px, 1000);
-  EXPECT_EQ(replies.windowHeight_px, 800);
+  EXPECT_EQ(replies.windowWidthPx, 1000);
+  EXPECT_EQ(replies.windowHeightPx, 800);
   EXPECT_EQ(replies.version, "XTerm(379)");
-  EXPECT_EQ(replies.sixelWidth_px, 1000);
-  EXPECT_EQ(replies.sixelHeight_px, 1000);
+  EXPECT_EQ(replies.sixelWidthPx, 1000);
+  EXPECT_EQ(replies.sixelHeightPx, 1000);
   EXPECT_EQ(typed, "a\x1b[A\x1b");
 }
 
-TEST(TerminalProbe, ATerminalWithoutImagesSaysSo) {
+TEST(TerminalCapabilities, ATerminalWithoutImagesSaysSo) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -58,12 +58,12 @@ TEST(TerminalProbe, ATerminalWithoutImagesSaysSo) {
     EXPECT_FALSE(replies.kitty) << testCase.name;
     EXPECT_FALSE(replies.sixel) << testCase.name;
     EXPECT_EQ(typed, "") << testCase.name;
-    EXPECT_EQ(chooseProtocol(GraphicsChoice::kAuto, replies, {10, 20}), std::nullopt)
+    EXPECT_EQ(chooseProtocol(GraphicsChoice::automatic, replies, {10, 20}), std::nullopt)
         << testCase.name;
   }
 }
 
-TEST(TerminalProbe, ChoosesTheProtocolFromTheAnswersOrTheOption) {
+TEST(TerminalCapabilities, ChoosesTheProtocolFromTheAnswersOrTheOption) {
   TerminalReplies sixelOnly;
   sixelOnly.sixel = true;
   TerminalReplies both = sixelOnly;
@@ -78,33 +78,33 @@ TEST(TerminalProbe, ChoosesTheProtocolFromTheAnswersOrTheOption) {
   };
   const TerminalReplies none;
   const std::vector<Case> cases{
-      {GraphicsChoice::kAuto, &both, {10, 20}, ImageProtocol::kKitty},
-      {GraphicsChoice::kAuto, &sixelOnly, {10, 20}, ImageProtocol::kSixel},
-      {GraphicsChoice::kAuto, &named, {10, 20}, ImageProtocol::kIterm},
+      {GraphicsChoice::automatic, &both, {10, 20}, ImageProtocol::kitty},
+      {GraphicsChoice::automatic, &sixelOnly, {10, 20}, ImageProtocol::sixel},
+      {GraphicsChoice::automatic, &named, {10, 20}, ImageProtocol::iterm},
       // Without the cell size an image cannot be fitted.
-      {GraphicsChoice::kAuto, &both, {0, 0}, std::nullopt},
-      {GraphicsChoice::kBlocks, &both, {10, 20}, std::nullopt},
-      {GraphicsChoice::kSixel, &none, {0, 0}, ImageProtocol::kSixel},
-      {GraphicsChoice::kKitty, &sixelOnly, {10, 20}, ImageProtocol::kKitty},
-      {GraphicsChoice::kIterm, &none, {10, 20}, ImageProtocol::kIterm},
+      {GraphicsChoice::automatic, &both, {0, 0}, std::nullopt},
+      {GraphicsChoice::blocks, &both, {10, 20}, std::nullopt},
+      {GraphicsChoice::sixel, &none, {0, 0}, ImageProtocol::sixel},
+      {GraphicsChoice::kitty, &sixelOnly, {10, 20}, ImageProtocol::kitty},
+      {GraphicsChoice::iterm, &none, {10, 20}, ImageProtocol::iterm},
   };
   for (std::size_t index = 0; index < cases.size(); ++index) {
     const Case& testCase = cases[index];
     EXPECT_EQ(chooseProtocol(testCase.choice, *testCase.replies, testCase.cell), testCase.protocol)
         << "case " << index;
   }
-  EXPECT_EQ(graphicsChoiceOf("sixel"), GraphicsChoice::kSixel);
-  EXPECT_EQ(graphicsChoiceOf("blocks"), GraphicsChoice::kBlocks);
+  EXPECT_EQ(graphicsChoiceOf("sixel"), GraphicsChoice::sixel);
+  EXPECT_EQ(graphicsChoiceOf("blocks"), GraphicsChoice::blocks);
   EXPECT_EQ(graphicsChoiceOf("Sixel"), std::nullopt);
   EXPECT_EQ(graphicsChoiceOf(""), std::nullopt);
 }
 
-TEST(TerminalProbe, CellSizeFromTheKernelFirstThenTheAnswers) {
+TEST(TerminalCapabilities, CellSizeFromTheKernelFirstThenTheAnswers) {
   TerminalReplies replies;
   EXPECT_EQ(cellSizeOf({100, 40}, 1000, 800, replies), (CellSizePx{10, 20}));
   EXPECT_EQ(cellSizeOf({100, 40}, 0, 0, replies), (CellSizePx{0, 0}));
-  replies.windowWidth_px = 900;
-  replies.windowHeight_px = 720;
+  replies.windowWidthPx = 900;
+  replies.windowHeightPx = 720;
   EXPECT_EQ(cellSizeOf({100, 40}, 0, 0, replies), (CellSizePx{9, 18}));
   replies.cell = {8, 16};
   EXPECT_EQ(cellSizeOf({100, 40}, 0, 0, replies), (CellSizePx{8, 16}));

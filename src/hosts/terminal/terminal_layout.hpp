@@ -1,0 +1,30 @@
+#pragma once
+
+// How the screen looks in a terminal made of character cells: the layout
+// that the terminal's size allows, and the whole frame of cells for a
+// ScreenView. Pure: no terminal is needed.
+
+#include "host/host.hpp"
+#include "hosts/terminal/terminal_cells.hpp"
+
+namespace dalmoret {
+
+// How the graphics screen is laid out in characters, chosen by the size.
+enum class TerminalLayout {
+  exact,     // at least 320x100: 1x2 pixels a cell, upper half blocks
+  quadrant,  // at least 160x100: 2x2 pixels a cell, quadrant blocks
+  dots,      // at least 160x50: 2x4 pixels a cell, braille dots
+  compact,   // at least 80x24: one text cell in two terminal cells, 25 rows (24 on 24 rows)
+  tooSmall,  // a notice instead of the screen
+};
+
+TerminalLayout graphicsLayout(TerminalSize size);
+// The text screen needs 80 columns (one per text column at 80, two at 40)
+// and 24 rows.
+bool textScreenFits(TerminalSize size);
+
+// The whole terminal for `view`: the screen centred in the layout the size
+// allows. The notice for a terminal too small for any layout is in Spanish.
+TerminalFrame renderFrame(const ScreenView& view, TerminalSize size, CharacterSet characters);
+
+}  // namespace dalmoret

@@ -1,0 +1,106 @@
+#include "hosts/terminal/terminal_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/screen_fixture.hpp"
+#include "hosts/terminal/terminal_frame_update.hpp"
+
+namespace dalmoret {
+namespace {
+
+using namespace terminal_test;
+
+TEST(TerminalLayout, ChoosesTheLayoutByTerminalSize) {
+  struct Case {
+    TerminalSize size;
+    TerminalLayout layout;
+    bool textFits;
+  };
+  const std::vector<Case> cases{
+      {{320, 100}, TerminalLayout::exact, true},     {{330, 110}, TerminalLayout::exact, true},
+      {{65535, 65535}, TerminalLayout::exact, true}, {{319, 110}, TerminalLayout::quadrant, true},
+      {{160, 100}, TerminalLayout::quadrant, true},  {{330, 99}, TerminalLayout::dots, true},
+      {{160, 50}, TerminalLayout::dots, true},       {{159, 100}, TerminalLayout::compact, true},
+      {{200, 49}, TerminalLayout::compact, true},    {{80, 24}, TerminalLayout::compact, true},
+      {{79, 24}, TerminalLayout::tooSmall, false},   {{80, 23}, TerminalLayout::tooSmall, false},
+      {{0, 0}, TerminalLayout::tooSmall, false},
+  };
+  for (const Case& testCase : cases) {
+    EXPECT_EQ(graphicsLayout(testCase.size), testCase.layout)
+        << testCase.size.columns << "x" << testCase.size.rows;
+    EXPECT_EQ(textScreenFits(testCase.size), testCase.textFits);
+  }
+}
+
+TEST(TerminalLayout, HugeTerminalsDrawOnlyTheCellsTheScreenNeeds) {
+  ScreenFixture screen;
+  screen.set(0, 0, 3);
+  for (const TerminalSize size : {TerminalSize{46341, 46341}, TerminalSize{65535, 65535},
+                                  TerminalSize{20000, 20000}, TerminalSize{65535, 30}}) {
+    const TerminalFrame frame = renderFrame(screen.graphicsView(), size, kUnicode);
+    EXPECT_LE(frame.cells.size(), 320u * 100u) << size.columns << "x" << size.rows;
+    EXPECT_EQ(frame.left, (size.columns - frame.width) / 2);
+    EXPECT_EQ(frame.top, (size.rows - frame.height) / 2);
+    EXPECT_EQ(cellAt(frame, frame.left, frame.top).foreground, kWhite);
+    // The first update clears the terminal once and writes the drawn cells.
+    const std::string update = frameUpdate(TerminalFrame{}, frame, ColourDepth::trueColour);
+    EXPECT_EQ(update.rfind("\x1b[0m\x1b[2J\x1b[" + std::to_string(frame.top + 1) + ";" +
+                               std::to_string(frame.left + 1) + "H",
+                           0),
+              0u);
+  }
+}
+
+TEST(TerminalLayout, CompactFrameShowsTheGridCentredAndDropsRow25On24Rows) {
+  ScreenFixture screen;
+  screen.glyph(0, 0, 'D', 3);
+  screen.glyph(23, 39, 'x', 3);
+  screen.glyph(24, 0, 'z', 3);
+
+  const TerminalFrame small = renderFrame(screen.graphicsView(), {80, 24}, kUnicode);
+  ASSERT_EQ(small.cells.size(), 80u * 24u);
+  EXPECT_EQ(cellAt(small, 0, 0), (TerminalCell{U'D', kWhite, kDarkGrey}));
+  EXPECT_EQ(cellAt(small, 1, 0).character, U' ');
+  EXPECT_EQ(cellAt(small, 78, 23).character, U'x');
+  EXPECT_EQ(cellAt(small, 2, 5), (TerminalCell{U' ', kDarkGrey, kDarkGrey}));
+
+  const TerminalFrame large = renderFrame(screen.graphicsView(), {100, 31}, kUnicode);
+  EXPECT_EQ(large.cells.size(), 80u * 25u);
+  EXPECT_EQ(cellAt(large, 10, 3).character, U'D');
+  EXPECT_EQ(cellAt(large, 10, 27).character, U'z');
+  EXPECT_EQ(cellAt(large, 9, 3), (TerminalCell{U' ', kBlack, kBlack}));  // margin
+}
+
+TEST(TerminalLayout, TextScreenShowsOneColumnPerTextColumnAt80AndTwoAt40) {
+  ScreenFixture screen;
+  const std::string line = "Gracias por usar este programa";
+  for (std::size_t index = 0; index < line.size(); ++index) {
+    screen.cells[index] = static_cast<std::uint8_t>(line[index]);
+  }
+  screen.cells[kMaxTextColumns + 79] = 130;  // é, last column of row 2
+
+  const TerminalFrame wide = renderFrame(screen.textView(80), {80, 24}, kUnicode);
+  EXPECT_EQ(rowText(wide, 0).substr(0, 31), U"Gracias por usar este programa ");
+  EXPECT_EQ(cellAt(wide, 79, 1), (TerminalCell{U'é', kLightGrey, kBlack}));
+  EXPECT_EQ(cellAt(wide, 0, 2).character, U' ');  // code 0 shows as a blank
+
+  const TerminalFrame narrow = renderFrame(screen.textView(40), {80, 24}, kUnicode);
+  EXPECT_EQ(rowText(narrow, 0).substr(0, 8), U"G r a c ");
+}
+
+TEST(TerminalLayout, TooSmallTerminalShowsANoticeInSpanish) {
+  ScreenFixture screen;
+  const TerminalFrame frame = renderFrame(screen.graphicsView(), {100, 10}, kUnicode);
+  EXPECT_NE(rowText(frame, 4).find(U"demasiado pequeña: necesita 80x24 (tiene 100x10)"),
+            std::u32string::npos);
+  // Cut to the terminal's width when it is narrower still.
+  const TerminalFrame narrow = renderFrame(screen.textView(80), {20, 30}, kUnicode);
+  EXPECT_EQ(narrow.cells.size(), 20u);
+  EXPECT_EQ(rowText(narrow, 14), U"La terminal es demas");
+}
+
+}  // namespace
+}  // namespace dalmoret
