@@ -296,9 +296,7 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
 }
 
 void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
-  // Each thread writes its sheets through one buffer that keeps its memory.
-  thread_local std::string text;
-  text.clear();
+  std::string text;
   const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
   switch (form) {
     case BatchForm::plain:
