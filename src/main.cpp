@@ -33,6 +33,7 @@
 #endif
 #include "program/program.hpp"
 #include "runtime/parsed.hpp"
+#include "runtime/translation.hpp"
 
 namespace {
 
@@ -220,6 +221,7 @@ int runCommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
   // Nothing is expected to escape; should anything, the user gets a sentence
   // and a failure status rather than an abort.
+  dalmoret::startTranslations();
   try {
     return runCommandLine(argc, argv);
   } catch (const std::bad_alloc&) {
