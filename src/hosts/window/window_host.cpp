@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "hosts/common/closing_lines.hpp"
+#include "hosts/common/run_end.hpp"
 #include "hosts/window/window_bell.hpp"
 #include "hosts/window/window_display.hpp"
 #include "hosts/window/window_icon_data.hpp"
@@ -534,16 +534,11 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
               << kNeedsDisplay;
     return exitCode(ExitStatus::usage);
   }
-  // The picture files are read from the working directory.
-  if (options.pictureDir) {
-    if (::chdir(options.pictureDir->c_str()) != 0) {
-      std::cerr << "dalmoret: cannot enter the picture directory "
-                << printableText(*options.pictureDir) << "\n";
-      return exitCode(ExitStatus::failure);
-    }
-  } else if (!defaultPictureDir.empty() && ::chdir(defaultPictureDir.c_str()) != 0) {
-    std::cerr << "dalmoret: cannot enter the picture directory " << printableText(defaultPictureDir)
-              << "; using the working directory\n";
+  const Result<Done> entered =
+      enterPictureDirectory(options.pictureDir.value_or(defaultPictureDir));
+  if (!entered.ok()) {
+    std::cerr << "dalmoret: " << entered.refusal() << "\n";
+    return exitCode(ExitStatus::failure);
   }
 
   ProgramOutcome outcome;
@@ -562,19 +557,13 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
     try {
       outcome = runProgram(host);
     } catch (const WindowClosed&) {
-      return exitCode(ExitStatus::success);
+      // The user ended the run; there is nothing to report.
+      return finishRun({}, RunEnder::host, std::cout, std::cerr);
     }
     host.showClosingScreen(outcome.finalScreen);
   }
-  // The window is closed here; what a console would have kept goes to the
-  // standard streams.
-  if (!outcome.finalScreen.graphics) {
-    std::cout << closingScreenLines(outcome.finalScreen) << std::flush;
-  }
-  if (!outcome.report.empty()) {
-    std::cerr << outcome.report << (outcome.report.back() == '\n' ? "" : "\n");
-  }
-  return outcome.status;
+  // The window is closed here.
+  return finishRun(outcome, RunEnder::program, std::cout, std::cerr);
 }
 
 }  // namespace dalmoret
