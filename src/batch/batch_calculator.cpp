@@ -31,8 +31,8 @@ namespace {
 constexpr std::string_view kName = "dalmoret --calc: ";
 // The usage texts, translated where they are written out.
 constexpr const char* kUsage = translatable(
-    "usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all] [--jobs N]\n"
-    "                       [V1 V2 I]\n"
+    "usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]\n"
+    "                       [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n"
     "\n"
     "Computes the transformer for primary voltage V1, secondary voltage V2 and\n"
     "secondary current I, numbers from 0 to 9999 with a decimal point, or with a\n"
@@ -52,6 +52,10 @@ constexpr const char* kUsage = translatable(
     "  --csv=locale      CSV as the locale writes decimals: with --decimal-comma\n"
     "                    where its decimal separator is a comma\n"
     "  --all             with the result screens: also the values they leave out\n"
+    "  --sheet           also the winding sheet of each design: lamination, wires,\n"
+    "                    layers, losses, output under load, fuses and warnings\n"
+    "                    (estimates; each sheet says from what)\n"
+    "  --hz 60           with --sheet: for 60 Hz mains (default 50)\n"
     "  --jobs N          compute a large input on N threads (default: one for\n"
     "                    each processor); the output is the same for every N\n"
     "  --help            this text\n"
@@ -65,8 +69,8 @@ constexpr const char* kUsage = translatable(
     "1 when a design stopped with a run-time error, or standard input or output\n"
     "failed.\n");
 constexpr const char* kShortUsage = translatable(
-    "usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all] [--jobs N]\n"
-    "                       [V1 V2 I]\n");
+    "usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]\n"
+    "                       [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n");
 constexpr const char* kTerminalHint = translatable(
     "reading designs from standard input, one a line (V1 V2 I), until its end (Ctrl+D)\n");
 
@@ -81,6 +85,7 @@ constexpr int kMostJobs = 256;
 struct Options {
   BatchForm form = BatchForm::plain;
   CsvStyle csvStyle = CsvStyle::commasAndPoints;
+  BatchSheet sheet;
   int jobs = 0;  // 0: one for each processor
   std::string values;
   bool valuesGiven = false;
@@ -105,11 +110,18 @@ Parsed<int> jobCount(std::string_view text) {
   return count;
 }
 
+Parsed<int> mainsFrequency(std::string_view text) {
+  if (text == "50") return kMainsHz;
+  if (text == "60") return kOtherMainsHz;
+  return Refusal{translate("--hz takes 50 or 60, not {1}", {echoValue(text)})};
+}
+
 Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
   Options options;
   bool json = false;
   bool csv = false;
   bool all = false;
+  bool hzGiven = false;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     const bool isOption = argument.size() > 1 && argument[0] == '-' && !isDigit(argument[1]);
@@ -124,6 +136,19 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
       options.csvStyle = CsvStyle::semicolonsAndCommas;
     } else if (argument == "--all") {
       all = true;
+    } else if (argument == "--sheet") {
+      options.sheet.shown = true;
+    } else if (argument == "--hz" || argument.starts_with("--hz=")) {
+      std::string_view hertz;
+      if (argument.size() > 4) {
+        hertz = std::string_view(argument).substr(5);
+      } else if (index + 1 < arguments.size()) {
+        hertz = arguments[++index];
+      }
+      const Parsed<int> frequency = mainsFrequency(hertz);
+      if (!frequency.ok()) return Refusal{frequency.refusal()};
+      options.sheet.settings.frequencyHz = frequency.value();
+      hzGiven = true;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
       return options;
@@ -146,6 +171,9 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
     }
   }
   if (json && csv) return Refusal{translate("choose one of --json and --csv")};
+  if (hzGiven && !options.sheet.shown) {
+    return Refusal{translate("--hz is for the winding sheet: add --sheet")};
+  }
   // JSON and CSV carry every field anyway.
   if (json) {
     options.form = BatchForm::json;
@@ -286,7 +314,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     return error == 0 ? 0 : failedWrite(error);
   }
 
-  const BatchFormatter formatter(options.form, options.csvStyle);
+  const BatchFormatter formatter(options.form, options.sheet, options.csvStyle);
   if (options.valuesGiven) {
     const Parsed<BatchInputs> inputs = parseDesignLine(options.values);
     if (!inputs.ok()) {

@@ -9,6 +9,7 @@
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 #include "runtime/translation.hpp"
+#include "sheet/sheet_text.hpp"
 
 namespace dalmoret {
 
@@ -99,6 +100,22 @@ std::string csvField(std::string_view text, char separator) {
   return quoted + "\"";
 }
 
+// Fields of numbers and names, each after a comma, as the sheet writes them,
+// rewritten with another separator and decimal sign; a field that then holds
+// the separator is quoted.
+std::string withCsvStyle(std::string_view commaFields, char separator, char decimal) {
+  std::string styled;
+  while (!commaFields.empty()) {
+    commaFields.remove_prefix(1);
+    std::string field(commaFields.substr(0, commaFields.find(',')));
+    commaFields.remove_prefix(field.size());
+    std::replace(field.begin(), field.end(), '.', decimal);
+    styled += separator;
+    styled += csvField(field, separator);
+  }
+  return styled;
+}
+
 void appendWhole(OutputBuffer& out, int value) {
   out.appendWith(kLongestWhole,
                  [&](char* at) { return std::to_chars(at, at + kLongestWhole, value).ptr; });
@@ -111,8 +128,9 @@ void appendShortest(OutputBuffer& out, float value) {
 
 }  // namespace
 
-BatchFormatter::BatchFormatter(BatchForm chosen, CsvStyle csvStyle)
+BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyle csvStyle)
     : form(chosen),
+      sheet(sheetChosen),
       noteDecimal(localeDecimalSeparator()),
       csvSeparator(csvStyle == CsvStyle::semicolonsAndCommas ? ';' : ','),
       csvDecimal(csvStyle == CsvStyle::semicolonsAndCommas ? ',' : '.') {
@@ -175,7 +193,14 @@ BatchFormatter::BatchFormatter(BatchForm chosen, CsvStyle csvStyle)
       headerText += name;
       headerText += csvSeparator;
     }
-    headerText += "tableGaps\n";
+    headerText += "tableGaps";
+    if (sheet.shown) {
+      std::string sheetHeader;
+      appendSheetCsvHeader(sheetHeader);
+      std::replace(sheetHeader.begin(), sheetHeader.end(), ',', csvSeparator);
+      headerText += sheetHeader;
+    }
+    headerText += '\n';
   }
 }
 
@@ -228,6 +253,7 @@ void BatchFormatter::writePlain(const BatchDesign& design, OutputBuffer& out) co
   for (std::size_t step = 0; step < design.completedSteps; ++step) {
     if (design.hasGap(step)) appendNote(step, design.design, out);
   }
+  if (sheet.shown) writeSheet(design, out);
 }
 
 void BatchFormatter::appendNote(std::size_t step, const DesignValues& design,
@@ -302,6 +328,7 @@ void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) con
     }
     out.append(']');
   }
+  if (sheet.shown) writeSheet(design, out);
   out.append("}\n");
 }
 
@@ -345,7 +372,45 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
     out.append(')');
   }
   if (quoted) out.append('"');
+  if (sheet.shown) writeSheet(design, out);
   out.append('\n');
+}
+
+void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
+  std::string text;
+  const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
+  switch (form) {
+    case BatchForm::plain:
+    case BatchForm::plainWithAll:
+      if (hasSheet) {
+        appendSheetPlain(computeWindingSheet(design.design, sheet.settings), text);
+      } else if (design.stopped()) {
+        appendNoSheetPlain(
+            "Sin hoja: el cálculo se detuvo con el error " + std::to_string(design.error) + ".",
+            text);
+      } else {
+        appendNoSheetPlain(
+            "Sin hoja: 0 espiras en el primario (la sección del núcleo pasa de 11000 cm²).", text);
+      }
+      break;
+    case BatchForm::json:
+      text += ",\"sheet\":";
+      if (hasSheet) {
+        appendSheetJson(computeWindingSheet(design.design, sheet.settings), text);
+      } else {
+        text += "null";
+      }
+      break;
+    case BatchForm::csv:
+      if (hasSheet) {
+        appendSheetCsv(computeWindingSheet(design.design, sheet.settings), text);
+      } else {
+        appendNoSheetCsv(text);
+      }
+      if (csvSeparator != ',') text = withCsvStyle(text, csvSeparator, csvDecimal);
+      break;
+  }
+  out.append(text);
 }
 
 }  // namespace dalmoret

@@ -13,6 +13,7 @@
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
+#include "sheet/winding_sheet.hpp"
 
 namespace dalmoret {
 
@@ -23,10 +24,18 @@ enum class BatchForm { plain, plainWithAll, json, csv };
 // forms always write points.
 enum class CsvStyle { commasAndPoints, semicolonsAndCommas };
 
+// Whether each design also gets its winding sheet (--sheet), and at what
+// mains frequency (--hz).
+struct BatchSheet {
+  bool shown = false;
+  SheetSettings settings;
+};
+
 // Immutable once made, so threads may share one.
 class BatchFormatter {
  public:
-  explicit BatchFormatter(BatchForm form, CsvStyle csvStyle = CsvStyle::commasAndPoints);
+  explicit BatchFormatter(BatchForm form, BatchSheet sheet = {},
+                          CsvStyle csvStyle = CsvStyle::commasAndPoints);
 
   // What comes before the first design: the CSV header row, else nothing.
   std::string_view header() const { return headerText; }
@@ -51,6 +60,8 @@ class BatchFormatter {
   void writePlain(const BatchDesign& design, OutputBuffer& out) const;
   void writeJson(const BatchDesign& design, OutputBuffer& out) const;
   void writeCsv(const BatchDesign& design, OutputBuffer& out) const;
+  // The winding sheet of a design in the form's way, after everything else.
+  void writeSheet(const BatchDesign& design, OutputBuffer& out) const;
 
   // The shortest decimal of `value` with `decimal` as its separator.
   static void appendNumber(float value, char decimal, OutputBuffer& out);
@@ -58,6 +69,7 @@ class BatchFormatter {
   void appendNote(std::size_t step, const DesignValues& design, OutputBuffer& out) const;
 
   BatchForm form;
+  BatchSheet sheet;
   char noteDecimal;  // the locale's
   char csvSeparator;
   char csvDecimal;

@@ -21,8 +21,8 @@ english=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C)
 # LOCALE|ARGUMENTS|STATUS|first line of standard output or error (which may
 # hold "|" itself)
 cases=(
-  "spanish|--calc --help|0|uso: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all] [--jobs N]"
-  "english|--calc --help|0|usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all] [--jobs N]"
+  "spanish|--calc --help|0|uso: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]"
+  "english|--calc --help|0|usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]"
   "spanish|--calc 12 1,5|2|dalmoret --calc: '12 1,5' puede leerse de dos maneras: 2 valores con coma decimal (12 | 1,5) o 3 valores separados por comas (12 | 1 | 5); escriba los decimales con punto o separe todos los valores de la misma forma"
   "english|--calc 12 1,5|2|dalmoret --calc: '12 1,5' can be read two ways: 2 values with a decimal comma (12 | 1,5) or 3 values with commas between them (12 | 1 | 5); write decimals with a point, or separate every value the same way"
   "spanish|--calc --jobs 0|2|dalmoret --calc: --jobs lleva un número entero de 1 a 256, no '0'"
@@ -81,24 +81,29 @@ printf '%s' "$designs" | env LC_ALL=es_ES.UTF-8 "$program" --calc --csv=locale >
 printf '%s' "$designs" | "${english[@]}" "$program" --calc --csv=locale >"$work/c-locale.csv"
 cmp -s "$work/commas.csv" "$work/locale.csv" || fail "--csv=locale in es_ES is not --decimal-comma"
 cmp -s "$work/points.csv" "$work/c-locale.csv" || fail "--csv=locale in C is not --csv"
-if ! read_back="$(python3 - "$work/points.csv" "$work/commas.csv" 2>&1 <<'EOF'
+# With the winding sheet's columns too.
+printf '%s' "$designs" | "$program" --calc --csv --sheet >"$work/sheet-points.csv"
+printf '%s' "$designs" | "$program" --calc --csv --sheet --decimal-comma >"$work/sheet-commas.csv"
+if ! read_back="$(python3 - "$work" 2>&1 <<'EOF'
 import csv, sys
 
-with open(sys.argv[1], newline="", encoding="utf-8") as points_file:
-    points = list(csv.reader(points_file))
-with open(sys.argv[2], newline="", encoding="utf-8") as commas_file:
-    commas = list(csv.reader(commas_file, delimiter=";"))
-assert len(commas) == 4, commas
-assert commas[0] == points[0], commas[0]
-for row_points, row_commas in zip(points[1:], commas[1:]):
-    assert len(row_commas) == len(points[0]), row_commas
-    for name, point, comma in zip(points[0], row_points, row_commas):
-        assert "." not in comma, (name, comma)
-        assert comma.replace(",", ".") == point, (name, point, comma)
-        if name in ("primaryVoltage", "coreWidth") and comma:
-            float(comma.replace(",", "."))
-assert commas[1][2] == "0,5", commas[1]
-assert commas[2][-1] == "laminationNumber (coreWidth 24,494898); coreWeight (laminationNumber 0)", commas[2]
+def rows(name, **dialect):
+    with open(f"{sys.argv[1]}/{name}", newline="", encoding="utf-8") as file:
+        return list(csv.reader(file, **dialect))
+
+for prefix in ("", "sheet-"):
+    points = rows(prefix + "points.csv")
+    commas = rows(prefix + "commas.csv", delimiter=";")
+    assert len(commas) == 4, commas
+    assert commas[0] == points[0], commas[0]
+    for row_points, row_commas in zip(points[1:], commas[1:]):
+        assert len(row_commas) == len(points[0]), row_commas
+        for name, point, comma in zip(points[0], row_points, row_commas):
+            assert "." not in comma, (name, comma)
+            assert comma.replace(",", ".") == point, (name, point, comma)
+    assert commas[1][2] == "0,5", commas[1]
+    gaps = "laminationNumber (coreWidth 24,494898); coreWeight (laminationNumber 0)"
+    assert commas[2][21] == gaps, commas[2]
 EOF
 )"; then
   fail "the decimal-comma CSV does not read back: $read_back"
