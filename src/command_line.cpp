@@ -15,7 +15,8 @@ const char* const kUsage =
     "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]\n"
     "       dalmoret --terminal [--graphics=auto|kitty|sixel|iterm|blocks] [--pictures DIR]\n"
     "       dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n"
-    "       dalmoret --calc [--json | --csv] [--all] [--jobs N] [V1 V2 I]\n"
+    "       dalmoret --calc [--json | --csv] [--all] [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n"
+    "       dalmoret --sheet-html [--hz 60] V1 V2 I > hoja.html\n"
     "       dalmoret --help\n"
     "       dalmoret --version\n"
     "\n"
@@ -35,7 +36,11 @@ const char* const kUsage =
     "  --json       with --calc: one JSON object per design\n"
     "  --csv        with --calc: a header row, then one row per design\n"
     "  --all        with --calc: also the values the result screens leave out\n"
-    "  --jobs N     with --calc: compute a large input on N threads\n";
+    "  --sheet      with --calc: also the winding sheet of each design (wires,\n"
+    "               layers, losses, output under load, fuses, warnings)\n"
+    "  --hz 60      with --sheet or --sheet-html: for 60 Hz mains (default 50)\n"
+    "  --jobs N     with --calc: compute a large input on N threads\n"
+    "  --sheet-html the winding sheet of one design as a printable HTML page\n";
 
 namespace {
 
@@ -45,6 +50,7 @@ constexpr ModeSet kWindow = 1U << 0U;
 constexpr ModeSet kTerminal = 1U << 1U;
 constexpr ModeSet kHeadless = 1U << 2U;
 constexpr ModeSet kCalc = 1U << 3U;
+constexpr ModeSet kSheetHtml = 1U << 4U;
 constexpr ModeSet kScreens = kWindow | kTerminal;
 
 enum class ValueForm {
@@ -75,6 +81,8 @@ constexpr std::array kOptions = {
     OptionRow{"--csv", ValueForm::none, kCalc, ""},
     OptionRow{"--all", ValueForm::none, kCalc, ""},
     OptionRow{"--jobs", ValueForm::separate, kCalc, "a number of threads"},
+    OptionRow{"--sheet", ValueForm::none, kCalc, ""},
+    OptionRow{"--hz", ValueForm::choice, kCalc | kSheetHtml, "50|60"},
 };
 
 struct ModeRow {
@@ -89,12 +97,13 @@ constexpr std::array kModes = {
     ModeRow{"--terminal", "", RunMode::terminal, kTerminal},
     ModeRow{"--headless", "", RunMode::headless, kHeadless},
     ModeRow{"--calc", "", RunMode::calc, kCalc},
+    ModeRow{"--sheet-html", "", RunMode::sheetHtml, kSheetHtml},
     ModeRow{"--help", "-h", RunMode::help, 0},
     ModeRow{"--version", "-V", RunMode::version, 0},
 };
 
 // The modes with their own --help text; elsewhere --help is the program's.
-constexpr ModeSet kModesWithHelp = kHeadless | kCalc;
+constexpr ModeSet kModesWithHelp = kHeadless | kCalc | kSheetHtml;
 
 const OptionRow* optionNamed(std::string_view name) {
   const auto* row = std::find_if(kOptions.begin(), kOptions.end(),
@@ -313,7 +322,8 @@ Parsed<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
   for (const Item& item : items) {
     if (item.mode != nullptr) continue;
     if (item.option == nullptr) {
-      if (mode != nullptr && mode->mode == RunMode::calc) continue;
+      // The design's values, of --calc and of --sheet-html.
+      if (mode != nullptr && (mode->bit & (kCalc | kSheetHtml)) != 0) continue;
       if (mode == nullptr) {
         return Refusal{"unexpected argument " + quoted(item.value) + "; did you mean " +
                        suggestion(modeOf(RunMode::calc), items) + "?"};

@@ -12,7 +12,7 @@
 
 namespace dalmoret {
 
-enum class RunMode { chosenByMachine, window, terminal, headless, calc, help, version };
+enum class RunMode { chosenByMachine, window, terminal, headless, calc, sheetHtml, help, version };
 
 struct CommandLine {
   RunMode mode = RunMode::chosenByMachine;
@@ -22,7 +22,7 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name. A mode (--window,
-// --terminal, --headless, --calc, --help, --version) may stand anywhere.
+// --terminal, --headless, --calc, --sheet-html, --help, --version) may stand anywhere.
 // Without one, options that only the window takes choose the window, those
 // only the terminal takes the terminal; otherwise the mode stays
 // chosenByMachine. The refusal is one sentence, a suggestion included where

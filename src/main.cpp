@@ -5,6 +5,7 @@
 //   dalmoret --terminal      in this terminal, failing when there is none
 //   dalmoret --headless ...  keys from a script, screens as PNG files
 //   dalmoret --calc ...      designs computed without a screen
+//   dalmoret --sheet-html .. the winding sheet of a design as an HTML page
 //
 // command_line.cpp reads and checks the whole command line first; this file
 // only chooses the mode and hands it its options.
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "batch/batch_calculator.hpp"
+#include "batch/sheet_page.hpp"
 #include "command_line.hpp"
 #include "hosts/headless/headless_host.hpp"
 #if DALMORET_WITH_TERMINAL
@@ -127,6 +129,8 @@ int runCommandLine(int argc, char** argv) {
       return 0;
     case RunMode::calc:
       return dalmoret::runBatchCalculator(line.options, STDIN_FILENO, STDOUT_FILENO, std::cerr);
+    case RunMode::sheetHtml:
+      return dalmoret::runSheetPage(line.options, STDOUT_FILENO, std::cerr);
     case RunMode::headless:
       return dalmoret::runHeadless(line.options, pictureDir, dalmoret::runProgramOnHost);
     case RunMode::window:
