@@ -51,6 +51,15 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 "$program" --help | grep -qxF "Without --pictures, the pictures are read from $prefix/share/dalmoret" ||
   fail "the installed program does not read its pictures from $prefix/share/dalmoret"
 
+# The installed program finds its window module: without a display it gets
+# as far as looking for one.
+if grep -q '^DALMORET_WITH_WINDOW:BOOL=ON' "$build/CMakeCache.txt"; then
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" --window </dev/null \
+    >/dev/null 2>"$work/window.err"
+  grep -q 'DISPLAY' "$work/window.err" ||
+    fail "the installed program does not load its window module: $(cat "$work/window.err")"
+fi
+
 # A whole calculation on the headless host with no --pictures: it gets through
 # every screen only when the installed pictures are found, and its relative
 # shot directory is taken from where it was started.
@@ -172,7 +181,7 @@ else
   # The libraries of the hosts this build has.
   libraries=(libc6 libstdc++6 libpng16-16)
   grep -q '^DALMORET_WITH_WINDOW:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libsdl2-2.0-0)
-  grep -q '^DALMORET_WITH_TERMINAL:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libchafa0)
+  grep -q '^DALMORET_WITH_TERMINAL:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libtinfo6)
   for library in "${libraries[@]}"; do
     printf '%s\n' "$depends" | grep -qxF "$library" || fail "the package does not depend on $library"
   done
