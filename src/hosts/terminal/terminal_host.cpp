@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "hosts/common/closing_lines.hpp"
+#include "hosts/common/run_end.hpp"
 #include "hosts/terminal/terminal_capabilities.hpp"
 #include "hosts/terminal/terminal_frame_update.hpp"
 #include "hosts/terminal/terminal_image.hpp"
@@ -360,7 +361,9 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
     std::cerr << outcome.report << '\n';
   } else if (outcome.status == 0) {
     const ScreenView& view = outcome.finalScreen;
-    if (!view.graphics) std::cout << closingScreenLines(view) << std::flush;
+    if (!view.graphics) {
+      return writeStandardOutput(closingScreenLines(view), outcome.status, std::cout, std::cerr);
+    }
   }
   return outcome.status;
 }
