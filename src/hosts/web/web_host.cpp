@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "hosts/common/poll_pacer.hpp"
 #include "hosts/common/run_end.hpp"
 #include "hosts/common/screen_pixels.hpp"
 #include "hosts/web/dom_keys.hpp"
@@ -35,15 +37,12 @@ EM_ASYNC_JS(void, pageEnded, (const char* lines, int status, const char* report)
 namespace dalmoret {
 namespace {
 
-// A waiting program polls thousands of times a second. Each empty poll adds
-// its share to a pacing deadline and the program yields to the browser once
-// the deadline lies far enough ahead: a prompt phase of 700 polls then lasts
-// about half a second, and the page idles in between. While waiting for a
-// key the program yields for a tenth of a second at a time (a key ends the
-// wait at once); while a picture builds up, for one display frame.
-constexpr double kEmptyPollShareMs = 0.7;
+// Empty polls are paced by the pacer every host shares: the program yields
+// to the browser until real time catches up with its polls, about twice a
+// second while it waits, and a key ends the wait at once. While a picture
+// builds up, each record stands for kDrawingPauseMs and the program yields
+// for one display frame at a time.
 constexpr double kDrawingPauseMs = 3.0;
-constexpr double kShortestIdleWaitMs = 100.0;
 constexpr double kShortestDrawingWaitMs = 16.0;
 
 // Keys typed while the program is busy wait here; past this many the oldest
@@ -100,19 +99,33 @@ std::string pageReport(std::string report) {
 class WebHost final : public Host {
  public:
   std::string pollKey(const ScreenView& screen) override {
+    const PollPacer::Clock::time_point now = PollPacer::Clock::now();
     if (!typedKeys.empty()) {
+      pacer.keyTaken(now);
       Text key = std::move(typedKeys.front());
       typedKeys.pop_front();
       return key;
     }
-    pace(screen, kEmptyPollShareMs, kShortestIdleWaitMs);
+    const bool changed = !shownOnce || screen.generation != shownGeneration;
+    const PollPacer::Clock::duration wait = pacer.emptyPoll(now, changed);
+    if (wait > PollPacer::Clock::duration::zero()) {
+      pageWait(std::chrono::duration<double, std::milli>(wait).count());
+    }
+    // The browser paints it when the program next yields, a few polls on.
+    show(screen);
     return {};
   }
 
   void beep() override { pageBeep(); }
 
+  // The screen is shown before the program yields: the browser draws
+  // nothing while the program runs anyway.
   void pauseForDrawing(const ScreenView& screen) override {
-    pace(screen, kDrawingPauseMs, kShortestDrawingWaitMs);
+    const double now = emscripten_get_now();
+    drawingPacedUntil = std::max(drawingPacedUntil, now) + kDrawingPauseMs;
+    if (drawingPacedUntil - now < kShortestDrawingWaitMs) return;
+    show(screen);
+    pageWait(drawingPacedUntil - now);
   }
 
   // Draws the screen into the canvas and the mirror, when it changed.
@@ -125,17 +138,8 @@ class WebHost final : public Host {
   }
 
  private:
-  // The screen is shown only before the program yields: the browser draws
-  // nothing while the program runs anyway.
-  void pace(const ScreenView& screen, double shareMs, double shortestWaitMs) {
-    const double now = emscripten_get_now();
-    pacedUntil = std::max(pacedUntil, now) + shareMs;
-    if (pacedUntil - now < shortestWaitMs) return;
-    show(screen);
-    pageWait(pacedUntil - now);
-  }
-
-  double pacedUntil = 0.0;
+  PollPacer pacer;
+  double drawingPacedUntil = 0.0;
   std::uint64_t shownGeneration = 0;
   bool shownOnce = false;
   std::vector<std::uint8_t> rgba;
