@@ -11,7 +11,6 @@
 #include <deque>
 #include <vector>
 
-#include "hosts/common/closing_lines.hpp"
 #include "hosts/common/screen_pixels.hpp"
 #include "hosts/web/dom_keys.hpp"
 #include "runtime/text.hpp"
@@ -19,17 +18,19 @@
 // The browser side, in web/page.js: Module.page.show draws an RGBA picture
 // into the canvas and the text rows into the mirror, beep sounds the bell,
 // wait resolves after the time given or at the next key of the program's,
-// ended shows the closing lines and resolves when the user starts again.
+// ended offers a new start (with the program's report of what went wrong,
+// if any) and resolves when the user takes it.
 
 // clang-format off
-EM_JS(void, pageShow, (const std::uint8_t* rgba, int widthPx, int heightPx, const char* rows), {
+EM_JS(void, pageShow, (const std::uint8_t* rgba, int widthPx, int heightPx, int firstRowPx,
+                       int endRowPx, const char* rows), {
   Module.page.show(HEAPU8.subarray(rgba, rgba + widthPx * heightPx * 4), widthPx, heightPx,
-                   UTF8ToString(rows));
+                   firstRowPx, endRowPx, UTF8ToString(rows));
 });
 EM_JS(void, pageBeep, (), { Module.page.beep(); });
 EM_ASYNC_JS(void, pageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
-EM_ASYNC_JS(void, pageEnded, (const char* lines, int status, const char* report), {
-  await Module.page.ended(UTF8ToString(lines), status, UTF8ToString(report));
+EM_ASYNC_JS(void, pageEnded, (int status, const char* report), {
+  await Module.page.ended(status, UTF8ToString(report));
 });
 // clang-format on
 
@@ -37,15 +38,17 @@ namespace dalmoret {
 namespace {
 
 // A waiting program polls thousands of times a second. Each empty poll adds
-// its share to a pacing deadline and the program yields to the browser once
-// the deadline lies far enough ahead: a prompt phase of 700 polls then lasts
-// about half a second, and the page idles in between. While waiting for a
-// key the program yields for a tenth of a second at a time (a key ends the
-// wait at once); while a picture builds up, for one display frame.
+// its share to the program's own clock, which runs ahead of the real one
+// while the program is quicker than its pace; once it is far enough ahead
+// the program yields to the browser until the real clock has caught up, and
+// shows the screen then. So a prompt phase of 700 polls lasts about half a
+// second, and a waiting page wakes only to show the next change (the next
+// blink of a key prompt, the next display frame of a picture building up),
+// at a key, or after the longest idle wait when nothing changes at all.
 constexpr double kEmptyPollShareMs = 0.7;
 constexpr double kDrawingPauseMs = 3.0;
-constexpr double kShortestIdleWaitMs = 100.0;
-constexpr double kShortestDrawingWaitMs = 16.0;
+constexpr double kFrameMs = 16.0;
+constexpr double kLongestIdleWaitMs = 1000.0;
 
 // Keys typed while the program is busy wait here; past this many the oldest
 // are kept and the newest dropped, as a PC keyboard buffer does.
@@ -99,40 +102,70 @@ class WebHost final : public Host {
       typedKeys.pop_front();
       return key;
     }
-    pace(screen, kEmptyPollShareMs, kShortestIdleWaitMs);
+    pace(screen, kEmptyPollShareMs);
     return {};
   }
 
   void beep() override { pageBeep(); }
 
-  void pauseForDrawing(const ScreenView& screen) override {
-    pace(screen, kDrawingPauseMs, kShortestDrawingWaitMs);
-  }
+  void pauseForDrawing(const ScreenView& screen) override { pace(screen, kDrawingPauseMs); }
 
   // Draws the screen into the canvas and the mirror, when it changed.
   void show(const ScreenView& screen) {
     if (shownOnce && screen.generation == shownGeneration) return;
+    previousRgba.swap(rgba);
     const int widthPx = renderRgba(screen, rgba);
-    pageShow(rgba.data(), widthPx, kScreenHeightPx, textRows(screen).c_str());
+    // Only the band of pixel rows that changed is drawn again: a blink
+    // redraws one text row, not the whole canvas.
+    int firstRowPx = 0;
+    int endRowPx = kScreenHeightPx;
+    if (previousRgba.size() == rgba.size()) {
+      const std::size_t rowBytes = rgba.size() / kScreenHeightPx;
+      const auto rowDiffers = [&](int rowPx) {
+        const std::size_t start = static_cast<std::size_t>(rowPx) * rowBytes;
+        return !std::equal(rgba.begin() + static_cast<std::ptrdiff_t>(start),
+                           rgba.begin() + static_cast<std::ptrdiff_t>(start + rowBytes),
+                           previousRgba.begin() + static_cast<std::ptrdiff_t>(start));
+      };
+      while (firstRowPx < endRowPx && !rowDiffers(firstRowPx)) ++firstRowPx;
+      while (endRowPx > firstRowPx && !rowDiffers(endRowPx - 1)) --endRowPx;
+    }
+    pageShow(rgba.data(), widthPx, kScreenHeightPx, firstRowPx, endRowPx,
+             textRows(screen).c_str());
     shownGeneration = screen.generation;
     shownOnce = true;
   }
 
  private:
-  // The screen is shown only before the program yields: the browser draws
-  // nothing while the program runs anyway.
-  void pace(const ScreenView& screen, double shareMs, double shortestWaitMs) {
-    const double now = emscripten_get_now();
-    pacedUntil = std::max(pacedUntil, now) + shareMs;
-    if (pacedUntil - now < shortestWaitMs) return;
-    show(screen);
-    pageWait(pacedUntil - now);
+  bool changedSinceShown(const ScreenView& screen) const {
+    return !shownOnce || screen.generation != shownGeneration;
   }
 
-  double pacedUntil = 0.0;
+  // The screen is shown only after the program yields: the browser draws
+  // nothing while the program runs anyway. A key ends the wait early; the
+  // program's clock then starts again from the real one, so that what the
+  // key changes shows within a frame. Reading the real clock is a call out
+  // to the browser, dearer than the poll itself, so it is read only when the
+  // program seems far enough ahead of it.
+  void pace(const ScreenView& screen, double shareMs) {
+    const double enoughMs = changedSinceShown(screen) ? kFrameMs : kLongestIdleWaitMs;
+    pacedUntil = std::max(pacedUntil, clockMs) + shareMs;
+    if (pacedUntil - clockMs < enoughMs) return;
+    clockMs = emscripten_get_now();
+    pacedUntil = std::max(pacedUntil, clockMs);
+    if (pacedUntil - clockMs < enoughMs) return;
+    pageWait(pacedUntil - clockMs);
+    clockMs = emscripten_get_now();
+    pacedUntil = std::min(pacedUntil, clockMs);
+    show(screen);
+  }
+
+  double pacedUntil = 0.0;  // the program's clock
+  double clockMs = 0.0;     // the real clock when last read
   std::uint64_t shownGeneration = 0;
   bool shownOnce = false;
   std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> previousRgba;
 };
 
 }  // namespace
@@ -145,9 +178,7 @@ class WebHost final : public Host {
   for (;;) {
     const ProgramOutcome outcome = runProgram(host);
     host.show(outcome.finalScreen);
-    const std::string lines =
-        outcome.finalScreen.graphics ? std::string() : closingScreenLines(outcome.finalScreen);
-    pageEnded(lines.c_str(), outcome.status, outcome.report.c_str());
+    pageEnded(outcome.status, outcome.report.c_str());
     typedKeys.clear();
   }
 }
