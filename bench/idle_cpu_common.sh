@@ -16,13 +16,28 @@ cpu_ns() {
   fi
 }
 
-# Prints the share of one core process $pid takes over $seconds seconds.
+# How often all threads of process $1 have gone to sleep and woken again:
+# the sum of their voluntary context switches.
+wakeups() {
+  local total=0 task count
+  for task in /proc/"$1"/task/*; do
+    count="$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null)" || continue
+    total=$((total + ${count:-0}))
+  done
+  echo "$total"
+}
+
+# Prints the share of one core process $pid takes over $seconds seconds, and
+# how many times a second it woke up.
 measure() {  # what
-  local before after
+  local before after woken_before woken_after
   before="$(cpu_ns "$pid")"
+  woken_before="$(wakeups "$pid")"
   sleep "$seconds"
   after="$(cpu_ns "$pid")"
+  woken_after="$(wakeups "$pid")"
   awk -v ns="$((after - before))" -v s="$seconds" -v what="$1" \
-    'BEGIN { printf "%-36s %5.2f %% of one core (%.1f ms in %d s)\n",
-                    what, 100 * ns / 1e9 / s, ns / 1e6, s }'
+    -v woken="$((woken_after - woken_before))" \
+    'BEGIN { printf "%-36s %5.2f %% of one core (%.1f ms in %d s), %.1f wake-ups a second\n",
+                    what, 100 * ns / 1e9 / s, ns / 1e6, s, woken / s }'
 }

@@ -4,8 +4,9 @@
 # 160x100 (quadrants) and 330x110 (half blocks), at the blinking key prompt
 # of the title screen and at the entry field of the primary voltage; and in
 # a pseudo terminal of 100x40 cells of 10x20 pixels as kitty, sixel and
-# iTerm2 images (python3 drives that one). Prints each as a percentage of
-# one core.
+# iTerm2 images and as characters (python3 drives that one). Prints each as
+# a percentage of one core, and in the pseudo terminal also the bytes a
+# second the program writes to the terminal.
 #
 #   bash bench/terminal_idle_cpu.sh path/to/dalmoret [seconds]
 set -euo pipefail
@@ -78,7 +79,7 @@ done
 stop_server
 
 command -v python3 >/dev/null || { echo "python3 is missing: image modes not measured"; exit 0; }
-for graphics in kitty sixel iterm; do
+for graphics in kitty sixel iterm blocks; do
   python3 - "$program" "$graphics" "$seconds" <<'PYTHON'
 import fcntl, os, pty, select, struct, sys, termios, time
 program, graphics, seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
@@ -89,20 +90,28 @@ if pid == 0:
 fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 1000, 800))
 os.kill(pid, 28)  # SIGWINCH: the new size
 def drain(duration):
+    received = 0
     end = time.time() + duration
     while time.time() < end:
         if select.select([fd], [], [], 0.05)[0]:
-            os.read(fd, 1 << 20)
+            received += len(os.read(fd, 1 << 20))
+    return received
 def cpu():
     with open("/proc/%d/stat" % pid) as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def measure(what):
+    before = cpu()
+    received = drain(seconds)
+    used = cpu() - before
+    print("%-44s %5.2f %% of one core (%.1f ms in %d s), %7.0f bytes/s" % (
+        graphics + " 1000x750, " + what + ":", 100 * used / seconds, used * 1000, seconds,
+        received / seconds))
 drain(8)  # the title picture is drawn, then the program waits
-before = cpu()
-drain(seconds)
-used = cpu() - before
-print("%-36s %5.2f %% of one core (%.1f ms in %d s)" % (
-    graphics + " image 1000x750, title prompt:", 100 * used / seconds, used * 1000, seconds))
+measure("title prompt")
+os.write(fd, b"x")
+drain(1.5)
+measure("primary voltage entry field")
 os.kill(pid, 15)
 PYTHON
 done

@@ -18,6 +18,10 @@ _dalmoret() {
     --keys | --jobs)
       return
       ;;
+    --hz)
+      mapfile -t COMPREPLY < <(compgen -W '50 60' -- "$cur")
+      return
+      ;;
     --graphics)
       mapfile -t COMPREPLY < <(compgen -W 'auto kitty sixel iterm blocks' -- "$cur")
       return
@@ -32,17 +36,18 @@ _dalmoret() {
   local mode="" word
   for word in "${words[@]:1:cword-1}"; do
     case "$word" in
-      --calc | --headless | --window | --terminal) mode="$word" ;;
+      --calc | --headless | --window | --terminal | --sheet-html) mode="$word" ;;
     esac
   done
 
   local options
   case "$mode" in
-    --calc) options='--json --csv --all --jobs --help' ;;
+    --calc) options='--json --csv --all --sheet --hz --jobs --help' ;;
+    --sheet-html) options='--hz --help' ;;
     --headless) options='--keys --keys-file --shots --pictures --help' ;;
     --window) options='--fullscreen --scaling= --pictures' ;;
     --terminal) options='--graphics= --pictures' ;;
-    *) options='--window --terminal --headless --calc --fullscreen --scaling= --graphics=
+    *) options='--window --terminal --headless --calc --sheet-html --fullscreen --scaling= --graphics=
                 --pictures --help --version' ;;
   esac
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")

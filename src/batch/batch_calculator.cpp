@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::string_view kName = "dalmoret --calc: ";
 constexpr std::string_view kUsage =
-    "usage: dalmoret --calc [--json | --csv] [--all] [--jobs N] [V1 V2 I]\n"
+    "usage: dalmoret --calc [--json | --csv] [--all] [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n"
     "\n"
     "Computes the transformer for primary voltage V1, secondary voltage V2 and\n"
     "secondary current I, whole numbers from 0 to 9999. Without numbers, reads one\n"
@@ -41,6 +41,10 @@ constexpr std::string_view kUsage =
     "  --csv      a header row, then one row per design: every field of the\n"
     "             record, the error number and message\n"
     "  --all      with the result screens: also the values they leave out\n"
+    "  --sheet    also the winding sheet of each design: lamination, wires,\n"
+    "             layers, losses, output under load, fuses and warnings\n"
+    "             (estimates; each sheet says from what)\n"
+    "  --hz 60    with --sheet: for 60 Hz mains (default 50)\n"
     "  --jobs N   compute a large input on N threads (default: one for each\n"
     "             processor); the output is the same for every N\n"
     "  --help     this text\n"
@@ -54,7 +58,7 @@ constexpr std::string_view kUsage =
     "1 when a design stopped with a run-time error, or standard input or output\n"
     "failed.\n";
 constexpr std::string_view kShortUsage =
-    "usage: dalmoret --calc [--json | --csv] [--all] [--jobs N] [V1 V2 I]\n";
+    "usage: dalmoret --calc [--json | --csv] [--all] [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n";
 constexpr std::string_view kTerminalHint =
     "reading designs from standard input, one a line (V1 V2 I), until its end "
     "(Ctrl+D)\n";
@@ -69,6 +73,7 @@ constexpr int kMostJobs = 256;
 
 struct Options {
   BatchForm form = BatchForm::plain;
+  BatchSheet sheet;
   int jobs = 0;  // 0: one for each processor
   std::string values;
   bool valuesGiven = false;
@@ -93,11 +98,18 @@ Parsed<int> jobCount(std::string_view text) {
   return count;
 }
 
+Parsed<int> mainsFrequency(std::string_view text) {
+  if (text == "50") return kMainsHz;
+  if (text == "60") return kOtherMainsHz;
+  return Refusal{"--hz takes 50 or 60, not " + echoValue(text)};
+}
+
 Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
   Options options;
   bool json = false;
   bool csv = false;
   bool all = false;
+  bool hzGiven = false;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
     const bool isOption = argument.size() > 1 && argument[0] == '-' && !isDigit(argument[1]);
@@ -107,6 +119,19 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
       csv = true;
     } else if (argument == "--all") {
       all = true;
+    } else if (argument == "--sheet") {
+      options.sheet.shown = true;
+    } else if (argument == "--hz" || argument.starts_with("--hz=")) {
+      std::string_view hertz;
+      if (argument.size() > 4) {
+        hertz = std::string_view(argument).substr(5);
+      } else if (index + 1 < arguments.size()) {
+        hertz = arguments[++index];
+      }
+      const Parsed<int> frequency = mainsFrequency(hertz);
+      if (!frequency.ok()) return Refusal{frequency.refusal()};
+      options.sheet.settings.frequencyHz = frequency.value();
+      hzGiven = true;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
       return options;
@@ -129,6 +154,7 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
     }
   }
   if (json && csv) return Refusal{"choose one of --json and --csv"};
+  if (hzGiven && !options.sheet.shown) return Refusal{"--hz is for the winding sheet: add --sheet"};
   // JSON and CSV carry every field anyway.
   if (json) {
     options.form = BatchForm::json;
@@ -272,7 +298,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     return error == 0 ? 0 : failedWrite(error);
   }
 
-  const BatchFormatter formatter(options.form);
+  const BatchFormatter formatter(options.form, options.sheet);
   if (options.valuesGiven) {
     const Parsed<BatchInputs> inputs = parseDesignLine(options.values);
     if (!inputs.ok()) {

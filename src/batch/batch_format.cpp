@@ -7,6 +7,7 @@
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
+#include "sheet/sheet_text.hpp"
 
 namespace dalmoret {
 
@@ -82,7 +83,8 @@ void appendShortest(OutputBuffer& out, float value) {
 
 }  // namespace
 
-BatchFormatter::BatchFormatter(BatchForm chosen) : form(chosen) {
+BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen)
+    : form(chosen), sheet(sheetChosen) {
   const bool json = form == BatchForm::json;
   // Plain lines end with their unit and a line feed; JSON lines are strings
   // whose quotes open in the prefix and close in the suffix.
@@ -135,7 +137,9 @@ BatchFormatter::BatchFormatter(BatchForm chosen) : form(chosen) {
       headerText += field.name;
       headerText += ',';
     }
-    headerText += "error,message,stoppedAt,tableGaps\n";
+    headerText += "error,message,stoppedAt,tableGaps";
+    if (sheet.shown) appendSheetCsvHeader(headerText);
+    headerText += '\n';
   }
 }
 
@@ -197,6 +201,7 @@ void BatchFormatter::writePlain(const BatchDesign& design, OutputBuffer& out) co
     appendShortest(out, design.design.*kDesignSteps[step].field);
     out.append('\n');
   }
+  if (sheet.shown) writeSheet(design, out);
 }
 
 void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) const {
@@ -254,6 +259,7 @@ void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) con
     }
     out.append(']');
   }
+  if (sheet.shown) writeSheet(design, out);
   out.append("}\n");
 }
 
@@ -285,7 +291,44 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
     appendShortest(out, design.design.*kDesignSteps[step].key);
     out.append(')');
   }
+  if (sheet.shown) writeSheet(design, out);
   out.append('\n');
+}
+
+void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
+  std::string text;
+  const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
+  switch (form) {
+    case BatchForm::plain:
+    case BatchForm::plainWithAll:
+      if (hasSheet) {
+        appendSheetPlain(computeWindingSheet(design.design, sheet.settings), text);
+      } else if (design.stopped()) {
+        appendNoSheetPlain(
+            "Sin hoja: el cálculo se detuvo con el error " + std::to_string(design.error) + ".",
+            text);
+      } else {
+        appendNoSheetPlain(
+            "Sin hoja: 0 espiras en el primario (la sección del núcleo pasa de 11000 cm²).", text);
+      }
+      break;
+    case BatchForm::json:
+      text += ",\"sheet\":";
+      if (hasSheet) {
+        appendSheetJson(computeWindingSheet(design.design, sheet.settings), text);
+      } else {
+        text += "null";
+      }
+      break;
+    case BatchForm::csv:
+      if (hasSheet) {
+        appendSheetCsv(computeWindingSheet(design.design, sheet.settings), text);
+      } else {
+        appendNoSheetCsv(text);
+      }
+      break;
+  }
+  out.append(text);
 }
 
 }  // namespace dalmoret

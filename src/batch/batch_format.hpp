@@ -13,15 +13,23 @@
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
+#include "sheet/winding_sheet.hpp"
 
 namespace dalmoret {
 
 enum class BatchForm { plain, plainWithAll, json, csv };
 
+// Whether each design also gets its winding sheet (--sheet), and at what
+// mains frequency (--hz).
+struct BatchSheet {
+  bool shown = false;
+  SheetSettings settings;
+};
+
 // Immutable once made, so threads may share one.
 class BatchFormatter {
  public:
-  explicit BatchFormatter(BatchForm form);
+  explicit BatchFormatter(BatchForm form, BatchSheet sheet = {});
 
   // What comes before the first design: the CSV header row, else nothing.
   std::string_view header() const { return headerText; }
@@ -46,8 +54,11 @@ class BatchFormatter {
   void writePlain(const BatchDesign& design, OutputBuffer& out) const;
   void writeJson(const BatchDesign& design, OutputBuffer& out) const;
   void writeCsv(const BatchDesign& design, OutputBuffer& out) const;
+  // The winding sheet of a design in the form's way, after everything else.
+  void writeSheet(const BatchDesign& design, OutputBuffer& out) const;
 
   BatchForm form;
+  BatchSheet sheet;
   std::string headerText;
   std::string separatorText;
   std::vector<EncodedLine> initialLines;

@@ -65,6 +65,17 @@ class OutputBuffer {
   std::size_t size() const { return used; }
   void clear() { used = 0; }
 
+  // The bytes it holds before it must grow; growing to hold `count` bytes
+  // now (std::bad_alloc when it cannot); giving all its memory back.
+  std::size_t capacity() const { return storage.size(); }
+  void reserve(std::size_t count) {
+    if (count > storage.size()) storage.resize(count);
+  }
+  void release() {
+    std::vector<char>().swap(storage);
+    used = 0;
+  }
+
  private:
   void grow(std::size_t count);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace dalmoret {
 
@@ -52,18 +53,14 @@ void appendWhole(std::string& out, std::int64_t value) {
   out.append(digits.data(), written.ptr);
 }
 
-// Characters, not bytes, for lining up columns of UTF-8 text.
-std::size_t shownWidth(const std::string& text) {
-  std::size_t width = 0;
-  for (char character : text) {
-    if ((static_cast<unsigned char>(character) & 0xC0U) != 0x80U) ++width;
+// Pads what `out` holds from `start` on to `width` characters (not bytes:
+// the labels are UTF-8), with at least one blank after it.
+void padTo(std::string& out, std::size_t start, std::size_t width) {
+  std::size_t shown = 0;
+  for (std::size_t at = start; at < out.size(); ++at) {
+    if ((static_cast<unsigned char>(out[at]) & 0xC0U) != 0x80U) ++shown;
   }
-  return width;
-}
-
-void padTo(std::string& text, std::size_t width) {
-  const std::size_t shown = shownWidth(text);
-  if (shown < width) text.append(width - shown, ' ');
+  out.append(shown < width ? width - shown : 1, ' ');
 }
 
 std::string fixed(double value, int decimals) {
@@ -195,16 +192,138 @@ void appendCsvNames(std::string& out, const char* prefix, const Key (&keys)[coun
 
 SheetWarning warningAt(int index) { return static_cast<SheetWarning>(index); }
 
-// "2.5 A", or a dash where no fuse in the series is large enough.
-std::string fuseText(std::optional<double> rating) {
-  return rating ? number(*rating) + " A" : std::string("—");
+void withUnit(std::string& out, double value, int decimals, const char* unit) {
+  appendFixed(out, value, decimals);
+  out += unit;
 }
 
-std::string optionalText(std::optional<double> value, int decimals, const char* unit) {
-  return value ? fixed(*value, decimals) + unit : std::string("—");
+void optionalWithUnit(std::string& out, std::optional<double> value, int decimals,
+                      const char* unit) {
+  if (value) {
+    withUnit(out, *value, decimals, unit);
+  } else {
+    out += "—";
+  }
 }
+
+void gauge(std::string& out, std::optional<double> value) {
+  if (value) {
+    appendNumber(out, *value);
+  } else {
+    out += "—";
+  }
+}
+
+// "2.5 A" as the series writes it, or a dash where no fuse is large enough.
+void fuse(std::string& out, std::optional<double> rating) {
+  gauge(out, rating);
+  if (rating) out += " A";
+}
+
+void significantWithUnit(std::string& out, double value, int digits, const char* unit) {
+  out += significant(value, digits);
+  out += unit;
+}
+
+const SheetLine kCoreLines[] = {
+    {"Rama central",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.coreWidth, 1, " mm"); }},
+    {"Altura del paquete",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.stackHeight, 1, " mm"); }},
+    {"Ventana",
+     [](const WindingSheet& s, std::string& o) {
+       withUnit(o, s.windowWidth, 1, " x ");
+       withUnit(o, s.windowHeight, 1, " mm");
+     }},
+    {"Chapa",
+     [](const WindingSheet& s, std::string& o) {
+       withUnit(o, s.laminationWidth, 1, " x ");
+       withUnit(o, s.laminationHeight, 1, " mm");
+     }},
+    {"Peso del hierro",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.ironMass, 3, " kg"); }},
+    {"Inducción",
+     [](const WindingSheet& s, std::string& o) {
+       withUnit(o, s.fluxDensity, 3, " T a ");
+       withUnit(o, s.frequency, 0, " Hz");
+     }},
+};
+
+const SheetLine kWindowLines[] = {
+    {"Ocupación en ancho",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.windowUse, 1, " %"); }},
+    {"Relleno de cobre",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.copperFill, 1, " %"); }},
+};
+
+const SheetLine kOutputLines[] = {
+    {"Pérdidas en el cobre",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.copperLoss, 2, " W"); }},
+    {"Pérdidas en el hierro",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.ironLoss, 2, " W"); }},
+    {"Tensión en vacío",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.noLoadVoltage, 2, " V"); }},
+    {"Tensión en carga (caliente)",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.fullLoadVoltage, 2, " V"); }},
+    {"Regulación",
+     [](const WindingSheet& s, std::string& o) { optionalWithUnit(o, s.regulation, 1, " %"); }},
+    {"Espiras para la tensión pedida",
+     [](const WindingSheet& s, std::string& o) {
+       optionalWithUnit(o, s.compensatedSecondaryTurns, 0, " en el secundario");
+     }},
+    {"Rendimiento",
+     [](const WindingSheet& s, std::string& o) { optionalWithUnit(o, s.efficiency, 1, " %"); }},
+    {"Calentamiento",
+     [](const WindingSheet& s, std::string& o) { withUnit(o, s.temperatureRise, 1, " K"); }},
+};
+
+const SheetLine kFuseLines[] = {
+    {"Primario (retardado)", [](const WindingSheet& s, std::string& o) { fuse(o, s.primaryFuse); }},
+    {"Secundario", [](const WindingSheet& s, std::string& o) { fuse(o, s.secondaryFuse); }},
+};
+
+const WindingLine kWindingLineTable[] = {
+    {"Espiras", [](const SheetWinding& w, std::string& o) { appendNumber(o, w.turns); }},
+    {"Diámetro necesario",
+     [](const SheetWinding& w, std::string& o) { withUnit(o, w.requiredDiameter, 3, " mm"); }},
+    {"Hilo esmaltado (cobre)",
+     [](const SheetWinding& w, std::string& o) { withUnit(o, w.wireDiameter, 3, " mm"); }},
+    {"Hilos en paralelo",
+     [](const SheetWinding& w, std::string& o) { appendNumber(o, w.strands); }},
+    {"Diámetro con esmalte",
+     [](const SheetWinding& w, std::string& o) { withUnit(o, w.overallDiameter, 3, " mm"); }},
+    {"AWG", [](const SheetWinding& w, std::string& o) { gauge(o, w.awg); }},
+    {"SWG", [](const SheetWinding& w, std::string& o) { gauge(o, w.swg); }},
+    {"Espiras por capa",
+     [](const SheetWinding& w, std::string& o) { appendNumber(o, w.turnsPerLayer); }},
+    {"Capas", [](const SheetWinding& w, std::string& o) { appendNumber(o, w.layers); }},
+    {"Altura de las capas",
+     [](const SheetWinding& w, std::string& o) { withUnit(o, w.build, 2, " mm"); }},
+    {"Espira media",
+     [](const SheetWinding& w, std::string& o) { withUnit(o, w.meanTurn, 1, " mm"); }},
+    {"Largo de un hilo",
+     [](const SheetWinding& w, std::string& o) { withUnit(o, w.length, 1, " m"); }},
+    {"Resistencia a 20 °C",
+     [](const SheetWinding& w, std::string& o) {
+       significantWithUnit(o, w.resistance20, 4, " Ω");
+     }},
+    {"Resistencia a 75 °C",
+     [](const SheetWinding& w, std::string& o) {
+       significantWithUnit(o, w.resistanceHot, 4, " Ω");
+     }},
+    {"Cobre", [](const SheetWinding& w, std::string& o) { withUnit(o, w.copperMass, 1, " g"); }},
+};
 
 }  // namespace
+
+const SheetSection kCoreSection = {"Núcleo", kCoreLines};
+const char* const kWindingsTitle = "Bobinados";
+const std::span<const WindingLine> kWindingLines = kWindingLineTable;
+const std::array<SheetSection, 3> kLaterSections = {{
+    {"Ventana", kWindowLines},
+    {"Pérdidas y salida", kOutputLines},
+    {"Fusibles", kFuseLines},
+}};
 
 void appendNumber(std::string& out, double value) {
   if (value == 0 || !std::isfinite(value)) {
@@ -330,7 +449,7 @@ std::string warningSentence(const WindingSheet& sheet, SheetWarning warning) {
 }
 
 void appendSheetPlain(const WindingSheet& sheet, std::string& out) {
-  constexpr std::size_t kLabelWidth = 32;
+  constexpr std::size_t kLabelWidth = 34;
   constexpr std::size_t kColumnWidth = 14;
   out += "HOJA DE BOBINADO\n";
   out += sheetAssumptions(sheet);
@@ -341,76 +460,41 @@ void appendSheetPlain(const WindingSheet& sheet, std::string& out) {
     out += warningSentence(sheet, warningAt(index));
     out += '\n';
   }
-  auto line = [&](const char* label, const std::string& value) {
-    std::string text = "  ";
-    text += label;
-    padTo(text, kLabelWidth);
+  // "  label" padded to the figures' column.
+  auto label = [&](const char* text) {
+    const std::size_t start = out.size();
+    out += "  ";
     out += text;
-    out += value;
+    padTo(out, start, kLabelWidth);
+  };
+  auto section = [&](const SheetSection& lines) {
+    out += lines.title;
     out += '\n';
+    for (const SheetLine& line : lines.lines) {
+      label(line.label);
+      line.write(sheet, out);
+      out += '\n';
+    }
   };
-  auto columns = [&](const char* label, const std::string& primary, const std::string& secondary) {
-    std::string text = "  ";
-    text += label;
-    padTo(text, kLabelWidth);
-    std::string left = primary;
-    padTo(left, kColumnWidth);
-    out += text + left + secondary + '\n';
-  };
-  const SheetWinding& p = sheet.primary;
-  const SheetWinding& s = sheet.secondary;
-  auto gauge = [](std::optional<double> value) {
-    return value ? number(*value) : std::string("—");
-  };
-
-  out += "Núcleo\n";
-  line("Rama central", fixed(sheet.coreWidth, 1) + " mm");
-  line("Altura del paquete", fixed(sheet.stackHeight, 1) + " mm");
-  line("Ventana", fixed(sheet.windowWidth, 1) + " x " + fixed(sheet.windowHeight, 1) + " mm");
-  line("Chapa", fixed(sheet.laminationWidth, 1) + " x " + fixed(sheet.laminationHeight, 1) + " mm");
-  line("Peso del hierro", fixed(sheet.ironMass, 3) + " kg");
-  line("Inducción", fixed(sheet.fluxDensity, 3) + " T a " + number(sheet.frequency) + " Hz");
-  out += "Bobinados";
-  std::string heading;
-  padTo(heading, kLabelWidth - shownWidth("Bobinados"));
-  std::string primaryHeading = "Primario";
-  padTo(primaryHeading, kColumnWidth);
-  out += heading + primaryHeading + "Secundario\n";
-  columns("Espiras", number(p.turns), number(s.turns));
-  columns("Diámetro necesario", fixed(p.requiredDiameter, 3) + " mm",
-          fixed(s.requiredDiameter, 3) + " mm");
-  columns("Hilo esmaltado", fixed(p.wireDiameter, 3) + " mm", fixed(s.wireDiameter, 3) + " mm");
-  columns("Hilos en paralelo", number(p.strands), number(s.strands));
-  columns("Diámetro con esmalte", fixed(p.overallDiameter, 3) + " mm",
-          fixed(s.overallDiameter, 3) + " mm");
-  columns("AWG", gauge(p.awg), gauge(s.awg));
-  columns("SWG", gauge(p.swg), gauge(s.swg));
-  columns("Espiras por capa", number(p.turnsPerLayer), number(s.turnsPerLayer));
-  columns("Capas", number(p.layers), number(s.layers));
-  columns("Altura de las capas", fixed(p.build, 2) + " mm", fixed(s.build, 2) + " mm");
-  columns("Espira media", fixed(p.meanTurn, 1) + " mm", fixed(s.meanTurn, 1) + " mm");
-  columns("Largo de un hilo", fixed(p.length, 1) + " m", fixed(s.length, 1) + " m");
-  columns("Resistencia a 20 °C", significant(p.resistance20, 4) + " Ω",
-          significant(s.resistance20, 4) + " Ω");
-  columns("Resistencia a 75 °C", significant(p.resistanceHot, 4) + " Ω",
-          significant(s.resistanceHot, 4) + " Ω");
-  columns("Cobre", fixed(p.copperMass, 1) + " g", fixed(s.copperMass, 1) + " g");
-  out += "Ventana\n";
-  line("Ocupación en ancho", fixed(sheet.windowUse, 1) + " %");
-  line("Relleno de cobre", fixed(sheet.copperFill, 1) + " %");
-  out += "Pérdidas y salida\n";
-  line("Pérdidas en el cobre", fixed(sheet.copperLoss, 2) + " W");
-  line("Pérdidas en el hierro", fixed(sheet.ironLoss, 2) + " W");
-  line("Tensión en vacío", fixed(sheet.noLoadVoltage, 2) + " V");
-  line("Tensión a plena carga", fixed(sheet.fullLoadVoltage, 2) + " V");
-  line("Regulación", optionalText(sheet.regulation, 1, " %"));
-  line("Espiras para la tensión pedida",
-       sheet.compensatedSecondaryTurns ? number(*sheet.compensatedSecondaryTurns) : "—");
-  line("Rendimiento", optionalText(sheet.efficiency, 1, " %"));
-  line("Calentamiento", fixed(sheet.temperatureRise, 1) + " K");
-  out += "Fusibles\n";
-  line("Primario (retardado)", fuseText(sheet.primaryFuse));
-  line("Secundario", fuseText(sheet.secondaryFuse));
+  section(kCoreSection);
+  {
+    const std::size_t start = out.size();
+    out += kWindingsTitle;
+    padTo(out, start, kLabelWidth);
+    const std::size_t column = out.size();
+    out += "Primario";
+    padTo(out, column, kColumnWidth);
+    out += "Secundario\n";
+  }
+  for (const WindingLine& line : kWindingLines) {
+    label(line.label);
+    const std::size_t column = out.size();
+    line.write(sheet.primary, out);
+    padTo(out, column, kColumnWidth);
+    line.write(sheet.secondary, out);
+    out += '\n';
+  }
+  for (const SheetSection& later : kLaterSections) section(later);
 }
 
 void appendNoSheetPlain(const std::string& reason, std::string& out) {

@@ -7,6 +7,8 @@
 // digits; numbers for people carry the decimals a builder can use, with a
 // point, as the program's screens write them.
 
+#include <array>
+#include <span>
 #include <string>
 
 #include "sheet/winding_sheet.hpp"
@@ -24,6 +26,26 @@ std::string warningSentence(const WindingSheet& sheet, SheetWarning warning);
 void appendNumber(std::string& out, double value);
 // People form: `decimals` places after the point (large values as appendNumber).
 void appendFixed(std::string& out, double value, int decimals);
+
+// The figures for people, in the order every form shows them: the core, the
+// two windings side by side, then the later sections. Each line writes its
+// figure with its unit.
+struct SheetLine {
+  const char* label;
+  void (*write)(const WindingSheet& sheet, std::string& out);
+};
+struct WindingLine {
+  const char* label;
+  void (*write)(const SheetWinding& winding, std::string& out);
+};
+struct SheetSection {
+  const char* title;
+  std::span<const SheetLine> lines;
+};
+extern const SheetSection kCoreSection;
+extern const char* const kWindingsTitle;
+extern const std::span<const WindingLine> kWindingLines;
+extern const std::array<SheetSection, 3> kLaterSections;
 
 // The plain form's section, its title "HOJA DE BOBINADO" first, every line
 // ended by a line feed.

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -391,6 +393,74 @@ TEST(BatchCalculator, EveryJobCountWritesTheSameBytes) {
       EXPECT_TRUE(one.output == many.output) << "--jobs " << jobs << " differs";
       EXPECT_EQ(one.errors, many.errors);
     }
+  }
+}
+
+constexpr bool kAddressSanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+// The program's --calc in a child process whose address space is limited
+// to `limitBytes` (0: no limit), reading `input`.
+CalcRun runCalcWithLimit(const std::vector<std::string>& arguments, const TemporaryFile& input,
+                         rlim_t limitBytes) {
+  const TemporaryFile output;
+  const TemporaryFile errors;
+  std::vector<std::string> words{DALMORET_BINARY, "--calc"};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  lseek(input.descriptor(), 0, SEEK_SET);
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit limit{limitBytes, limitBytes};
+    if (limitBytes > 0) setrlimit(RLIMIT_AS, &limit);
+    dup2(input.descriptor(), 0);
+    dup2(output.descriptor(), 1);
+    dup2(errors.descriptor(), 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output.content(), errors.content()};
+}
+
+// Short of memory for the threads it was asked for, the batch computes on
+// as many as it can have, down to one, and writes what it writes with
+// enough memory. The limits are found from the smallest one a single
+// thread needs, so the test does not depend on the size of the libraries.
+TEST(BatchCalculator, ManyJobsInLittleMemoryGoOnWithFewerThreads) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space, so no "
+                    "address-space limit leaves it room";
+  }
+  const TemporaryFile input(mixedInput(30000));
+  const CalcRun expected = runCalcWithLimit({"--jobs", "1"}, input, 0);
+  ASSERT_EQ(2, expected.status) << expected.errors;
+  constexpr rlim_t kMiB = 1 << 20;
+  rlim_t enough = 0;
+  for (rlim_t limit = 16 * kMiB; limit <= 1024 * kMiB && enough == 0; limit += 4 * kMiB) {
+    if (runCalcWithLimit({"--jobs", "1"}, input, limit).output == expected.output) enough = limit;
+  }
+  ASSERT_NE(0u, enough) << "one thread did not run in 1 GiB";
+  // Room for about one more thread's stack, and for about five.
+  for (const rlim_t extra : {8 * kMiB, 40 * kMiB}) {
+    SCOPED_TRACE(std::to_string(extra / kMiB) + " MiB more than one thread needs");
+    const CalcRun many = runCalcWithLimit({"--jobs", "16"}, input, enough + extra);
+    EXPECT_EQ(expected.status, many.status);
+    EXPECT_TRUE(expected.output == many.output) << "the output differs";
+    EXPECT_TRUE(expected.errors == many.errors) << many.errors.substr(0, 300);
   }
 }
 

@@ -286,8 +286,8 @@ TEST(SheetText, PlainSectionOfTheWorkedExample) {
   ASSERT_NE(std::string::npos, firstWarning);
   EXPECT_NE(std::string::npos, plain.find("bobine 113 espiras en el secundario en vez de 96"));
   EXPECT_LT(firstWarning, plain.find("\nNúcleo\n"));
-  EXPECT_NE(std::string::npos, plain.find("\n  Tensión en vacío              12.05 V\n"));
-  EXPECT_NE(std::string::npos, plain.find("\n  Primario (retardado)          0.25 A\n"));
+  EXPECT_NE(std::string::npos, plain.find("\n  Tensión en vacío                12.05 V\n"));
+  EXPECT_NE(std::string::npos, plain.find("\n  Primario (retardado)            0.25 A\n"));
 }
 
 TEST(SheetText, JsonKeysInTheirOrder) {

@@ -25,10 +25,11 @@ if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
 fi
 
 program="$prefix/bin/dalmoret"
+licence="$prefix/share/doc/dalmoret/copyright"
 page="$prefix/share/man/man1/dalmoret.1.gz"
 desktop_entry="$prefix/share/applications/dalmoret.desktop"
 completion="$prefix/share/bash-completion/completions/dalmoret"
-for file in "$program" "$page" "$desktop_entry" "$completion"; do
+for file in "$program" "$page" "$desktop_entry" "$completion" "$licence"; do
   [ -f "$file" ] || fail "not installed: ${file#"$prefix"/}"
 done
 for picture in trans prima secu1; do
@@ -171,7 +172,7 @@ else
   # The libraries of the hosts this build has.
   libraries=(libc6 libstdc++6 libpng16-16)
   grep -q '^DALMORET_WITH_WINDOW:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libsdl2-2.0-0)
-  grep -q '^DALMORET_WITH_TERMINAL:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libchafa0)
+  grep -q '^DALMORET_WITH_TERMINAL:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libtinfo6)
   for library in "${libraries[@]}"; do
     printf '%s\n' "$depends" | grep -qxF "$library" || fail "the package does not depend on $library"
   done
@@ -180,6 +181,20 @@ else
     printf '%s\n' "$contents" | grep -qxF "./usr/${file#./}" || echo "$file"
   done >"$work/unpacked"
   [ -s "$work/unpacked" ] && fail "the package lacks $(tr '\n' ' ' <"$work/unpacked")"
+  # Its history starts at the version it carries.
+  changelog_version="$(dpkg-deb --fsys-tarfile "$deb" |
+    tar -xOf - ./usr/share/doc/dalmoret/changelog.Debian.gz | gzip -dc |
+    sed -n '1s/^dalmoret (\([^)]*\)).*/\1/p')"
+  [ "$changelog_version" = "$version-1" ] ||
+    fail "the changelog's first entry is '$changelog_version', the package is $version-1"
+  # lintian finds nothing, at every level down to pedantic and informational
+  # tags, except what the package's override names with its reason. (As root
+  # it warns on standard error that it prefers not to be.)
+  if ! findings="$(lintian --pedantic --display-info --display-experimental \
+    --fail-on error,warning,info,pedantic,experimental "$deb" 2>"$work/lintian.err")" ||
+    [ -n "$findings" ]; then
+    fail "lintian: $findings $(grep -v 'running with root privileges' "$work/lintian.err")"
+  fi
 fi
 
 [ "$failures" -eq 0 ] || exit 1

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "hosts/common/closing_lines.hpp"
+#include "hosts/common/run_end.hpp"
 #include "hosts/headless/png_file.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
@@ -140,13 +140,6 @@ class WorkingDirectoryKeeper {
   std::filesystem::path saved;
 };
 
-// What stood on the screen when the run ended, for the report: the error
-// screen of a run-time error, if one was showing.
-std::string errorScreenPart(const ProgramOutcome& outcome) {
-  if (outcome.errorShown == 0) return {};
-  return " on the error screen of " + runErrorSummary(outcome.errorShown, outcome.errorFile);
-}
-
 }  // namespace
 
 int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
@@ -209,10 +202,8 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
 
   WorkingDirectoryKeeper keeper;
   const std::string pictureDir = options.pictureDir.value_or(defaultPictureDir);
-  std::filesystem::current_path(pictureDir, error);
-  if (error) {
-    err << "dalmoret: cannot enter the picture directory " << printableText(pictureDir) << ": "
-        << error.message() << "\n";
+  if (const Result<Done> entered = enterPictureDirectory(pictureDir); !entered.ok()) {
+    err << "dalmoret: " << entered.refusal() << "\n";
     return exitCode(ExitStatus::failure);
   }
 
@@ -242,26 +233,21 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
       outcome.report = end.report;
     }
   }
-  if (host.endedTheRun()) {
-    err << outcome.report << errorScreenPart(outcome) << "\n";
-    return outcome.status;
-  }
+  if (host.endedTheRun()) return finishRun(outcome, RunEnder::host, out, err);
 
-  int status = outcome.status;
-  const ScreenView& view = outcome.finalScreen;
+  // The last screen as a shot, before what the run leaves on the streams.
+  bool shotFailed = false;
   if (shotDir) {
     try {
-      writeScreenPng(view, *shotDir + "/" + std::string(kEndShotName) + ".png");
+      writeScreenPng(outcome.finalScreen, *shotDir + "/" + std::string(kEndShotName) + ".png");
     } catch (const PngError& failure) {
       err << "dalmoret: " << failure.what() << "\n";
-      if (status == exitCode(ExitStatus::success)) status = exitCode(ExitStatus::failure);
+      shotFailed = true;
     }
   }
-  if (!view.graphics) out << closingScreenLines(view) << std::flush;
-  if (outcome.status != exitCode(ExitStatus::success) && !outcome.report.empty()) {
-    err << outcome.report << (outcome.report.back() == '\n' ? "" : "\n");
-  }
-  return status;
+  const int status = finishRun(outcome, RunEnder::program, out, err);
+  return shotFailed && status == exitCode(ExitStatus::success) ? exitCode(ExitStatus::failure)
+                                                               : status;
 } catch (const std::bad_alloc&) {
   err << "dalmoret: out of memory\n";
   return exitCode(ExitStatus::failure);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cga_palette.hpp"
 #include "host/host.hpp"
 
 namespace dalmoret {
@@ -59,9 +60,8 @@ struct TerminalFrame {
 // The cell at a terminal position, a blank outside the drawn area.
 TerminalCell frameCell(const TerminalFrame& frame, int column, int row);
 
-// The colours of the text screen and of the margins around the screen.
-constexpr Rgb kMarginBlack{0, 0, 0};
-constexpr Rgb kTextGrey{170, 170, 170};
+// The colour of the margins around the screen.
+constexpr Rgb kMarginBlack = cgaRgb(CgaColour::black);
 
 constexpr int kCellPx = 8;  // a text cell of the screen is 8x8 pixels
 

@@ -3,30 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "host/cga_palette.hpp"
 #include "hosts/terminal/terminal_cells.hpp"
 
 namespace dalmoret {
 namespace {
-
-// The sixteen screen colours, by number.
-constexpr std::array<Rgb, 16> kStandardColours{{
-    {0, 0, 0},
-    {0, 0, 170},
-    {0, 170, 0},
-    {0, 170, 170},
-    {170, 0, 0},
-    {170, 0, 170},
-    {170, 85, 0},
-    {170, 170, 170},
-    {85, 85, 85},
-    {85, 85, 255},
-    {85, 255, 85},
-    {85, 255, 255},
-    {255, 85, 85},
-    {255, 85, 255},
-    {255, 255, 85},
-    {255, 255, 255},
-}};
 
 int squaredDistance(Rgb a, int red, int green, int blue) {
   const int dr = a.red - red;
@@ -68,8 +49,8 @@ int colourIndex256(Rgb colour) {
 int ansiColourOf(Rgb colour) {
   int nearest = 0;
   for (int number = 1; number < 16; ++number) {
-    if (squaredDistance(colour, kStandardColours[static_cast<std::size_t>(number)]) <
-        squaredDistance(colour, kStandardColours[static_cast<std::size_t>(nearest)])) {
+    if (squaredDistance(colour, kCgaColours[static_cast<std::size_t>(number)]) <
+        squaredDistance(colour, kCgaColours[static_cast<std::size_t>(nearest)])) {
       nearest = number;
     }
   }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
@@ -20,10 +21,12 @@
 #include "hosts/terminal/terminal_capabilities.hpp"
 #include "hosts/terminal/terminal_frame_update.hpp"
 #include "hosts/terminal/terminal_image.hpp"
+#include "hosts/terminal/terminal_image_output.hpp"
 #include "hosts/terminal/terminal_keys.hpp"
 #include "hosts/terminal/terminal_layout.hpp"
 #include "hosts/terminal/terminal_options.hpp"
 #include "hosts/terminal/terminal_session.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -42,16 +45,17 @@ constexpr auto kShortestSleep = std::chrono::microseconds(16100);
 // Before each record of a picture drawn with pauses.
 constexpr long kDrawingPauseNs = 3'000'000;
 // Output is flushed at most once per this interval (about 60 times a second).
-// An image costs far more (libchafa takes some 90 ms for a 1000x760 one), so
-// the next one waits this long after the last was written: a picture being
-// drawn still shows its progress, and the drawing is not held up much.
+// An image costs more to make and to send, so the next one waits this long
+// after the last was written: a picture being drawn still shows its
+// progress, in a few small updates over a slow line.
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 constexpr auto kImageInterval = std::chrono::milliseconds(250);
 // How long an Escape waits for the rest of a key's sequence.
 constexpr auto kEscapeWait = std::chrono::milliseconds(50);
 
-constexpr int kInterruptStatus = 130;  // 128 + SIGINT, as a shell reports Ctrl+C
-constexpr int kHangupStatus = 129;     // 128 + SIGHUP
+// As a shell reports a process ended by Ctrl+C, or by its terminal hanging up.
+const int kInterruptStatus = exitCodeForSignal(SIGINT);
+const int kHangupStatus = exitCodeForSignal(SIGHUP);
 
 // How the host shows the screen, settled at the start.
 struct Presentation {
@@ -59,33 +63,14 @@ struct Presentation {
   CharacterSet characters;
   std::optional<ImageProtocol> protocol;  // none: characters
   TerminalReplies replies;
+  bool throughTmux = false;  // kitty images pass through tmux to the terminal outside
 };
-
-// A fingerprint of everything the screen shows, so a picture shown before
-// (the blinking key prompt switches between two) is not made again.
-std::uint64_t screenKey(const ScreenView& screen) {
-  std::uint64_t key = 1469598103934665603ULL;
-  const auto mix = [&key](std::uint64_t value) { key = (key ^ value) * 1099511628211ULL; };
-  mix(screen.graphics ? 1 : 0);
-  for (const Rgb colour : screen.colours) {
-    mix((std::uint64_t{colour.red} << 16) | (std::uint64_t{colour.green} << 8) | colour.blue);
-  }
-  mix(static_cast<std::uint64_t>(screen.textColumns));
-  // The cells count on the graphics screen too: a character layout shows
-  // text cells as characters.
-  for (int index = 0; index < kMaxTextColumns * kTextRows; ++index) mix(screen.cells[index]);
-  if (screen.graphics) {
-    for (int index = 0; index < kScreenWidthPx * kScreenHeightPx; ++index) {
-      mix(screen.pixels[index]);
-    }
-  }
-  return key;
-}
 
 class TerminalHost final : public Host {
  public:
   explicit TerminalHost(Presentation presentation)
       : how(std::move(presentation)), window(queryWindowSize()) {
+    if (how.protocol) images.emplace(*how.protocol, how.throughTmux);
     cell = cellSizeOf(window.cells, window.widthPx, window.heightPx, how.replies);
   }
 
@@ -193,19 +178,19 @@ class TerminalHost final : public Host {
         // terminal may drop the images it holds with them.
         if (stale || !(placement == shownPlacement)) {
           out += "\x1b[0m\x1b[2J";
-          forgetImages();
+          images->forget();
         }
-        out += cachedImage(screen, placement);
-        writeToTerminal(out);
+        out += images->show(screen, placement, cell.heightPx);
+        if (!out.empty()) writeToTerminal(out);
         shownPlacement = placement;
         shown = TerminalFrame{};
         finishPresentation(screen, Clock::now());
         return;
       }
       if (shownPlacement.columns > 0) {
-        out += imageRemoval(*how.protocol);
+        out += images->removal();
         shownPlacement = ImagePlacement{};
-        forgetImages();
+        images->forget();
       }
     }
     if (stale) shown = TerminalFrame{};
@@ -216,65 +201,9 @@ class TerminalHost final : public Host {
     finishPresentation(screen, now);
   }
 
-  // The blinking key prompt switches between two pictures; keeping the
-  // last two spares making them again and again while the program waits.
-  // Kitty images keep their own id in the terminal, so one shown before is
-  // only placed again, not sent again; an iTerm2 image that follows another
-  // is sent only where it differs. Nothing is sent for the image on show.
-  std::string cachedImage(const ScreenView& screen, const ImagePlacement& placement) {
-    const std::uint64_t key = screenKey(screen);
-    const ImageProtocol protocol = *how.protocol;
-    const std::optional<std::size_t> shownSlot = imageSlot(shownImageKey, placement);
-    std::optional<std::size_t> slot = imageSlot(key, placement);
-    const bool fresh = !slot;
-    if (fresh) {
-      // Never the image on show (a kitty image would vanish with its id).
-      slot = shownSlot == nextImage ? (nextImage + 1) % images.size() : nextImage;
-      nextImage = (*slot + 1) % images.size();
-      std::vector<std::uint8_t> pixels = imagePixels(screen, placement);
-      const int id = static_cast<int>(*slot) + 1;
-      CachedImage& made = images[*slot];
-      made = CachedImage{};
-      made.key = key;
-      made.placement = placement;
-      made.output = encodedImage(pixels.data(), placement, protocol, id);
-      if (protocol == ImageProtocol::iterm) made.pixels = std::move(pixels);
-    }
-    CachedImage& image = images[*slot];
-    shownImageKey = key;
-    if (slot == shownSlot) return {};
-    if (protocol == ImageProtocol::kitty) {
-      return fresh ? kittyPlacementsRemoval() + image.output
-                   : kittyImagePlacement(static_cast<int>(*slot) + 1, placement);
-    }
-    if (protocol == ImageProtocol::iterm && shownSlot) {
-      const CachedImage& before = images[*shownSlot];
-      if (image.changesFrom != before.key || image.changes.empty()) {
-        image.changes = changedRowsUpdate(before.pixels, image.pixels, placement, protocol);
-        image.changesFrom = before.key;
-      }
-      return image.changes;
-    }
-    return image.output;
-  }
-
-  std::optional<std::size_t> imageSlot(std::uint64_t key, const ImagePlacement& placement) const {
-    for (std::size_t slot = 0; slot < images.size(); ++slot) {
-      const CachedImage& cached = images[slot];
-      if (!cached.output.empty() && cached.key == key && cached.placement == placement) return slot;
-    }
-    return std::nullopt;
-  }
-
-  // Whatever the terminal holds of them is gone (a cleared or resized screen).
-  void forgetImages() {
-    for (CachedImage& cached : images) cached = CachedImage{};
-    shownImageKey = 0;
-  }
-
   // The screen in character cells at the terminal's size.
   const TerminalFrame& cachedFrame(const ScreenView& screen) {
-    const std::uint64_t key = screenKey(screen);
+    const std::uint64_t key = screenFingerprint(screen);
     for (const CachedFrame& cached : frames) {
       if (cached.valid && cached.key == key && cached.frame.size == window.cells) {
         return cached.frame;
@@ -333,16 +262,6 @@ class TerminalHost final : public Host {
     throw ProgramEnd{kHangupStatus, "dalmoret: the terminal was closed"};
   }
 
-  struct CachedImage {
-    std::uint64_t key = 0;
-    ImagePlacement placement;
-    std::string output;  // the whole image
-    // iTerm2: its pixels, and what shows it over the image `changesFrom`.
-    std::vector<std::uint8_t> pixels;
-    std::uint64_t changesFrom = 0;
-    std::string changes;
-  };
-
   struct CachedFrame {
     bool valid = false;
     std::uint64_t key = 0;
@@ -350,9 +269,7 @@ class TerminalHost final : public Host {
   };
 
   Presentation how;
-  std::array<CachedImage, 2> images;
-  std::size_t nextImage = 0;
-  std::uint64_t shownImageKey = 0;
+  std::optional<ImageOutput> images;  // with an image protocol
   std::array<CachedFrame, 2> frames;
   std::size_t nextFrame = 0;
   WindowSize window;
@@ -381,23 +298,23 @@ bool terminalAvailable() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT
 
 int runTerminal(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
                 ProgramRunner runProgram) {
-  const Parsed<TerminalOptions> parsed = parseTerminalOptions(arguments, defaultPictureDir);
+  const Result<TerminalOptions> parsed = parseTerminalOptions(arguments, defaultPictureDir);
   if (!parsed.ok()) {
     std::cerr << "dalmoret: " << parsed.refusal() << "\n";
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   const TerminalOptions& options = parsed.value();
   if (!terminalAvailable()) {
     std::cerr << "dalmoret: --terminal needs standard input and standard output to be a "
                  "terminal;\nuse --headless or --calc to run without one.\n";
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   const char* term = std::getenv("TERM");
   const std::string unusable = unusableTerminalReason(term);
   if (!unusable.empty()) {
     std::cerr << "dalmoret: " << unusable
               << ";\nset TERM to your terminal's type, or use --headless or --calc.\n";
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   // The picture files are read from the working directory. When the directory
   // the build keeps them in cannot be entered, they are looked for where the
@@ -405,7 +322,7 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
   if (!options.pictureDir.empty() && ::chdir(options.pictureDir.c_str()) != 0) {
     if (options.pictureDirGiven) {
       std::cerr << "dalmoret: cannot enter the picture directory " << options.pictureDir << "\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
     std::cerr << "dalmoret: cannot enter the picture directory " << options.pictureDir
               << "; using the working directory\n";
@@ -417,7 +334,7 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
     TerminalSession session;
     if (!session.ready()) {
       std::cerr << "dalmoret: cannot set up the terminal\n";
-      return 2;
+      return exitCode(ExitStatus::usage);
     }
     Presentation presentation{colourDepthOf(std::getenv("COLORTERM"), term),
                               characterSetOf(term, localeIsUtf8()),

@@ -1,61 +1,16 @@
 #include "hosts/terminal/terminal_image.hpp"
 
-#include <chafa.h>
-
 #include <algorithm>
-#include <cstdint>
-#include <memory>
-#include <string>
+#include <array>
+#include <cstring>
 
-#include "font/font.hpp"
+#include "hosts/common/screen_pixels.hpp"
 
 namespace dalmoret {
 namespace {
 
-constexpr int kSixelBandPx = 6;
-
-// Owners of libchafa's reference-counted objects.
-struct ConfigUnref {
-  void operator()(ChafaCanvasConfig* config) const { chafa_canvas_config_unref(config); }
-};
-struct CanvasUnref {
-  void operator()(ChafaCanvas* canvas) const { chafa_canvas_unref(canvas); }
-};
-struct TermInfoUnref {
-  void operator()(ChafaTermInfo* info) const { chafa_term_info_unref(info); }
-};
-
-// The sequences libchafa writes, with one change: kitty images get the id
-// asked for, so a new image replaces the one before with that id instead of
-// piling up in the terminal, and a quiet flag, so the terminal sends no
-// answer into the keyboard input.
-std::unique_ptr<ChafaTermInfo, TermInfoUnref> termInfo(int kittyId) {
-  ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
-  const std::string begin =
-      "\033_Ga=T,i=" + std::to_string(kittyId) + ",q=2,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\033\\";
-  chafa_term_info_set_seq(fallback, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, begin.c_str(),
-                          nullptr);
-  return std::unique_ptr<ChafaTermInfo, TermInfoUnref>(fallback);
-}
-
-std::string cursorAt(const ImagePlacement& placement) {
-  return "\x1b[" + std::to_string(placement.top + 1) + ";" + std::to_string(placement.left + 1) +
-         "H";
-}
-
-ChafaPixelMode pixelModeOf(ImageProtocol protocol) {
-  switch (protocol) {
-    case ImageProtocol::kitty:
-      return CHAFA_PIXEL_MODE_KITTY;
-    case ImageProtocol::sixel:
-      return CHAFA_PIXEL_MODE_SIXELS;
-    case ImageProtocol::iterm:
-      return CHAFA_PIXEL_MODE_ITERM2;
-  }
-  return CHAFA_PIXEL_MODE_SYMBOLS;
-}
-
-// For each pixel of the screen area, the screen pixel it shows.
+// For each pixel of the screen area, the screen pixel it shows: the one
+// under the image pixel's centre.
 std::vector<int> sourceIndexes(int shownPx, int sourcePx) {
   std::vector<int> indexes(static_cast<std::size_t>(std::max(0, shownPx)));
   for (int index = 0; index < shownPx; ++index) {
@@ -65,12 +20,11 @@ std::vector<int> sourceIndexes(int shownPx, int sourcePx) {
   return indexes;
 }
 
-Rgb sourcePixel(const ScreenView& view, int x, int y) {
-  if (view.graphics) return view.colours[view.pixels[y * kScreenWidthPx + x] & 3];
-  const std::uint8_t code = view.cells[(y / kCellPx) * kMaxTextColumns + x / kCellPx];
-  const std::uint8_t row = glyphFont()[code][static_cast<std::size_t>(y % kCellPx)];
-  const bool on = ((row >> (kCellPx - 1 - x % kCellPx)) & 1) != 0;
-  return on ? kTextGrey : kMarginBlack;
+std::uint8_t paletteEntry(std::vector<Rgb>& palette, Rgb colour) {
+  const auto found = std::find(palette.begin(), palette.end(), colour);
+  if (found != palette.end()) return static_cast<std::uint8_t>(found - palette.begin());
+  palette.push_back(colour);
+  return static_cast<std::uint8_t>(palette.size() - 1);
 }
 
 }  // namespace
@@ -78,15 +32,16 @@ Rgb sourcePixel(const ScreenView& view, int x, int y) {
 ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol protocol,
                           int largestWidthPx, int largestHeightPx) {
   if (cell.widthPx <= 0 || cell.heightPx <= 0) return {};
-  const int usableRows = protocol == ImageProtocol::sixel ? size.rows - 1 : size.rows;
+  const int usableRows = protocol == ImageProtocol::kitty ? size.rows : size.rows - 1;
   if (size.columns <= 0 || usableRows <= 0) return {};
-  const std::int64_t available_w = std::int64_t{size.columns} * cell.widthPx;
-  std::int64_t available_h = std::int64_t{usableRows} * cell.heightPx;
+  const std::int64_t availableWidth = std::int64_t{size.columns} * cell.widthPx;
+  std::int64_t availableHeight = std::int64_t{usableRows} * cell.heightPx;
   // A sixel image is drawn in bands of six pixel rows; a last band cut short
   // is left out.
-  if (protocol == ImageProtocol::sixel) available_h -= available_h % kSixelBandPx;
-  std::int64_t width = std::min({available_w, available_h * 4 / 3, std::int64_t{largestWidthPx},
-                                 std::int64_t{largestHeightPx} * 4 / 3});
+  if (protocol == ImageProtocol::sixel) availableHeight -= availableHeight % kSixelBandPx;
+  const std::int64_t width =
+      std::min({availableWidth, availableHeight * 4 / 3, std::int64_t{largestWidthPx},
+                std::int64_t{largestHeightPx} * 4 / 3});
   if (width < kSmallestImageWidthPx) return {};
   const std::int64_t height = width * 3 / 4;
   ImagePlacement placement;
@@ -98,101 +53,79 @@ ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol prot
   placement.heightPx = placement.rows * cell.heightPx;
   placement.screenWidthPx = static_cast<int>(width);
   placement.screenHeightPx = static_cast<int>(height);
-  // A sixel image is as high as its whole bands; libchafa would squeeze a
-  // taller one into them.
+  // A sixel image is as high as its whole bands, so its last band does not
+  // reach into the row below.
   if (protocol == ImageProtocol::sixel) placement.heightPx -= placement.heightPx % kSixelBandPx;
   placement.screenLeftPx = (placement.widthPx - placement.screenWidthPx) / 2;
   placement.screenTopPx = (placement.heightPx - placement.screenHeightPx) / 2;
   return placement;
 }
 
-std::vector<std::uint8_t> imagePixels(const ScreenView& view, const ImagePlacement& placement) {
-  const std::size_t width = static_cast<std::size_t>(placement.widthPx);
-  std::vector<std::uint8_t> rgba(width * static_cast<std::size_t>(placement.heightPx) * 4, 0);
-  for (std::size_t index = 3; index < rgba.size(); index += 4) rgba[index] = 255;
-  const int sourceWidth =
-      view.graphics ? kScreenWidthPx : std::clamp(view.textColumns, 1, kMaxTextColumns) * kCellPx;
-  const std::vector<int> columns = sourceIndexes(placement.screenWidthPx, sourceWidth);
-  const std::vector<int> rows = sourceIndexes(placement.screenHeightPx, kScreenHeightPx);
+IndexedImage indexedImage(const ScreenView& view, const ImagePlacement& placement) {
+  const PaletteImage screen = paletteScreen(view);
+  IndexedImage image;
+  image.widthPx = placement.widthPx;
+  image.heightPx = placement.heightPx;
+  std::array<std::uint8_t, 4> entryOf{};
+  for (std::size_t number = 0; number < entryOf.size(); ++number) {
+    entryOf[number] = paletteEntry(image.palette, screen.colours[number]);
+  }
+  const std::uint8_t margin = paletteEntry(image.palette, kMarginBlack);
+  const std::size_t width = static_cast<std::size_t>(image.widthPx);
+  image.indexes.assign(width * static_cast<std::size_t>(image.heightPx), margin);
+  const std::vector<int> columns = sourceIndexes(placement.screenWidthPx, screen.widthPx);
+  const std::vector<int> rows = sourceIndexes(placement.screenHeightPx, screen.heightPx);
   for (int y = 0; y < placement.screenHeightPx; ++y) {
-    std::uint8_t* out = &rgba[(static_cast<std::size_t>(placement.screenTopPx + y) * width +
-                               static_cast<std::size_t>(placement.screenLeftPx)) *
-                              4];
-    for (int x = 0; x < placement.screenWidthPx; ++x, out += 4) {
-      const Rgb colour = sourcePixel(view, columns[static_cast<std::size_t>(x)],
-                                     rows[static_cast<std::size_t>(y)]);
-      out[0] = colour.red;
-      out[1] = colour.green;
-      out[2] = colour.blue;
+    std::uint8_t* out = &image.indexes[static_cast<std::size_t>(placement.screenTopPx + y) * width +
+                                       static_cast<std::size_t>(placement.screenLeftPx)];
+    // Image rows that show the same screen row are copies of the first.
+    if (y > 0 && rows[static_cast<std::size_t>(y)] == rows[static_cast<std::size_t>(y - 1)]) {
+      std::memcpy(out, out - width, static_cast<std::size_t>(placement.screenWidthPx));
+      continue;
+    }
+    const std::uint8_t* source =
+        &screen.indexes[static_cast<std::size_t>(rows[static_cast<std::size_t>(y)]) *
+                        static_cast<std::size_t>(screen.widthPx)];
+    for (int x = 0; x < placement.screenWidthPx; ++x) {
+      out[x] = entryOf[source[columns[static_cast<std::size_t>(x)]] & 3u];
     }
   }
-  return rgba;
+  return image;
 }
 
-std::string encodedImage(const std::uint8_t* rgba, const ImagePlacement& placement,
-                         ImageProtocol protocol, int kittyId) {
-  const std::unique_ptr<ChafaCanvasConfig, ConfigUnref> config(chafa_canvas_config_new());
-  chafa_canvas_config_set_pixel_mode(config.get(), pixelModeOf(protocol));
-  // The canvas gets the image's own size, so libchafa does not resample it;
-  // sixel images are not bound to whole cells.
-  const bool sixel = protocol == ImageProtocol::sixel;
-  chafa_canvas_config_set_geometry(config.get(), placement.columns, sixel ? 1 : placement.rows);
-  chafa_canvas_config_set_cell_geometry(
-      config.get(), placement.widthPx / placement.columns,
-      sixel ? placement.heightPx : placement.heightPx / placement.rows);
-  chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_NONE);
-  chafa_canvas_config_set_preprocessing_enabled(config.get(), FALSE);
-  const std::unique_ptr<ChafaCanvas, CanvasUnref> canvas(chafa_canvas_new(config.get()));
-  chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba,
-                               placement.widthPx, placement.heightPx, placement.widthPx * 4);
-  GString* printed = chafa_canvas_print(canvas.get(), termInfo(kittyId).get());
-  std::string out = cursorAt(placement);
-  out.append(printed->str, printed->len);
-  g_string_free(printed, TRUE);
-  return out;
+IndexedImage imageRows(const IndexedImage& image, int firstPx, int heightPx) {
+  IndexedImage rows;
+  rows.widthPx = image.widthPx;
+  rows.heightPx = heightPx;
+  rows.palette = image.palette;
+  const auto from = image.indexes.begin() + static_cast<std::ptrdiff_t>(firstPx) * image.widthPx;
+  rows.indexes.assign(from, from + static_cast<std::ptrdiff_t>(heightPx) * image.widthPx);
+  return rows;
 }
 
-std::string imageUpdate(const ScreenView& view, const ImagePlacement& placement,
-                        ImageProtocol protocol, int kittyId) {
-  return encodedImage(imagePixels(view, placement).data(), placement, protocol, kittyId);
-}
-
-std::string changedRowsUpdate(const std::vector<std::uint8_t>& shown,
-                              const std::vector<std::uint8_t>& next,
-                              const ImagePlacement& placement, ImageProtocol protocol) {
-  if (placement.rows <= 0 || shown.size() != next.size()) return {};
-  const std::size_t rowBytes = static_cast<std::size_t>(placement.widthPx) * 4 *
-                               static_cast<std::size_t>(placement.heightPx / placement.rows);
-  if (rowBytes == 0 || next.size() < rowBytes * static_cast<std::size_t>(placement.rows)) return {};
+CellRows changedCellRows(const IndexedImage& shown, const IndexedImage& next,
+                         const ImagePlacement& placement, int cellHeightPx) {
+  if (placement.rows <= 0 || cellHeightPx <= 0) return {};
+  const CellRows everything{0, placement.rows - 1};
+  if (shown.widthPx != next.widthPx || shown.heightPx != next.heightPx ||
+      shown.indexes.size() != next.indexes.size()) {
+    return everything;
+  }
+  // A colour that changed changes every pixel of it.
+  if (shown.palette != next.palette) return everything;
+  const std::size_t width = static_cast<std::size_t>(next.widthPx);
   const auto rowChanged = [&](int row) {
-    const std::size_t from = static_cast<std::size_t>(row) * rowBytes;
-    return !std::equal(next.begin() + static_cast<std::ptrdiff_t>(from),
-                       next.begin() + static_cast<std::ptrdiff_t>(from + rowBytes),
-                       shown.begin() + static_cast<std::ptrdiff_t>(from));
+    const std::size_t from = static_cast<std::size_t>(row * cellHeightPx) * width;
+    const std::size_t to =
+        std::min(static_cast<std::size_t>((row + 1) * cellHeightPx) * width, next.indexes.size());
+    if (from >= to) return false;
+    return std::memcmp(&shown.indexes[from], &next.indexes[from], to - from) != 0;
   };
-  int first = 0;
-  while (first < placement.rows && !rowChanged(first)) ++first;
-  if (first == placement.rows) return {};
-  int last = placement.rows - 1;
-  while (!rowChanged(last)) --last;
-  ImagePlacement band = placement;
-  band.top = placement.top + first;
-  band.rows = last - first + 1;
-  band.heightPx = band.rows * (placement.heightPx / placement.rows);
-  return encodedImage(next.data() + static_cast<std::size_t>(first) * rowBytes, band, protocol, 1);
-}
-
-std::string kittyPlacementsRemoval() { return "\x1b_Ga=d,d=a,q=2\x1b\\"; }
-
-std::string kittyImagePlacement(int kittyId, const ImagePlacement& placement) {
-  return kittyPlacementsRemoval() + cursorAt(placement) + "\x1b_Ga=p,i=" + std::to_string(kittyId) +
-         ",q=2,c=" + std::to_string(placement.columns) + ",r=" + std::to_string(placement.rows) +
-         "\x1b\\";
-}
-
-std::string imageRemoval(ImageProtocol protocol) {
-  if (protocol == ImageProtocol::kitty) return "\x1b_Ga=d,d=A,q=2\x1b\\";
-  return {};
+  CellRows changed{0, placement.rows - 1};
+  while (changed.first < placement.rows && !rowChanged(changed.first)) ++changed.first;
+  if (changed.first == placement.rows) return {0, -1};
+  while (!rowChanged(changed.last)) --changed.last;
+  return changed;
 }
 
 }  // namespace dalmoret

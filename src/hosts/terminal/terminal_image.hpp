@@ -1,12 +1,11 @@
 #pragma once
 
 // The screen as one image, for terminals that show pixels (the kitty
-// graphics protocol, sixel, the iTerm2 inline images). The image protocols
-// themselves are libchafa's; this file decides the size and place of the
-// image and scales the screen to it. Pure: no terminal is needed.
+// graphics protocol, sixel, the iTerm2 inline images): where the image goes
+// and the screen scaled to it, as palette indexes. The encoders of each
+// protocol take it from here. Pure: no terminal is needed.
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "host/host.hpp"
@@ -40,46 +39,45 @@ constexpr int kLargestImageWidthPx = 1920;
 constexpr int kLargestImageHeightPx = 1440;
 // Below this the image is not worth showing; the terminal gets the notice.
 constexpr int kSmallestImageWidthPx = 160;
+constexpr int kSixelBandPx = 6;
 
 // The placement for a terminal of `size` cells of `cell` pixels, the image
-// no larger than `largestWidthPx` x `largestHeightPx`. Sixel images stay
-// off the terminal's last row, where the terminal would scroll them, and keep
-// the screen within whole bands of six pixel rows. Empty (columns 0) when the
-// image would be too small.
+// no larger than `largestWidthPx` x `largestHeightPx`. Sixel and iTerm2
+// images stay off the terminal's last row, where the terminal would scroll
+// them as the cursor moves past; sixel keeps the screen within whole bands
+// of six pixel rows. Empty (columns 0) when the image would be too small.
 ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol protocol,
                           int largestWidthPx, int largestHeightPx);
 
-// The screen scaled to the placement's image, nearest pixel, as RGBA rows:
-// the graphics screen, or the text screen at 8x8 pixels a character in light
-// grey on black. Outside the screen area the image is black.
-std::vector<std::uint8_t> imagePixels(const ScreenView& view, const ImagePlacement& placement);
+// A picture of at most sixteen colours: each pixel the number of its entry
+// in `palette`.
+struct IndexedImage {
+  int widthPx = 0;
+  int heightPx = 0;
+  std::vector<Rgb> palette;
+  std::vector<std::uint8_t> indexes;  // row by row
+  bool operator==(const IndexedImage&) const = default;
+};
 
-// Output that shows the image at its place, over whatever it covers. A
-// kitty image is kept in the terminal under `kittyId` (1 or more) and
-// replaces the one kept under that id before; other kitty images stay shown.
-std::string imageUpdate(const ScreenView& view, const ImagePlacement& placement,
-                        ImageProtocol protocol, int kittyId = 1);
+// The screen scaled to the placement's image, each image pixel the nearest
+// screen pixel, so no colour is mixed and a whole-number scale gives every
+// screen pixel the same block: the graphics screen, or the text screen in
+// light grey on black. Outside the screen area the image is black. The
+// palette holds each colour once.
+IndexedImage indexedImage(const ScreenView& view, const ImagePlacement& placement);
 
-// Output that shows `next` (pixels as imagePixels gives them) where it
-// differs from `shown`: the whole rows of cells that changed, as one image
-// over them; nothing when none did. For protocols whose images cover whole
-// cells and paint into them (iTerm2), so a small change is not the whole
-// image sent again.
-std::string changedRowsUpdate(const std::vector<std::uint8_t>& shown,
-                              const std::vector<std::uint8_t>& next,
-                              const ImagePlacement& placement, ImageProtocol protocol);
+// Pixel rows `firstPx` to `firstPx + heightPx - 1` of `image`, same palette.
+IndexedImage imageRows(const IndexedImage& image, int firstPx, int heightPx);
 
-// The same from pixels that imagePixels gave for `placement`.
-std::string encodedImage(const std::uint8_t* rgba, const ImagePlacement& placement,
-                         ImageProtocol protocol, int kittyId);
-
-// Kitty: takes every image off the screen, keeping them in the terminal.
-std::string kittyPlacementsRemoval();
-// Kitty: shows the image kept under `kittyId` at its place, alone.
-std::string kittyImagePlacement(int kittyId, const ImagePlacement& placement);
-
-// Output that removes the images shown (the kitty protocol keeps them apart
-// from the text; the other protocols paint into the cells).
-std::string imageRemoval(ImageProtocol protocol);
+// The rows of cells (from 0, `cellHeightPx` high) where `next` differs
+// from `shown`, both made for the same placement; empty (first > last) when none does, everything
+// when the two cannot be compared.
+struct CellRows {
+  int first = 0;
+  int last = -1;
+  bool empty() const { return last < first; }
+};
+CellRows changedCellRows(const IndexedImage& shown, const IndexedImage& next,
+                         const ImagePlacement& placement, int cellHeightPx);
 
 }  // namespace dalmoret

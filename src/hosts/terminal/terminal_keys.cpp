@@ -8,8 +8,6 @@ namespace {
 constexpr unsigned char kEscape = 0x1B;
 constexpr std::size_t kIncomplete = 0;
 
-Text extendedKey(unsigned char scanCode) { return Text{'\0', static_cast<char>(scanCode)}; }
-
 Text ordinaryKey(unsigned char code) { return Text(1, static_cast<char>(code)); }
 
 const Text kEscapeKey = ordinaryKey(kEscape);
@@ -19,34 +17,34 @@ Text tildeKey(int number) {
   switch (number) {
     case 1:
     case 7:
-      return extendedKey(kScanHome);
+      return extendedKeyText(ScanCode::home);
     case 2:
-      return extendedKey(kScanInsert);
+      return extendedKeyText(ScanCode::insert);
     case 3:
-      return extendedKey(kScanDelete);
+      return extendedKeyText(ScanCode::del);
     case 4:
     case 8:
-      return extendedKey(kScanEnd);
+      return extendedKeyText(ScanCode::end);
     case 5:
-      return extendedKey(kScanPageUp);
+      return extendedKeyText(ScanCode::pageUp);
     case 6:
-      return extendedKey(kScanPageDown);
+      return extendedKeyText(ScanCode::pageDown);
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return extendedKey(static_cast<unsigned char>(kScanF1 + number - 11));
+      return extendedKeyText(functionKey(1 + number - 11));
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return extendedKey(static_cast<unsigned char>(kScanF1 + 5 + number - 17));
+      return extendedKeyText(functionKey(1 + 5 + number - 17));
     case 23:
-      return extendedKey(kScanF11);
+      return extendedKeyText(ScanCode::f11);
     case 24:
-      return extendedKey(kScanF12);
+      return extendedKeyText(ScanCode::f12);
     default:
       return kEscapeKey;
   }
@@ -56,35 +54,35 @@ Text tildeKey(int number) {
 Text letterKey(char final) {
   switch (final) {
     case 'A':
-      return extendedKey(kScanUp);
+      return extendedKeyText(ScanCode::up);
     case 'B':
-      return extendedKey(kScanDown);
+      return extendedKeyText(ScanCode::down);
     case 'C':
-      return extendedKey(kScanRight);
+      return extendedKeyText(ScanCode::right);
     case 'D':
-      return extendedKey(kScanLeft);
+      return extendedKeyText(ScanCode::left);
     // rxvt's Shift (after CSI) and Ctrl (after SS3) arrows.
     case 'a':
-      return extendedKey(kScanUp);
+      return extendedKeyText(ScanCode::up);
     case 'b':
-      return extendedKey(kScanDown);
+      return extendedKeyText(ScanCode::down);
     case 'c':
-      return extendedKey(kScanRight);
+      return extendedKeyText(ScanCode::right);
     case 'd':
-      return extendedKey(kScanLeft);
+      return extendedKeyText(ScanCode::left);
     case 'E':
-      return extendedKey(kScanKeypadCentre);
+      return extendedKeyText(ScanCode::keypadCentre);
     case 'H':
-      return extendedKey(kScanHome);
+      return extendedKeyText(ScanCode::home);
     case 'F':
-      return extendedKey(kScanEnd);
+      return extendedKeyText(ScanCode::end);
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return extendedKey(static_cast<unsigned char>(kScanF1 + final - 'P'));
+      return extendedKeyText(functionKey(1 + final - 'P'));
     case 'Z':
-      return extendedKey(kScanShiftTab);
+      return extendedKeyText(ScanCode::shiftTab);
     default:
       return kEscapeKey;
   }
@@ -136,9 +134,8 @@ std::size_t decodeEscape(std::string_view bytes, bool flushing, std::deque<Text>
       return bytes.size();
     }
     const char final = bytes[position + 1];
-    keys.push_back(final >= 'A' && final <= 'E'
-                       ? extendedKey(static_cast<unsigned char>(kScanF1 + final - 'A'))
-                       : kEscapeKey);
+    keys.push_back(final >= 'A' && final <= 'E' ? extendedKeyText(functionKey(1 + final - 'A'))
+                                                : kEscapeKey);
     return position + 2;
   }
   const std::size_t parametersStart = position;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/key_codes.hpp"
 #include "runtime/text.hpp"
 
 namespace dalmoret {
@@ -16,26 +17,6 @@ namespace dalmoret {
 // program never sees it. Code 0 and 3, which no other key gives here: a typed
 // "\u2665" is code 3 of the code page and must stay an ordinary key.
 inline const Text kInterruptKey{'\0', '\x03'};
-
-// PC scan codes of the extended keys a terminal can send.
-enum ScanCode : unsigned char {
-  kScanShiftTab = 15,
-  kScanF1 = 59,
-  kScanF10 = 68,
-  kScanHome = 71,
-  kScanUp = 72,
-  kScanPageUp = 73,
-  kScanLeft = 75,
-  kScanKeypadCentre = 76,
-  kScanRight = 77,
-  kScanEnd = 79,
-  kScanDown = 80,
-  kScanPageDown = 81,
-  kScanInsert = 82,
-  kScanDelete = 83,
-  kScanF11 = 133,
-  kScanF12 = 134,
-};
 
 // Bytes received but not yet turned into keys: the start of an escape
 // sequence or of a UTF-8 character that the next read may complete.

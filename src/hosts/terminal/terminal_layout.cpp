@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "hosts/common/screen_pixels.hpp"
 #include "hosts/terminal/terminal_blocks.hpp"
 #include "hosts/terminal/terminal_compact.hpp"
 
@@ -17,9 +18,10 @@ void renderTextScreen(const ScreenView& view, TerminalFrame& frame) {
     for (int column = 0; column < textColumns; ++column) {
       const std::uint8_t code = view.cells[row * kMaxTextColumns + column];
       const int x = column * columnsPerCell;
-      putCell(frame, x, row, shownCell(shownCharacter(code), kTextGrey, kMarginBlack));
+      putCell(frame, x, row, shownCell(shownCharacter(code), kTextForeground, kTextBackground));
       if (columnsPerCell == 2)
-        putCell(frame, x + 1, row, shownCell(continuationOf(code), kTextGrey, kMarginBlack));
+        putCell(frame, x + 1, row,
+                shownCell(continuationOf(code), kTextForeground, kTextBackground));
     }
   }
 }
@@ -33,7 +35,7 @@ void renderNotice(TerminalFrame& frame) {
   placeArea(frame, static_cast<int>(notice.size()), 1);
   for (int index = 0; index < frame.width; ++index) {
     putCell(frame, index, 0,
-            shownCell(notice[static_cast<std::size_t>(index)], kTextGrey, kMarginBlack));
+            shownCell(notice[static_cast<std::size_t>(index)], kTextForeground, kMarginBlack));
   }
 }
 

@@ -11,7 +11,7 @@ std::optional<GraphicsChoice> graphicsChoiceOf(std::string_view name) {
   return std::nullopt;
 }
 
-Parsed<TerminalOptions> parseTerminalOptions(const std::vector<std::string>& arguments,
+Result<TerminalOptions> parseTerminalOptions(const std::vector<std::string>& arguments,
                                              const std::string& defaultPictureDir) {
   TerminalOptions options;
   options.pictureDir = defaultPictureDir;

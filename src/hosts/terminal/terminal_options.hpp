@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/parsed.hpp"
+#include "runtime/result.hpp"
 
 namespace dalmoret {
 
@@ -24,7 +24,7 @@ struct TerminalOptions {
 // `--pictures DIR` (once) and `--graphics=WHICH` (the last one counts);
 // `defaultPictureDir` when --pictures is not given. The refusal names the
 // word that is not one of them.
-Parsed<TerminalOptions> parseTerminalOptions(const std::vector<std::string>& arguments,
+Result<TerminalOptions> parseTerminalOptions(const std::vector<std::string>& arguments,
                                              const std::string& defaultPictureDir);
 
 }  // namespace dalmoret

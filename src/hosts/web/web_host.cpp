@@ -1,18 +1,18 @@
 #include "hosts/web/web_host.hpp"
 
 #include <emscripten.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <deque>
 #include <vector>
 
+#include "hosts/common/run_end.hpp"
 #include "hosts/common/screen_pixels.hpp"
 #include "hosts/web/dom_keys.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/text.hpp"
 
 // The browser side, in web/page.js: Module.page.show draws an RGBA picture
@@ -94,6 +94,13 @@ std::string textRows(const ScreenView& view) {
   return rows;
 }
 
+// The page shows a report as a paragraph of its own, without the line
+// break that ends it on standard error.
+std::string pageReport(std::string report) {
+  if (!report.empty() && report.back() == '\n') report.pop_back();
+  return report;
+}
+
 class WebHost final : public Host {
  public:
   std::string pollKey(const ScreenView& screen) override {
@@ -171,14 +178,18 @@ class WebHost final : public Host {
 }  // namespace
 
 [[noreturn]] void runWeb(ProgramRunner runProgram, const std::string& pictureDir) {
-  if (::chdir(pictureDir.c_str()) != 0) {
-    std::fprintf(stderr, "dalmoret: the pictures are missing from %s\n", pictureDir.c_str());
-  }
   WebHost host;
   for (;;) {
+    if (const Result<Done> entered = enterPictureDirectory(pictureDir); !entered.ok()) {
+      const std::string report = "dalmoret: " + entered.refusal();
+      pageEnded(exitCode(ExitStatus::failure), report.c_str());
+      continue;
+    }
     const ProgramOutcome outcome = runProgram(host);
     host.show(outcome.finalScreen);
-    pageEnded(outcome.status, outcome.report.c_str());
+    // The canvas shows the closing lines; the page adds only the report.
+    const RunEnd end = runEndOf(outcome, RunEnder::program);
+    pageEnded(end.status, pageReport(end.report).c_str());
     typedKeys.clear();
   }
 }

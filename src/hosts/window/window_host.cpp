@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "hosts/common/closing_lines.hpp"
+#include "hosts/common/poll_pacer.hpp"
+#include "hosts/common/run_end.hpp"
 #include "hosts/window/window_bell.hpp"
 #include "hosts/window/window_display.hpp"
 #include "hosts/window/window_icon_data.hpp"
@@ -23,18 +24,10 @@
 namespace dalmoret {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PollPacer::Clock;
 
 constexpr const char* kWindowTitle = "Dalmoret V1.0";
 
-// An empty poll gives the processor away for this long on average, as in the
-// terminal, so a prompt phase of 700 polls lasts about half a second and a
-// waiting program costs nearly no processor time. The sleeps are gathered:
-// a poll sleeps only once the pacing deadline lies kShortestSleep ahead, so
-// the display is read fifty times a second rather than 1400. An event
-// that arrives ends the sleep at once, so a key is never late for it.
-constexpr auto kEmptyPollShare = std::chrono::microseconds(700);
-constexpr auto kShortestSleep = std::chrono::milliseconds(20);
 // The longest time between two reads of the display's events when nothing
 // said that one came: a key typed while the program is busy waits no longer.
 constexpr auto kPumpInterval = std::chrono::milliseconds(50);
@@ -288,23 +281,25 @@ class WindowHost final : public Host {
   }
 
   std::string pollKey(const ScreenView& screen) override {
-    const Clock::time_point now = Clock::now();
+    Clock::time_point now = Clock::now();
     handleEvents(now);
-    if (presentIfDue(screen, now)) {
-      // Presenting may have read events from the display into SDL's
-      // library, where the sleep below would not see them.
-      eventsWaiting = true;
-      handleEvents(now);
-    }
     bell.settle(now);
-    if (!keys.empty()) return keys.take();
-    pacedUntil = std::max(pacedUntil, now) + kEmptyPollShare;
-    if (pacedUntil - now >= kShortestSleep) {
-      const auto milliseconds =
-          std::chrono::duration_cast<std::chrono::milliseconds>(pacedUntil - now).count();
-      // What the display sends meanwhile ends the sleep; the next poll reads it.
-      eventsWaiting = waitForDisplay(x11Connection, static_cast<int>(milliseconds));
+    if (!keys.empty()) {
+      pacer.keyTaken(now);
+      return keys.take();
     }
+    // The window's own redraws (new, exposed, resized) wait for nothing.
+    if (stale) show(screen, now);
+    const Clock::duration sleep = pacer.emptyPoll(now, screen.generation != shownGeneration);
+    if (sleep > Clock::duration::zero()) {
+      const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(sleep).count();
+      // What the display sends meanwhile ends the sleep; the next poll reads
+      // it, and a key there is answered at once.
+      eventsWaiting = waitForDisplay(x11Connection, static_cast<int>(milliseconds));
+      if (eventsWaiting) return {};
+      now = Clock::now();
+    }
+    show(screen, now);
     return {};
   }
 
@@ -313,7 +308,7 @@ class WindowHost final : public Host {
   void pauseForDrawing(const ScreenView& screen) override {
     const Clock::time_point now = Clock::now();
     handleEvents(now);
-    presentIfDue(screen, now);
+    show(screen, now);
     SDL_Delay(kDrawingPauseMs);
   }
 
@@ -338,6 +333,15 @@ class WindowHost final : public Host {
   }
 
  private:
+  // Presents the screen when due. Presenting may read events from the
+  // display into SDL's queue, where a sleep on the display would not see
+  // them, so they are taken at once.
+  void show(const ScreenView& screen, Clock::time_point now) {
+    if (!presentIfDue(screen, now)) return;
+    eventsWaiting = true;
+    handleEvents(now);
+  }
+
   // Reading the display costs a dozen system calls, so it is done when a
   // sleep ended because the display sent something, or else every
   // kPumpInterval; in between, the polls only take what SDL has queued.
@@ -470,7 +474,7 @@ class WindowHost final : public Host {
   bool stale = true;
   Clock::duration frameInterval{};
   Clock::time_point lastPresent{};
-  Clock::time_point pacedUntil{};
+  PollPacer pacer;
   Clock::time_point lastPump{};
   bool eventsWaiting = false;
 };
@@ -534,16 +538,11 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
               << kNeedsDisplay;
     return exitCode(ExitStatus::usage);
   }
-  // The picture files are read from the working directory.
-  if (options.pictureDir) {
-    if (::chdir(options.pictureDir->c_str()) != 0) {
-      std::cerr << "dalmoret: cannot enter the picture directory "
-                << printableText(*options.pictureDir) << "\n";
-      return exitCode(ExitStatus::failure);
-    }
-  } else if (!defaultPictureDir.empty() && ::chdir(defaultPictureDir.c_str()) != 0) {
-    std::cerr << "dalmoret: cannot enter the picture directory " << printableText(defaultPictureDir)
-              << "; using the working directory\n";
+  const Result<Done> entered =
+      enterPictureDirectory(options.pictureDir.value_or(defaultPictureDir));
+  if (!entered.ok()) {
+    std::cerr << "dalmoret: " << entered.refusal() << "\n";
+    return exitCode(ExitStatus::failure);
   }
 
   ProgramOutcome outcome;
@@ -562,19 +561,13 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
     try {
       outcome = runProgram(host);
     } catch (const WindowClosed&) {
-      return exitCode(ExitStatus::success);
+      // The user ended the run; there is nothing to report.
+      return finishRun({}, RunEnder::host, std::cout, std::cerr);
     }
     host.showClosingScreen(outcome.finalScreen);
   }
-  // The window is closed here; what a console would have kept goes to the
-  // standard streams.
-  if (!outcome.finalScreen.graphics) {
-    std::cout << closingScreenLines(outcome.finalScreen) << std::flush;
-  }
-  if (!outcome.report.empty()) {
-    std::cerr << outcome.report << (outcome.report.back() == '\n' ? "" : "\n");
-  }
-  return outcome.status;
+  // The window is closed here.
+  return finishRun(outcome, RunEnder::program, std::cout, std::cerr);
 }
 
 }  // namespace dalmoret

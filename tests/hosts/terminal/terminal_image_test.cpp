@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "hosts/headless/png_file.hpp"
+#include "hosts/terminal/image_stream_decoder.hpp"
+#include "hosts/terminal/terminal_image_output.hpp"
+#include "hosts/terminal/terminal_kitty.hpp"
 #include "support/run_command.hpp"
 #include "support/terminal_picture_compare.hpp"
 
@@ -45,12 +49,12 @@ TEST(TerminalImage, PlacesTheLargest4To3AreaCentred) {
        {10, 20},
        ImageProtocol::sixel,
        {0, 0, 100, 38, 1000, 756, 0, 3, 1000, 750}},
-      // 800x1200 pixels: the width decides, 800x600.
+      // 800x1200 pixels: the width decides, 800x600, off the last row.
       {"tall window",
        {80, 60},
        {10, 20},
        ImageProtocol::iterm,
-       {0, 15, 80, 30, 800, 600, 0, 0, 800, 600}},
+       {0, 14, 80, 30, 800, 600, 0, 0, 800, 600}},
       // A huge terminal: no larger than 1920x1440, centred.
       {"huge",
        {65535, 65535},
@@ -68,179 +72,110 @@ TEST(TerminalImage, PlacesTheLargest4To3AreaCentred) {
   EXPECT_EQ(placeImage({100, 40}, {0, 0}, ImageProtocol::kitty, 1920, 1440).columns, 0);
 }
 
-// An iTerm2 image that follows another is sent only over the rows of cells
-// that changed, at their place.
-TEST(TerminalImage, SendsOnlyTheRowsOfCellsThatChanged) {
-  // 4x5 cells of 10x20 pixels from column 3, row 2 of the terminal.
-  const ImagePlacement placement{2, 1, 4, 5, 40, 100, 0, 0, 40, 100};
-  const std::vector<std::uint8_t> shown(40 * 100 * 4, 0);
-  struct Case {
-    int firstChangedY;
-    int lastChangedY;
-    std::string cursor;  // where the part sent starts
-    int rows;
-  };
-  const std::vector<Case> cases{{0, 0, "\x1b[2;3H", 1},
-                                {45, 79, "\x1b[4;3H", 2},
-                                {19, 20, "\x1b[2;3H", 2},
-                                {99, 99, "\x1b[6;3H", 1}};
-  for (const Case& testCase : cases) {
-    std::vector<std::uint8_t> next = shown;
-    for (int y = testCase.firstChangedY; y <= testCase.lastChangedY; ++y) {
-      next[static_cast<std::size_t>(y * 40 + 7) * 4] = 255;
-    }
-    const std::string out = changedRowsUpdate(shown, next, placement, ImageProtocol::iterm);
-    EXPECT_TRUE(out.starts_with(testCase.cursor))
-        << testCase.firstChangedY << ": " << out.substr(0, 60);
-    EXPECT_NE(out.find("height=" + std::to_string(testCase.rows) + ";"), std::string::npos)
-        << testCase.firstChangedY << ": " << out.substr(0, 60);
-  }
-  EXPECT_EQ(changedRowsUpdate(shown, shown, placement, ImageProtocol::iterm), "");
-}
-
-// Base64 as the kitty protocol carries it.
-std::vector<std::uint8_t> base64Decode(const std::string& text) {
-  std::vector<std::uint8_t> bytes;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (const char character : text) {
-    int value = -1;
-    if (character >= 'A' && character <= 'Z') value = character - 'A';
-    if (character >= 'a' && character <= 'z') value = character - 'a' + 26;
-    if (character >= '0' && character <= '9') value = character - '0' + 52;
-    if (character == '+') value = 62;
-    if (character == '/') value = 63;
-    if (value < 0) continue;
-    buffer = (buffer << 6) | static_cast<unsigned>(value);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes.push_back(static_cast<std::uint8_t>((buffer >> bits) & 0xFF));
+// A graphics screen whose pixels differ from their neighbours in a pattern
+// of their own, in the frame's colours.
+struct PatternScreen {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(kScreenWidthPx * kScreenHeightPx);
+  std::vector<std::uint8_t> cells = std::vector<std::uint8_t>(kMaxTextColumns * kTextRows, ' ');
+  std::array<Rgb, 4> colours{Rgb{85, 85, 85}, Rgb{85, 255, 255}, Rgb{255, 85, 255},
+                             Rgb{255, 255, 255}};
+  PatternScreen() {
+    unsigned seed = 2024;
+    for (std::uint8_t& pixel : pixels) {
+      seed = seed * 1103515245u + 12345u;
+      pixel = static_cast<std::uint8_t>((seed >> 16) & 3);
     }
   }
-  return bytes;
-}
+  ScreenView view() const { return {true, pixels.data(), colours, 40, cells.data(), 1}; }
+};
 
-int keyValue(const std::string& control, const std::string& key) {
-  const std::size_t at = ("," + control).find("," + key + "=");
-  if (at == std::string::npos) return -1;
-  return std::atoi(control.c_str() + at + key.size() + 1);
-}
-
-// The last complete kitty image in `stream`. Each chunk is base64 of its own.
-RgbImage lastKittyImage(const std::string& stream) {
-  RgbImage image;
-  int width = 0, height = 0, format = 0;
-  std::vector<std::uint8_t> bytes;
-  std::size_t at = 0;
-  while ((at = stream.find("\x1b_G", at)) != std::string::npos) {
-    const std::size_t end = stream.find("\x1b\\", at);
-    if (end == std::string::npos) break;
-    const std::string body = stream.substr(at + 3, end - at - 3);
-    at = end + 2;
-    const std::size_t separator = body.find(';');
-    const std::string control = body.substr(0, separator);
-    if (keyValue(control, "s") > 0) {
-      width = keyValue(control, "s");
-      height = keyValue(control, "v");
-      format = keyValue(control, "f");
-      bytes.clear();
-    }
-    if (separator != std::string::npos) {
-      const std::vector<std::uint8_t> chunk = base64Decode(body.substr(separator + 1));
-      bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    }
-    if (keyValue(control, "m") == 0 && width > 0) {
-      const std::size_t step = format == 24 ? 3 : 4;
-      if (bytes.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * step)
-        continue;
-      image = {width, height, {}};
-      for (std::size_t index = 0; index < bytes.size(); index += step) {
-        image.pixels.push_back({bytes[index], bytes[index + 1], bytes[index + 2]});
-      }
+// The terminal's text area as it should look with the screen at `placement`.
+RgbImage expectedTerminal(const ScreenView& view, const ImagePlacement& placement, CellSizePx cell,
+                          TerminalSize size) {
+  RgbImage image{size.columns * cell.widthPx, size.rows * cell.heightPx, {}};
+  image.pixels.assign(static_cast<std::size_t>(image.widthPx * image.heightPx), Rgb{});
+  const IndexedImage indexed = indexedImage(view, placement);
+  for (int y = 0; y < indexed.heightPx; ++y) {
+    for (int x = 0; x < indexed.widthPx; ++x) {
+      const std::size_t at = static_cast<std::size_t>(
+          (placement.top * cell.heightPx + y) * image.widthPx + placement.left * cell.widthPx + x);
+      image.pixels[at] =
+          indexed.palette[indexed.indexes[static_cast<std::size_t>(y * indexed.widthPx + x)]];
     }
   }
   return image;
 }
 
-// The last complete sixel image in `stream`, on black.
-RgbImage lastSixelImage(const std::string& stream) {
-  const std::size_t start = stream.rfind("\x1bP");
-  const std::size_t introducer = stream.find('q', start);
-  const std::size_t end = stream.find("\x1b\\", start);
-  if (start == std::string::npos || introducer == std::string::npos || end == std::string::npos)
-    return {};
-  std::vector<Rgb> palette(256);
-  std::vector<std::vector<Rgb>> rows;
-  int width = 0, height = 0, x = 0, band = 0;
-  Rgb colour{};
-  std::size_t at = introducer + 1;
-  const auto number = [&]() {
-    int value = 0;
-    while (at < end && stream[at] >= '0' && stream[at] <= '9')
-      value = value * 10 + stream[at++] - '0';
-    return value;
+int wrongPixels(const RgbImage& expected, const RgbImage& shown) {
+  if (expected.widthPx != shown.widthPx || expected.heightPx != shown.heightPx) return -1;
+  int wrong = 0;
+  for (std::size_t index = 0; index < expected.pixels.size(); ++index) {
+    if (!(terminal_picture::nearestStandardColour(shown.pixels[index]) == expected.pixels[index]))
+      ++wrong;
+  }
+  return wrong;
+}
+
+// Each protocol's stream, decoded as the terminal would, shows every pixel
+// of every screen in turn: the first, a change of one text row, the first
+// again (a blink), other colours, a change in the last row of cells.
+TEST(TerminalImage, StreamsDecodeBackToThePictureWithNoWrongPixel) {
+  struct Terminal {
+    TerminalSize size;
+    CellSizePx cell;
   };
-  const auto numbers = [&]() {
-    std::vector<int> values{number()};
-    while (at < end && stream[at] == ';') {
-      ++at;
-      values.push_back(number());
-    }
-    return values;
-  };
-  while (at < end) {
-    const char command = stream[at++];
-    if (command == '"') {
-      const std::vector<int> raster = numbers();
-      if (raster.size() == 4) {
-        width = raster[2];
-        height = raster[3];
+  for (const Terminal terminal : {Terminal{{64, 25}, {10, 20}}, Terminal{{80, 30}, {9, 15}}}) {
+    for (const ImageProtocol protocol :
+         {ImageProtocol::kitty, ImageProtocol::sixel, ImageProtocol::iterm}) {
+      const std::string name = std::to_string(static_cast<int>(protocol)) + " at " +
+                               std::to_string(terminal.cell.heightPx) + " pixels a row";
+      const ImagePlacement placement = placeImage(terminal.size, terminal.cell, protocol,
+                                                  kLargestImageWidthPx, kLargestImageHeightPx);
+      ASSERT_GT(placement.columns, 0) << name;
+      PatternScreen screen;
+      const PatternScreen first = screen;
+      ImageOutput output(protocol, false);
+      terminal_test::ImageStreamDecoder decoder(terminal.cell.widthPx, terminal.cell.heightPx,
+                                                terminal.size.columns, terminal.size.rows);
+      std::vector<std::size_t> sizes;
+      const auto showAndCheck = [&](const char* step) {
+        const std::string out = output.show(screen.view(), placement, terminal.cell.heightPx);
+        sizes.push_back(out.size());
+        decoder.feed(out);
+        EXPECT_EQ(
+            wrongPixels(expectedTerminal(screen.view(), placement, terminal.cell, terminal.size),
+                        decoder.shown()),
+            0)
+            << name << ", " << step;
+      };
+      showAndCheck("first");
+      for (int y = 96; y < 104; ++y) {
+        for (int x = 40; x < 120; ++x) screen.pixels[static_cast<std::size_t>(y * 320 + x)] ^= 1;
       }
-    } else if (command == '#') {
-      const std::vector<int> values = numbers();
-      const std::size_t index = static_cast<std::size_t>(values[0]) % palette.size();
-      if (values.size() == 5 && values[1] == 2) {
-        const auto level = [](int percent) {
-          return static_cast<std::uint8_t>((percent * 255 + 50) / 100);
-        };
-        palette[index] = {level(values[2]), level(values[3]), level(values[4])};
+      showAndCheck("one text row changed");
+      const int transmissions = decoder.kittyTransmissions;
+      screen = first;
+      showAndCheck("the first again");
+      if (protocol == ImageProtocol::kitty) {
+        EXPECT_EQ(decoder.kittyTransmissions, transmissions) << "an image kept is sent again";
       }
-      colour = palette[index];
-    } else if (command == '$') {
-      x = 0;
-    } else if (command == '-') {
-      x = 0;
-      ++band;
-    } else if (command == '!' || (command >= '?' && command <= '~')) {
-      int count = 1;
-      char bits = command;
-      if (command == '!') {
-        count = number();
-        bits = stream[at++];
-      }
-      for (int repeat = 0; repeat < count; ++repeat, ++x) {
-        for (int bit = 0; bit < 6; ++bit) {
-          if (((bits - '?') >> bit & 1) == 0) continue;
-          const std::size_t y = static_cast<std::size_t>(band * 6 + bit);
-          if (rows.size() <= y) rows.resize(y + 1);
-          if (rows[y].size() <= static_cast<std::size_t>(x))
-            rows[y].resize(static_cast<std::size_t>(x) + 1);
-          rows[y][static_cast<std::size_t>(x)] = colour;
-        }
-      }
+      EXPECT_EQ(output.show(screen.view(), placement, terminal.cell.heightPx), "") << name;
+      screen.colours[0] = Rgb{0, 0, 0};
+      showAndCheck("other colours");
+      screen.pixels.back() ^= 2;
+      showAndCheck("the last row of cells changed");
+      EXPECT_EQ(decoder.sizeMismatches, 0) << name;
+      // A change of a few rows costs a small part of the whole image.
+      EXPECT_LT(sizes[1] * 4, sizes[0]) << name;
+      EXPECT_LT(sizes[4] * 4, sizes[0]) << name;
     }
   }
-  RgbImage image{width, height, {}};
-  for (int y = 0; y < height; ++y) {
-    for (int column = 0; column < width; ++column) {
-      const bool set = static_cast<std::size_t>(y) < rows.size() &&
-                       static_cast<std::size_t>(column) < rows[static_cast<std::size_t>(y)].size();
-      image.pixels.push_back(
-          set ? rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(column)] : Rgb{0, 0, 0});
-    }
-  }
-  return image;
+}
+
+TEST(TerminalImage, TmuxPassesKittyCommandsThroughWithEscapesDoubled) {
+  EXPECT_EQ(tmuxPassthrough("\x1b[3;4H\x1b_Ga=p,i=1\x1b\\"),
+            "\x1b[3;4H\x1bPtmux;\x1b\x1b_Ga=p,i=1\x1b\x1b\\\x1b\\");
+  EXPECT_EQ(tmuxPassthrough(""), "");
 }
 
 // Runs the program in a pseudo terminal of 64x25 cells of 10x20 pixels,
@@ -314,16 +249,16 @@ RgbImage headlessCalculatedData() {
   return image;
 }
 
-TEST(TerminalImage, KittyAndSixelStreamsShowTheHeadlessPicture) {
+TEST(TerminalImage, KittySixelAndItermStreamsShowTheHeadlessPicture) {
   const RgbImage expected = headlessCalculatedData();
-  for (const std::string graphics : {"kitty", "sixel"}) {
+  for (const std::string graphics : {"kitty", "sixel", "iterm"}) {
     const std::string stream = runToCalculatedData(graphics);
-    const RgbImage shown = graphics == "kitty" ? lastKittyImage(stream) : lastSixelImage(stream);
-    ASSERT_GT(shown.widthPx, 0) << graphics << ": no image in " << stream.size() << " bytes";
-    // 64x25 cells of 10x20 pixels: a 640x480 screen area (sixel keeps off
-    // the last row, which leaves the same).
-    EXPECT_EQ(shown.widthPx, 640) << graphics;
-    EXPECT_EQ(shown.heightPx, 480) << graphics;
+    terminal_test::ImageStreamDecoder decoder(10, 20, 64, 25);
+    decoder.feed(stream);
+    const RgbImage shown = decoder.shown();
+    EXPECT_EQ(decoder.sizeMismatches, 0) << graphics;
+    // 64x25 cells of 10x20 pixels: a 640x480 screen area (sixel and iTerm2
+    // keep off the last row, which leaves the same).
     const picture::Area area = picture::areaNotBlack(shown);
     EXPECT_EQ(area.width, 640) << graphics;
     EXPECT_EQ(area.height, 480) << graphics;

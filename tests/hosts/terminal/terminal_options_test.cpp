@@ -26,7 +26,7 @@ TEST(TerminalOptions, ReadsPicturesAndGraphicsAndRefusesAnythingElse) {
       {{"--keys", "x"}, "--keys", "", false, GraphicsChoice::automatic},
   };
   for (const Case& testCase : cases) {
-    const Parsed<TerminalOptions> parsed = parseTerminalOptions(testCase.arguments, "built-in");
+    const Result<TerminalOptions> parsed = parseTerminalOptions(testCase.arguments, "built-in");
     ASSERT_EQ(parsed.ok(), testCase.refusal.empty()) << testCase.refusal;
     if (!parsed.ok()) {
       EXPECT_NE(parsed.refusal().find("'" + testCase.refusal + "'"), std::string::npos)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/headless/png_file.hpp"
@@ -279,7 +280,7 @@ TEST(WindowIconTest, EmbeddedIconIsTheCommittedOne) {
 }
 
 TEST(WindowOptionsTest, OptionsAreReadOrRefusedWithAReason) {
-  const Parsed<WindowOptions> parsed =
+  const Result<WindowOptions> parsed =
       readWindowOptions({"--fullscreen", "--scaling=square", "--pictures", "dir"});
   ASSERT_TRUE(parsed.ok());
   const WindowOptions& options = parsed.value();
@@ -297,9 +298,36 @@ TEST(WindowOptionsTest, OptionsAreReadOrRefusedWithAReason) {
       {{"--keys", "x"}, "unknown option '--keys'"},
   };
   for (const auto& testCase : refused) {
-    const Parsed<WindowOptions> refusal = readWindowOptions(testCase.arguments);
+    const Result<WindowOptions> refusal = readWindowOptions(testCase.arguments);
     ASSERT_FALSE(refusal.ok());
     EXPECT_EQ(refusal.refusal(), testCase.problem);
+  }
+}
+
+// Given or by default, a picture directory that cannot be entered ends the
+// run before a window opens, as in every host.
+TEST(WindowHost, PictureDirectoryThatCannotBeEnteredEndsWithStatusOne) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display != nullptr ? display : "";
+  ::setenv("DISPLAY", ":dalmoret-never-opened", 1);
+  const ProgramRunner neverRun = [](Host&) {
+    ADD_FAILURE() << "the program ran";
+    return ProgramOutcome{};
+  };
+  const std::vector<std::string> given{"--pictures", "no-such-directory"};
+  for (const auto& [arguments, defaultDir] :
+       {std::pair{given, std::string(DALMORET_PICTURE_DIR)},
+        std::pair{std::vector<std::string>{}, std::string("no-such-directory")}}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runWindow(arguments, defaultDir, neverRun), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "dalmoret: cannot enter the picture directory no-such-directory: No such file or "
+              "directory\n");
+  }
+  if (display != nullptr) {
+    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+  } else {
+    ::unsetenv("DISPLAY");
   }
 }
 

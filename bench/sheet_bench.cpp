@@ -1,0 +1,111 @@
+// The winding sheet's cost to the batch, in designs per second: the sheet
+// computed alone, and one design computed and written in each form without
+// and with its sheet. Each "with" figure also gets its share of the rate
+// without ("share_of_the_rate_without"), which should stay above 0.5: the
+// sheet must not halve the batch's designs per second.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "batch/batch_design.hpp"
+#include "batch/batch_format.hpp"
+#include "batch/batch_io.hpp"
+#include "sheet/winding_sheet.hpp"
+
+namespace {
+
+using dalmoret::BatchForm;
+using dalmoret::BatchInputs;
+
+// The batch benchmark's mix: mostly everyday small transformers, the rest
+// spread over the whole entry range, zeros included.
+std::vector<BatchInputs> sampleInputs(std::size_t count) {
+  std::mt19937 random(14);
+  auto upTo = [&](int largest) { return std::uniform_int_distribution<int>(0, largest)(random); };
+  std::vector<BatchInputs> inputs;
+  for (std::size_t index = 0; index < count; ++index) {
+    if (upTo(9) < 7) {
+      inputs.push_back({1 + upTo(399), 1 + upTo(119), upTo(60)});
+    } else {
+      inputs.push_back({upTo(9999), upTo(9999), upTo(9999)});
+    }
+  }
+  return inputs;
+}
+
+void BM_SheetComputed(benchmark::State& state) {
+  std::vector<dalmoret::DesignValues> designs;
+  for (const BatchInputs& inputs : sampleInputs(4096)) {
+    const dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs);
+    if (!design.stopped() && dalmoret::hasWindingSheet(design.design)) {
+      designs.push_back(design.design);
+    }
+  }
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dalmoret::computeWindingSheet(designs[next], {}));
+    next = (next + 1) % designs.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SheetComputed);
+
+// range(0): the form; range(1): 1 with the sheet.
+void BM_DesignWritten(benchmark::State& state) {
+  const auto form = static_cast<BatchForm>(state.range(0));
+  const dalmoret::BatchFormatter formatter(form, dalmoret::BatchSheet{state.range(1) != 0, {}});
+  const std::vector<BatchInputs> inputs = sampleInputs(4096);
+  dalmoret::OutputBuffer out;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs[next]);
+    formatter.write(design, out);
+    if (out.size() > (1 << 20)) out.clear();
+    next = (next + 1) % inputs.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DesignWritten)
+    ->ArgNames({"form", "sheet"})
+    ->ArgsProduct({{static_cast<int>(BatchForm::plain), static_cast<int>(BatchForm::json),
+                    static_cast<int>(BatchForm::csv)},
+                   {0, 1}});
+
+// Both ways over the same designs in turns, so that a busy machine slows
+// them alike: the best rate of each over the rounds, and their ratio.
+void BM_ShareOfTheRate(benchmark::State& state) {
+  const auto form = static_cast<BatchForm>(state.range(0));
+  const std::vector<BatchInputs> inputs = sampleInputs(4096);
+  const dalmoret::BatchFormatter without(form);
+  const dalmoret::BatchFormatter with(form, dalmoret::BatchSheet{true, {}});
+  dalmoret::OutputBuffer out;
+  double bestWithout = 0;
+  double bestWith = 0;
+  for (auto _ : state) {
+    for (const dalmoret::BatchFormatter* formatter : {&without, &with}) {
+      const auto started = std::chrono::steady_clock::now();
+      for (const BatchInputs& sample : inputs) {
+        formatter->write(dalmoret::computeBatchDesign(sample), out);
+        if (out.size() > (1 << 20)) out.clear();
+      }
+      const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+      const double rate = static_cast<double>(inputs.size()) / took.count();
+      double& best = formatter == &without ? bestWithout : bestWith;
+      if (rate > best) best = rate;
+    }
+  }
+  state.counters["designs_per_second_without"] = bestWithout;
+  state.counters["designs_per_second_with"] = bestWith;
+  state.counters["share_of_the_rate_without"] = bestWith / bestWithout;
+}
+BENCHMARK(BM_ShareOfTheRate)
+    ->ArgName("form")
+    ->Arg(static_cast<int>(BatchForm::plain))
+    ->Arg(static_cast<int>(BatchForm::json))
+    ->Arg(static_cast<int>(BatchForm::csv))
+    ->Iterations(20);
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "hosts/terminal/terminal_image_output.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "hosts/terminal/terminal_iterm.hpp"
+#include "hosts/terminal/terminal_kitty.hpp"
+#include "hosts/terminal/terminal_png.hpp"
+#include "hosts/terminal/terminal_sixel.hpp"
+
+namespace dalmoret {
+namespace {
+
+constexpr int kBaseId = 1;
+constexpr int kFirstOverlayId = 2;
+
+std::string cursorAt(int row, int column) {
+  std::string out = "\x1b[";
+  appendNumber(out, row + 1);
+  out += ';';
+  appendNumber(out, column + 1);
+  out += 'H';
+  return out;
+}
+
+}  // namespace
+
+std::uint64_t screenFingerprint(const ScreenView& screen) {
+  std::uint64_t key = 1469598103934665603ULL;
+  const auto mix = [&key](std::uint64_t value) { key = (key ^ value) * 1099511628211ULL; };
+  mix(screen.graphics ? 1 : 0);
+  for (const Rgb colour : screen.colours) {
+    mix((std::uint64_t{colour.red} << 16) | (std::uint64_t{colour.green} << 8) | colour.blue);
+  }
+  mix(static_cast<std::uint64_t>(screen.textColumns));
+  // The cells count on the graphics screen too: a character layout shows
+  // text cells as characters.
+  for (int index = 0; index < kMaxTextColumns * kTextRows; ++index) mix(screen.cells[index]);
+  if (screen.graphics) {
+    for (int index = 0; index < kScreenWidthPx * kScreenHeightPx; ++index) {
+      mix(screen.pixels[index]);
+    }
+  }
+  return key;
+}
+
+ImageOutput::ImageOutput(ImageProtocol protocolUsed, bool passThroughTmux)
+    : protocol(protocolUsed), throughTmux(passThroughTmux) {}
+
+void ImageOutput::forget() {
+  valid = false;
+  shown = {};
+  base = {};
+  overlays = {};
+  overlayShown = -1;
+}
+
+std::string ImageOutput::removal() const {
+  return protocol == ImageProtocol::kitty ? wrapped(kittyRemoveEverything()) : std::string{};
+}
+
+std::string ImageOutput::wrapped(const std::string& commands) const {
+  return throughTmux ? tmuxPassthrough(commands) : commands;
+}
+
+std::string ImageOutput::show(const ScreenView& view, const ImagePlacement& placement,
+                              int cellHeightPx) {
+  if (placement.rows <= 0 || cellHeightPx <= 0) return {};
+  if (valid && !(placement == shownPlacement)) forget();
+  const std::uint64_t key = screenFingerprint(view);
+  if (valid && key == shownKey) return {};
+  IndexedImage next = indexedImage(view, placement);
+  std::string out = protocol == ImageProtocol::kitty
+                        ? showKitty(key, std::move(next), placement, cellHeightPx)
+                        : showPainted(std::move(next), placement, cellHeightPx);
+  valid = true;
+  shownPlacement = placement;
+  shownKey = key;
+  return out;
+}
+
+std::string ImageOutput::showPainted(IndexedImage next, const ImagePlacement& placement,
+                                     int cellHeightPx) {
+  CellRows rows{0, placement.rows - 1};
+  if (valid) rows = changedCellRows(shown, next, placement, cellHeightPx);
+  std::string out;
+  if (!rows.empty()) {
+    const int firstPx = rows.first * cellHeightPx;
+    int heightPx = std::min((rows.last + 1) * cellHeightPx, next.heightPx) - firstPx;
+    if (protocol == ImageProtocol::sixel) {
+      // Whole bands; the rows below the change that this takes in are
+      // painted as they are.
+      heightPx = std::min(next.heightPx - firstPx,
+                          (heightPx + kSixelBandPx - 1) / kSixelBandPx * kSixelBandPx);
+    }
+    const IndexedImage band = heightPx == next.heightPx ? next : imageRows(next, firstPx, heightPx);
+    out = cursorAt(placement.top + rows.first, placement.left);
+    if (protocol == ImageProtocol::sixel) {
+      out += sixelImage(band);
+    } else {
+      out += itermImage(palettePng(band), placement.columns, rows.last - rows.first + 1);
+    }
+  }
+  shown = std::move(next);
+  return out;
+}
+
+std::string ImageOutput::showKitty(std::uint64_t key, IndexedImage next,
+                                   const ImagePlacement& placement, int cellHeightPx) {
+  std::string out;
+  const auto hideOverlay = [&] {
+    if (overlayShown >= 0)
+      out += kittyPlacementRemoval(overlays[static_cast<std::size_t>(overlayShown)].id);
+    overlayShown = -1;
+  };
+  const CellRows rows = valid ? changedCellRows(base, next, placement, cellHeightPx)
+                              : CellRows{0, placement.rows - 1};
+  if (valid && (key == baseKey || rows.empty())) {
+    hideOverlay();
+    shown = std::move(next);
+    return wrapped(out);
+  }
+  for (std::size_t slot = 0; valid && slot < overlays.size(); ++slot) {
+    const Overlay& overlay = overlays[slot];
+    if (!overlay.valid || overlay.key != key) continue;
+    if (overlayShown == static_cast<int>(slot)) return {};
+    hideOverlay();
+    out += cursorAt(placement.top + overlay.rows.first, placement.left);
+    out += kittyPlacement(overlay.id, placement.columns, overlay.rows.last - overlay.rows.first + 1,
+                          1);
+    overlayShown = static_cast<int>(slot);
+    shown = std::move(next);
+    return wrapped(out);
+  }
+  const std::string whole = palettePng(next);
+  std::string band;
+  const bool partial = valid && (rows.first > 0 || rows.last < placement.rows - 1);
+  if (partial) {
+    const int firstPx = rows.first * cellHeightPx;
+    band = palettePng(imageRows(next, firstPx, (rows.last - rows.first + 1) * cellHeightPx));
+  }
+  if (!partial || band.empty() || band.size() >= whole.size()) {
+    out += kittyRemoveEverything();
+    out += cursorAt(placement.top, placement.left);
+    out += kittyImage(whole, kBaseId, placement.columns, placement.rows, 0);
+    overlays = {};
+    overlayShown = -1;
+    base = next;
+    baseKey = key;
+    shown = std::move(next);
+    return wrapped(out);
+  }
+  // The overlay slot not on show takes the new rows.
+  const std::size_t slot = overlayShown == 0 ? 1 : 0;
+  hideOverlay();
+  Overlay& overlay = overlays[slot];
+  overlay = {true, key, kFirstOverlayId + static_cast<int>(slot), rows};
+  out += cursorAt(placement.top + rows.first, placement.left);
+  out += kittyImage(band, overlay.id, placement.columns, rows.last - rows.first + 1, 1);
+  overlayShown = static_cast<int>(slot);
+  shown = std::move(next);
+  return wrapped(out);
+}
+
+}  // namespace dalmoret

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# A picture directory that cannot be entered ends the run in every host the
+# same way: a message naming the directory on standard error and exit status
+# 1, before any window opens or the terminal is taken over.
+# `bash run_end_test.sh path/to/dalmoret`; DALMORET_HOSTS names the hosts the
+# program was built with (default: all three).
+set -u
+
+program="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+missing="$work/no-such-directory"
+
+# check HOST: reads $work/status and $work/err of the host's run.
+check() {
+  local status
+  status="$(cat "$work/status" 2>/dev/null)"
+  if [ "$status" != 1 ]; then
+    echo "FAIL: $1: exit status '$status', not 1" >&2
+    failures=$((failures + 1))
+  fi
+  if ! grep -qF "dalmoret: cannot enter the picture directory $missing" "$work/err"; then
+    echo "FAIL: $1: standard error: $(cat "$work/err")" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+for host in ${DALMORET_HOSTS:-headless window terminal}; do
+  rm -f "$work/status" "$work/err"
+  case "$host" in
+    headless)
+      "$program" --headless --keys 'k' --pictures "$missing" >/dev/null 2>"$work/err"
+      echo $? >"$work/status"
+      ;;
+    window)
+      # The directory is checked before a display is opened, so none is needed.
+      DISPLAY=:dalmoret-never-opened "$program" --window --pictures "$missing" >/dev/null \
+        2>"$work/err"
+      echo $? >"$work/status"
+      ;;
+    terminal)
+      # The terminal host needs a terminal: script gives it one.
+      TERM=xterm script -qec "'$program' --terminal --pictures '$missing' 2>'$work/err';
+        echo \$? >'$work/status'" /dev/null </dev/null >/dev/null
+      ;;
+  esac
+  check "$host"
+done
+
+[ "$failures" -eq 0 ] && echo "PASS"
+exit $((failures > 0))
