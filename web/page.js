@@ -18,6 +18,7 @@ var Module = (function () {
   const kBlankingDelayMs = 1200;
   const kShift = 1, kControl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16;
   const kKeyFieldSize = 32;  // bytes for each of key and code, NUL included
+  const kTextBufferSize = 1024;  // bytes of the program's text buffer, NUL included
   // The largest value an input of the program takes.
   const kLargestValue = 9999;
 
@@ -40,6 +41,7 @@ var Module = (function () {
   const calculatedData = document.getElementById('calculated-data');
   const allValuesBox = document.getElementById('all-values-box');
   const allValues = document.getElementById('all-values');
+  const sheet = document.getElementById('sheet');
   const copyStatus = document.getElementById('copy-status');
   const replayButton = document.getElementById('replay');
   const encoder = new TextEncoder();
@@ -261,10 +263,19 @@ var Module = (function () {
     return Number(normal) <= kLargestValue ? normal : null;
   }
 
+  // Hands a text to the next call of the program's (the calls below run
+  // beside the waiting program, never through it).
+  function writeText(text) {
+    const bytes = encoder.encode(text);
+    const buffer = Module._dalmoretTextBuffer();
+    Module.HEAPU8.set(bytes.subarray(0, kTextBufferSize - 1), buffer);
+    Module.HEAPU8[buffer + Math.min(bytes.length, kTextBufferSize - 1)] = 0;
+  }
+
   // `dalmoret --calc` with these arguments, in the page's WebAssembly.
   function calculate(argumentList) {
-    const exitStatus = Module.ccall('dalmoretCalculate', 'number', ['string'],
-                                    [argumentList.join('\n')]);
+    writeText(argumentList.join('\n'));
+    const exitStatus = Module._dalmoretCalculate();
     return { exitStatus,
              output: Module.UTF8ToString(Module._dalmoretCalculatedText()),
              messages: Module.UTF8ToString(Module._dalmoretCalculationMessages()) };
@@ -305,10 +316,19 @@ var Module = (function () {
     initialData.textContent = (design.initialData ?? []).join('\n');
     calculatedData.textContent = (design.calculatedData ?? []).join('\n');
     allValues.textContent = calculated.all;
+    writeText(values.join(' '));
+    showSheet(Module.UTF8ToString(Module._dalmoretSheetHtml()));
     replayButton.hidden = !values.every((value) => /^\d+$/.test(value));
     results.hidden = false;
     const hash = `#${values.map(encodeURIComponent).join('/')}`;
     if (location.hash !== hash) history.replaceState(null, '', hash);
+  }
+
+  // The sheet comes from the program's own HTML writer, made from the
+  // design's numbers; it is parsed inert and holds no script.
+  function showSheet(html) {
+    const parsed = new DOMParser().parseFromString(`<!doctype html><body>${html}`, 'text/html');
+    sheet.replaceChildren(...parsed.body.childNodes);
   }
 
   form.addEventListener('submit', (event) => {
@@ -371,13 +391,6 @@ var Module = (function () {
     if (calculated) copyText(calculated.all, 'Resultados copiados.');
   });
   document.getElementById('print').addEventListener('click', () => window.print());
-  window.addEventListener('beforeprint', () => {
-    allValuesBox.dataset.wasOpen = String(allValuesBox.open);
-    allValuesBox.open = true;
-  });
-  window.addEventListener('afterprint', () => {
-    allValuesBox.open = allValuesBox.dataset.wasOpen === 'true';
-  });
 
   // Types the design into the program: a key for its title screen, then the
   // three values, each with Enter. The program starts again first if it

@@ -137,8 +137,7 @@ class WebHost final : public Host {
       while (firstRowPx < endRowPx && !rowDiffers(firstRowPx)) ++firstRowPx;
       while (endRowPx > firstRowPx && !rowDiffers(endRowPx - 1)) --endRowPx;
     }
-    pageShow(rgba.data(), widthPx, kScreenHeightPx, firstRowPx, endRowPx,
-             textRows(screen).c_str());
+    pageShow(rgba.data(), widthPx, kScreenHeightPx, firstRowPx, endRowPx, textRows(screen).c_str());
     shownGeneration = screen.generation;
     shownOnce = true;
   }
