@@ -6,14 +6,23 @@
 include(GNUInstallDirs)
 
 install(TARGETS dalmoret RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(dalmoret_installed_binaries ${CMAKE_INSTALL_BINDIR}/dalmoret)
+# The window module, where the program looks for it: lib/.../dalmoret/hosts.
+if(DALMORET_WITH_WINDOW)
+  install(TARGETS dalmoret_window_module LIBRARY DESTINATION ${DALMORET_WINDOW_MODULE_DIR})
+  list(APPEND dalmoret_installed_binaries
+    ${DALMORET_WINDOW_MODULE_DIR}/$<TARGET_FILE_NAME:dalmoret_window_module>)
+endif()
 # A stripped install (the package's) also drops the compilers' names that the
 # start-up objects bring (.comment), as Debian's own packages do.
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
-      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/dalmoret\"
-      COMMAND_ERROR_IS_FATAL ANY)
-  endif()")
+foreach(binary IN LISTS dalmoret_installed_binaries)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endforeach()
 install(FILES pictures/trans.cga pictures/prima.cga pictures/secu1.cga
         DESTINATION ${CMAKE_INSTALL_DATADIR}/dalmoret)
 
@@ -49,8 +58,21 @@ add_custom_command(
 add_custom_target(dalmoret_changelog ALL DEPENDS ${dalmoret_changelog})
 install(FILES debian/copyright ${dalmoret_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The lintian findings that do not apply to this package, each with its reason.
-install(FILES debian/dalmoret.lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME dalmoret)
+# Those of the window module only where it is built: lintian also reports an
+# override that finds nothing.
+set(dalmoret_override_files debian/dalmoret.lintian-overrides)
+if(DALMORET_WITH_WINDOW)
+  list(APPEND dalmoret_override_files debian/dalmoret-window.lintian-overrides)
+endif()
+set(dalmoret_overrides "")
+foreach(file IN LISTS dalmoret_override_files)
+  file(READ ${file} text)
+  string(APPEND dalmoret_overrides "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/debian/lintian-overrides "${dalmoret_overrides}")
+install(FILES ${PROJECT_BINARY_DIR}/debian/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME dalmoret)
 
 install(FILES packaging/dalmoret.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/dalmoret.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions

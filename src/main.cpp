@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -30,9 +30,10 @@
 #include "hosts/terminal/terminal_host.hpp"
 #endif
 #if DALMORET_WITH_WINDOW
-#include "hosts/window/window_host.hpp"
+#include "window_loader.hpp"
 #endif
 #include "program/program.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/translation.hpp"
 
 namespace {
@@ -59,7 +60,16 @@ std::string defaultPictureDir() {
 
 bool windowCanOpen() {
 #if DALMORET_WITH_WINDOW
-  return dalmoret::windowAvailable();
+  // Without a desktop named there is no window to open, and no reason to
+  // load SDL only for it to find that out (its module repeats the test).
+  const auto named = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
+  if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) return false;
+  std::string failure;
+  const dalmoret::WindowModule* module = dalmoret::windowModule(failure);
+  return module != nullptr && module->windowAvailable();
 #else
   return false;
 #endif
@@ -75,7 +85,13 @@ bool terminalCanRun() {
 
 int runWindow(const std::vector<std::string>& options, const std::string& pictureDir) {
 #if DALMORET_WITH_WINDOW
-  return dalmoret::runWindow(options, pictureDir, dalmoret::runProgramOnHost);
+  std::string failure;
+  const dalmoret::WindowModule* module = dalmoret::windowModule(failure);
+  if (module == nullptr) {
+    std::cerr << "dalmoret: cannot open a window: " << failure << "\n";
+    return dalmoret::exitCode(dalmoret::ExitStatus::usage);
+  }
+  return module->runWindow(options, pictureDir, dalmoret::runProgramOnHost);
 #else
   (void)options;
   (void)pictureDir;

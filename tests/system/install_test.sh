@@ -51,6 +51,15 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 "$program" --help | grep -qxF "Without --pictures, the pictures are read from $prefix/share/dalmoret" ||
   fail "the installed program does not read its pictures from $prefix/share/dalmoret"
 
+# The installed program finds its window module: without a display it gets
+# as far as looking for one.
+if grep -q '^DALMORET_WITH_WINDOW:BOOL=ON' "$build/CMakeCache.txt"; then
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" --window </dev/null \
+    >/dev/null 2>"$work/window.err"
+  grep -q 'DISPLAY' "$work/window.err" ||
+    fail "the installed program does not load its window module: $(cat "$work/window.err")"
+fi
+
 # A whole calculation on the headless host with no --pictures: it gets through
 # every screen only when the installed pictures are found, and its relative
 # shot directory is taken from where it was started.

@@ -184,6 +184,28 @@ done
 [ "$(cat "$work/terminal-err")" = "dalmoret: No es CGA: trans.cga" ] ||
   fail "terminal with --pictures: standard error: $(cat "$work/terminal-err")"
 
+echo "without the window module"
+# The program alone, away from its module: the window says it cannot open
+# and the program's own choice falls back to the terminal, display or not.
+mkdir "$work/alone"
+cp "$program" "$work/alone/dalmoret"
+status=0
+"$work/alone/dalmoret" --window </dev/null >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 2 ] || fail "--window without its module: exit status $status, not 2"
+grep -q '^dalmoret: cannot open a window: this installation has no window module' "$work/err" ||
+  fail "--window without its module: message: $(cat "$work/err")"
+tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 \
+  "'$work/alone/dalmoret' --pictures '$work/not-a-picture' 2>'$work/alone-err';
+   echo \$? >'$work/alone-status'"
+for _ in $(seq 100); do
+  [ -s "$work/alone-status" ] && break
+  sleep 0.1
+done
+[ "$(cat "$work/alone-status" 2>/dev/null)" = 1 ] ||
+  fail "without the module, in a terminal: exit status $(cat "$work/alone-status" 2>/dev/null)"
+[ "$(cat "$work/alone-err")" = "dalmoret: No es CGA: trans.cga" ] ||
+  fail "without the module, in a terminal: standard error: $(cat "$work/alone-err")"
+
 # Types zeros, whose design divides by zero: the error trap rings the bell.
 ring_bell() {  # what
   start_window --window

@@ -27,19 +27,16 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
     return {};
   }
   for (;;) {
-    const KeyScriptReader::Next next = script.next();
-    switch (next.kind) {
-      case KeyScriptReader::Kind::end:
-        endRun(kScriptUsedUpStatus, "key script ended");
-      case KeyScriptReader::Kind::badScript:
-        endRun(exitCode(ExitStatus::usage), "dalmoret: " + next.message);
-      case KeyScriptReader::Kind::unreadable:
+    const Result<std::optional<ScriptItem>> next = script.next();
+    if (!next.ok()) {
+      if (next.systemFailed()) {
         endRun(exitCode(ExitStatus::failure),
-               "dalmoret: cannot read the key script: " + next.message);
-      case KeyScriptReader::Kind::item:
-        break;
+               "dalmoret: cannot read the key script: " + next.refusal());
+      }
+      endRun(exitCode(ExitStatus::usage), "dalmoret: " + next.refusal());
     }
-    const ScriptItem& item = next.item;
+    if (!next.value()) endRun(kScriptUsedUpStatus, "key script ended");
+    const ScriptItem& item = *next.value();
     switch (item.kind) {
       case ScriptItemKind::key:
         return item.key;
@@ -155,35 +152,33 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
     return exitCode(ExitStatus::success);
   }
 
-  std::optional<KeyScriptSource> source;
-  if (options.keys) {
-    source.emplace(*options.keys);
-  } else {
-    const KeyScriptSource::Opened opened = KeyScriptSource::open(*options.keysFile, source);
-    if (opened.outcome == KeyScriptSource::Opening::failed) {
-      err << "dalmoret: cannot read the key script " << printableText(*options.keysFile) << ": "
-          << opened.reason << "\n";
+  Result<KeyScriptSource> source = options.keys
+                                       ? Result<KeyScriptSource>(KeyScriptSource(*options.keys))
+                                       : KeyScriptSource::open(*options.keysFile);
+  const std::string scriptName = printableText(options.keysFile.value_or(""));
+  if (!source.ok()) {
+    if (source.systemFailed()) {
+      err << "dalmoret: cannot read the key script " << scriptName << ": " << source.refusal()
+          << "\n";
       return exitCode(ExitStatus::failure);
     }
-    if (opened.outcome == KeyScriptSource::Opening::notFileOrPipe) {
-      err << "dalmoret: the key script " << printableText(*options.keysFile) << " is "
-          << opened.reason << "; give a plain file or a pipe\n";
-      return exitCode(ExitStatus::usage);
-    }
+    err << "dalmoret: the key script " << scriptName << " is " << source.refusal()
+        << "; give a plain file or a pipe\n";
+    return exitCode(ExitStatus::usage);
   }
-  KeyScriptReader script(*std::move(source));
+  KeyScriptReader script(std::move(source).value());
   // A script that can be read twice is checked whole before the run, so a
   // bad one changes nothing; one from a pipe is checked as it is read.
   if (script.canRewind()) {
-    const KeyScriptReader::Next checked = script.check();
-    if (checked.kind == KeyScriptReader::Kind::badScript) {
-      err << "dalmoret: " << checked.message << "\n";
-      return exitCode(ExitStatus::usage);
-    }
-    if (checked.kind == KeyScriptReader::Kind::unreadable) {
-      err << "dalmoret: cannot read the key script " << printableText(options.keysFile.value_or(""))
-          << ": " << checked.message << "\n";
+    const Result<Done> checked = script.check();
+    if (!checked.ok() && checked.systemFailed()) {
+      err << "dalmoret: cannot read the key script " << scriptName << ": " << checked.refusal()
+          << "\n";
       return exitCode(ExitStatus::failure);
+    }
+    if (!checked.ok()) {
+      err << "dalmoret: " << checked.refusal() << "\n";
+      return exitCode(ExitStatus::usage);
     }
   }
 

@@ -228,38 +228,35 @@ KeyScriptSource::~KeyScriptSource() {
   if (descriptor >= 0) ::close(descriptor);
 }
 
-KeyScriptSource::Opened KeyScriptSource::open(const std::string& path,
-                                              std::optional<KeyScriptSource>& source) {
-  if (path.find('\0') != std::string::npos) return {Opening::failed, "a code 0 in the name"};
+Result<KeyScriptSource> KeyScriptSource::open(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return SystemError{EINVAL};
   // Non-blocking, so that a device or a pipe nobody writes to cannot stall
   // the opening. A plain file is then read blocking; a pipe stays
   // non-blocking and each read waits in poll (see read).
   KeyScriptSource opened;
   opened.descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (opened.descriptor < 0) return {Opening::failed, std::strerror(errno)};
+  if (opened.descriptor < 0) return SystemError{errno};
   struct stat status {};
-  if (::fstat(opened.descriptor, &status) != 0) return {Opening::failed, std::strerror(errno)};
+  if (::fstat(opened.descriptor, &status) != 0) return SystemError{errno};
   if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
-    return {Opening::notFileOrPipe,
-            S_ISDIR(status.st_mode) ? "a directory" : "neither a plain file nor a pipe"};
+    return Refusal{S_ISDIR(status.st_mode) ? "a directory" : "neither a plain file nor a pipe"};
   }
   opened.seekable = S_ISREG(status.st_mode);
   if (opened.seekable) {
     const int flags = ::fcntl(opened.descriptor, F_GETFL);
     if (flags < 0 || ::fcntl(opened.descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      return {Opening::failed, std::strerror(errno)};
+      return SystemError{errno};
     }
   }
-  source = std::move(opened);
-  return {Opening::opened, {}};
+  return opened;
 }
 
-KeyScriptSource::ReadResult KeyScriptSource::read(char* buffer, std::size_t capacity) {
+Result<std::size_t> KeyScriptSource::read(char* buffer, std::size_t capacity) {
   if (descriptor < 0) {
     const std::size_t count = std::min(capacity, text.size() - textOffset);
     std::memcpy(buffer, text.data() + textOffset, count);
     textOffset += count;
-    return {count, {}};
+    return count;
   }
   for (;;) {
     if (!seekable) {
@@ -270,12 +267,12 @@ KeyScriptSource::ReadResult KeyScriptSource::read(char* buffer, std::size_t capa
       pollfd ready{descriptor, POLLIN, 0};
       if (::poll(&ready, 1, -1) < 0) {
         if (errno == EINTR) continue;
-        return {0, std::strerror(errno)};
+        return SystemError{errno};
       }
     }
     const ssize_t count = ::read(descriptor, buffer, capacity);
-    if (count >= 0) return {static_cast<std::size_t>(count), {}};
-    if (errno != EINTR && errno != EAGAIN) return {0, std::strerror(errno)};
+    if (count >= 0) return static_cast<std::size_t>(count);
+    if (errno != EINTR && errno != EAGAIN) return SystemError{errno};
   }
 }
 
@@ -290,35 +287,37 @@ bool KeyScriptSource::rewind() {
 KeyScriptReader::KeyScriptReader(KeyScriptSource script)
     : source(std::move(script)), buffer(kBufferSize) {}
 
-KeyScriptReader::Next KeyScriptReader::next() {
+Result<std::optional<ScriptItem>> KeyScriptReader::next() {
   for (;;) {
     while (bufferStart < bufferEnd) {
       Result<std::optional<ScriptItem>> taken = parser.take(buffer[bufferStart++]);
-      if (!taken.ok()) return {Kind::badScript, {}, taken.refusal()};
-      if (taken.value()) return {Kind::item, *std::move(taken).value(), {}};
+      if (!taken.ok() || taken.value()) return taken;
     }
     if (ended) break;
-    const KeyScriptSource::ReadResult read = source.read(buffer.data(), buffer.size());
-    if (!read.failure.empty()) return {Kind::unreadable, {}, read.failure};
+    const Result<std::size_t> read = source.read(buffer.data(), buffer.size());
+    if (!read.ok()) return SystemError{read.errorNumber()};
     bufferStart = 0;
-    bufferEnd = read.count;
-    ended = read.count == 0;
+    bufferEnd = read.value();
+    ended = read.value() == 0;
   }
-  if (std::optional<Refusal> refusal = parser.finish()) {
-    return {Kind::badScript, {}, refusal->message};
-  }
-  return {Kind::end, {}, {}};
+  if (std::optional<Refusal> refusal = parser.finish()) return *refusal;
+  return std::optional<ScriptItem>();
 }
 
-KeyScriptReader::Next KeyScriptReader::check() {
-  Next read = next();
-  while (read.kind == Kind::item) read = next();
-  if (read.kind != Kind::end) return read;
-  if (!source.rewind()) return {Kind::unreadable, {}, std::strerror(errno)};
+Result<Done> KeyScriptReader::check() {
+  for (;;) {
+    Result<std::optional<ScriptItem>> read = next();
+    if (!read.ok()) {
+      if (read.systemFailed()) return SystemError{read.errorNumber()};
+      return Refusal{read.refusal()};
+    }
+    if (!read.value()) break;
+  }
+  if (!source.rewind()) return SystemError{errno};
   parser = KeyScriptParser();
   bufferStart = bufferEnd = 0;
   ended = false;
-  return read;
+  return Done{};
 }
 
 }  // namespace dalmoret

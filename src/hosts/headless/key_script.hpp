@@ -82,23 +82,15 @@ class KeyScriptSource {
   KeyScriptSource& operator=(const KeyScriptSource&) = delete;
   ~KeyScriptSource();
 
-  enum class Opening { opened, notFileOrPipe, failed };
-  struct Opened {
-    Opening outcome;
-    std::string reason;  // when not opened: why, in a few words
-  };
-  // Opens `path`, which must name a plain file or a pipe; anything else (a
-  // directory, a device, a socket) is refused without being read.
-  static Opened open(const std::string& path, std::optional<KeyScriptSource>& source);
+  // Opens `path`, which must name a plain file or a pipe. Anything else (a
+  // directory, a device, a socket) is refused without being read; the
+  // refusal says what it is ("a directory").
+  static Result<KeyScriptSource> open(const std::string& path);
 
-  struct ReadResult {
-    std::size_t count;    // 0 at the end of the script
-    std::string failure;  // empty unless the read failed
-  };
-  // Waits for bytes as a pipe's reader does; a named pipe that no writer
-  // has opened yet is waited on until one does, and ends when its last
-  // writer closes it.
-  ReadResult read(char* buffer, std::size_t capacity);
+  // The number of bytes read, 0 at the end of the script. Waits for bytes as
+  // a pipe's reader does; a named pipe that no writer has opened yet is
+  // waited on until one does, and ends when its last writer closes it.
+  Result<std::size_t> read(char* buffer, std::size_t capacity);
 
   // Whether the script can be read a second time from its start (a text or a
   // plain file, not a pipe), and going back there.
@@ -119,18 +111,14 @@ class KeyScriptReader {
  public:
   explicit KeyScriptReader(KeyScriptSource source);
 
-  enum class Kind { item, end, badScript, unreadable };
-  struct Next {
-    Kind kind;
-    ScriptItem item;      // kind item
-    std::string message;  // badScript: the refusal; unreadable: why
-  };
-  Next next();
+  // The next item, or none at the end of the script; a refusal for a fault
+  // of the script, a system error when it cannot be read.
+  Result<std::optional<ScriptItem>> next();
 
   // Reads the whole script once, without keeping it, and goes back to its
-  // start: the first fault or read failure, or kind end when all is well.
-  // Only for a source that canRewind().
-  Next check();
+  // start: the first fault or read failure, if any. Only for a source that
+  // canRewind().
+  Result<Done> check();
 
   bool canRewind() const { return source.canRewind(); }
 

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "hosts/common/poll_pacer.hpp"
 #include "hosts/common/run_end.hpp"
 #include "hosts/common/screen_pixels.hpp"
 #include "hosts/web/dom_keys.hpp"
@@ -37,18 +39,13 @@ EM_ASYNC_JS(void, pageEnded, (int status, const char* report), {
 namespace dalmoret {
 namespace {
 
-// A waiting program polls thousands of times a second. Each empty poll adds
-// its share to the program's own clock, which runs ahead of the real one
-// while the program is quicker than its pace; once it is far enough ahead
-// the program yields to the browser until the real clock has caught up, and
-// shows the screen then. So a prompt phase of 700 polls lasts about half a
-// second, and a waiting page wakes only to show the next change (the next
-// blink of a key prompt, the next display frame of a picture building up),
-// at a key, or after the longest idle wait when nothing changes at all.
-constexpr double kEmptyPollShareMs = 0.7;
+// Empty polls are paced by the pacer every host shares: the program yields
+// to the browser until real time catches up with its polls, about twice a
+// second while it waits, and a key ends the wait at once. While a picture
+// builds up, each record stands for kDrawingPauseMs and the program yields
+// for one display frame at a time.
 constexpr double kDrawingPauseMs = 3.0;
-constexpr double kFrameMs = 16.0;
-constexpr double kLongestIdleWaitMs = 1000.0;
+constexpr double kShortestDrawingWaitMs = 16.0;
 
 // Keys typed while the program is busy wait here; past this many the oldest
 // are kept and the newest dropped, as a PC keyboard buffer does.
@@ -104,18 +101,34 @@ std::string pageReport(std::string report) {
 class WebHost final : public Host {
  public:
   std::string pollKey(const ScreenView& screen) override {
+    const PollPacer::Clock::time_point now = PollPacer::Clock::now();
     if (!typedKeys.empty()) {
+      pacer.keyTaken(now);
       Text key = std::move(typedKeys.front());
       typedKeys.pop_front();
       return key;
     }
-    pace(screen, kEmptyPollShareMs);
+    const bool changed = !shownOnce || screen.generation != shownGeneration;
+    const PollPacer::Clock::duration wait = pacer.emptyPoll(now, changed);
+    if (wait > PollPacer::Clock::duration::zero()) {
+      pageWait(std::chrono::duration<double, std::milli>(wait).count());
+    }
+    // The browser paints it when the program next yields, a few polls on.
+    show(screen);
     return {};
   }
 
   void beep() override { pageBeep(); }
 
-  void pauseForDrawing(const ScreenView& screen) override { pace(screen, kDrawingPauseMs); }
+  // The screen is shown before the program yields: the browser draws
+  // nothing while the program runs anyway.
+  void pauseForDrawing(const ScreenView& screen) override {
+    const double now = emscripten_get_now();
+    drawingPacedUntil = std::max(drawingPacedUntil, now) + kDrawingPauseMs;
+    if (drawingPacedUntil - now < kShortestDrawingWaitMs) return;
+    show(screen);
+    pageWait(drawingPacedUntil - now);
+  }
 
   // Draws the screen into the canvas and the mirror, when it changed.
   void show(const ScreenView& screen) {
@@ -143,31 +156,8 @@ class WebHost final : public Host {
   }
 
  private:
-  bool changedSinceShown(const ScreenView& screen) const {
-    return !shownOnce || screen.generation != shownGeneration;
-  }
-
-  // The screen is shown only after the program yields: the browser draws
-  // nothing while the program runs anyway. A key ends the wait early; the
-  // program's clock then starts again from the real one, so that what the
-  // key changes shows within a frame. Reading the real clock is a call out
-  // to the browser, dearer than the poll itself, so it is read only when the
-  // program seems far enough ahead of it.
-  void pace(const ScreenView& screen, double shareMs) {
-    const double enoughMs = changedSinceShown(screen) ? kFrameMs : kLongestIdleWaitMs;
-    pacedUntil = std::max(pacedUntil, clockMs) + shareMs;
-    if (pacedUntil - clockMs < enoughMs) return;
-    clockMs = emscripten_get_now();
-    pacedUntil = std::max(pacedUntil, clockMs);
-    if (pacedUntil - clockMs < enoughMs) return;
-    pageWait(pacedUntil - clockMs);
-    clockMs = emscripten_get_now();
-    pacedUntil = std::min(pacedUntil, clockMs);
-    show(screen);
-  }
-
-  double pacedUntil = 0.0;  // the program's clock
-  double clockMs = 0.0;     // the real clock when last read
+  PollPacer pacer;
+  double drawingPacedUntil = 0.0;
   std::uint64_t shownGeneration = 0;
   bool shownOnce = false;
   std::vector<std::uint8_t> rgba;

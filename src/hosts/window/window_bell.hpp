@@ -10,9 +10,9 @@ namespace dalmoret {
 constexpr int kBellFrequencyHz = 800;
 constexpr int kBellDurationMs = 200;
 
-// One ring of the bell at `sampleRate` samples a second, mono, signed 16-bit:
+// One ring of the bell at `sampleRateHz` samples a second, mono, signed 16-bit:
 // a sine of kBellFrequencyHz for kBellDurationMs, faded in and out over a few
 // milliseconds so it starts and stops without a click.
-std::vector<std::int16_t> bellSamples(int sampleRate);
+std::vector<std::int16_t> bellSamples(int sampleRateHz);
 
 }  // namespace dalmoret

@@ -24,9 +24,9 @@ PixelRect pictureRect(int outputWidthPx, int outputHeightPx, Scaling scaling) {
   if (scale < 1) {
     return fitAspect(outputWidthPx, outputHeightPx, kSquareAspectWidth, kSquareAspectHeight);
   }
-  const int width = kScreenWidthPx * scale;
-  const int height = kScreenHeightPx * scale;
-  return {(outputWidthPx - width) / 2, (outputHeightPx - height) / 2, width, height};
+  const int widthPx = kScreenWidthPx * scale;
+  const int heightPx = kScreenHeightPx * scale;
+  return {(outputWidthPx - widthPx) / 2, (outputHeightPx - heightPx) / 2, widthPx, heightPx};
 }
 
 int initialWindowScale(int usableWidthPx, int usableHeightPx) {

@@ -39,7 +39,7 @@ constexpr int kFallbackRefreshHz = 60;
 // The bell waits this long after its samples were handed over before the
 // sound device is paused, so the last of the tone still plays.
 constexpr auto kBellTail = std::chrono::milliseconds(300);
-constexpr int kBellSampleRate = 22050;
+constexpr int kBellSampleRateHz = 22050;
 
 // The user closed the window: the run ends at once. Not derived from
 // std::exception, so it passes through the program's own handlers.
@@ -103,11 +103,11 @@ class SdlWindow {
     SDL_Rect usable{0, 0, 1280, 1024};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const int scale = initialWindowScale(usable.w, usable.h);
-    const int heightPerScale = options.scaling == Scaling::square ? kScreenHeightPx : 240;
+    const int heightPxPerScale = options.scaling == Scaling::square ? kScreenHeightPx : 240;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              kScreenWidthPx * scale, heightPerScale * scale, flags);
+                              kScreenWidthPx * scale, heightPxPerScale * scale, flags);
     if (window == nullptr) return;
     SDL_SetWindowMinimumSize(window, kScreenWidthPx, kScreenHeightPx);
     setIcon();
@@ -171,7 +171,7 @@ class Bell {
     if (!opened) open();
     if (device == 0) return;
     // Rings close together queue one after the other, up to about a second.
-    if (SDL_GetQueuedAudioSize(device) < static_cast<Uint32>(kBellSampleRate * 2)) {
+    if (SDL_GetQueuedAudioSize(device) < static_cast<Uint32>(kBellSampleRateHz * 2)) {
       SDL_QueueAudio(device, tone.data(), static_cast<Uint32>(tone.size() * sizeof tone[0]));
     }
     SDL_PauseAudioDevice(device, 0);
@@ -197,7 +197,7 @@ class Bell {
     const QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec wanted{};
-    wanted.freq = kBellSampleRate;
+    wanted.freq = kBellSampleRateHz;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 1;
     wanted.samples = 1024;
@@ -208,7 +208,7 @@ class Bell {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return;
     }
-    tone = bellSamples(kBellSampleRate);
+    tone = bellSamples(kBellSampleRateHz);
   }
 
   bool opened = false;

@@ -112,8 +112,8 @@ TEST(WindowKeysTest, CtrlWithALetterGivesItsControlCode) {
 
 TEST(WindowGeometryTest, PictureFillsTheLargestCentredRectangle) {
   const struct {
-    int width;
-    int height;
+    int widthPx;
+    int heightPx;
     Scaling scaling;
     PixelRect rect;
   } cases[] = {
@@ -127,8 +127,8 @@ TEST(WindowGeometryTest, PictureFillsTheLargestCentredRectangle) {
       {300, 240, Scaling::square, {0, 26, 300, 188}},
   };
   for (const auto& testCase : cases) {
-    EXPECT_EQ(pictureRect(testCase.width, testCase.height, testCase.scaling), testCase.rect)
-        << testCase.width << "x" << testCase.height;
+    EXPECT_EQ(pictureRect(testCase.widthPx, testCase.heightPx, testCase.scaling), testCase.rect)
+        << testCase.widthPx << "x" << testCase.heightPx;
   }
 }
 
@@ -185,10 +185,10 @@ TEST(WindowScalerTest, NearestAndSquareScalingNeverMix) {
   }
 }
 
-RgbImage checkerboard(int width, int height) {
-  RgbImage image{width, height, {}};
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+RgbImage checkerboard(int widthPx, int heightPx) {
+  RgbImage image{widthPx, heightPx, {}};
+  for (int y = 0; y < heightPx; ++y) {
+    for (int x = 0; x < widthPx; ++x) {
       image.pixels.push_back((x + y) % 2 == 0 ? Rgb{85, 255, 255} : Rgb{255, 85, 255});
     }
   }
