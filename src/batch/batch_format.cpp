@@ -296,13 +296,16 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
 }
 
 void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
+  constexpr std::size_t kSheetRoom = 4096;  // a whole plain sheet, with every warning
   std::string text;
+  text.reserve(kSheetRoom);
   const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
   switch (form) {
     case BatchForm::plain:
     case BatchForm::plainWithAll:
       if (hasSheet) {
-        appendSheetPlain(computeWindingSheet(design.design, sheet.settings), text);
+        appendSheetPlain(computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0),
+                         text);
       } else if (design.stopped()) {
         appendNoSheetPlain(
             "Sin hoja: el cálculo se detuvo con el error " + std::to_string(design.error) + ".",
@@ -315,14 +318,16 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     case BatchForm::json:
       text += ",\"sheet\":";
       if (hasSheet) {
-        appendSheetJson(computeWindingSheet(design.design, sheet.settings), text);
+        appendSheetJson(computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0),
+                        text);
       } else {
         text += "null";
       }
       break;
     case BatchForm::csv:
       if (hasSheet) {
-        appendSheetCsv(computeWindingSheet(design.design, sheet.settings), text);
+        appendSheetCsv(computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0),
+                       text);
       } else {
         appendNoSheetCsv(text);
       }

@@ -199,7 +199,12 @@ else
   # lintian finds nothing, at every level down to pedantic and informational
   # tags, except what the package's override names with its reason. (As root
   # it warns on standard error that it prefers not to be.)
-  if ! findings="$(lintian --pedantic --display-info --display-experimental \
+  # The sanitizer builds leave out the hardening flags (the sanitizers bring
+  # their own checks), so lintian's hardening tags say nothing there.
+  suppressed=()
+  grep -q '^DALMORET_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" &&
+    suppressed=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie)
+  if ! findings="$(lintian --pedantic --display-info --display-experimental "${suppressed[@]}" \
     --fail-on error,warning,info,pedantic,experimental "$deb" 2>"$work/lintian.err")" ||
     [ -n "$findings" ]; then
     fail "lintian: $findings $(grep -v 'running with root privileges' "$work/lintian.err")"
