@@ -73,6 +73,10 @@ if [ ! -s shots/calculated.png ] || [ ! -s shots/end.png ]; then
   fail "the shots were not written to ./shots"
 fi
 
+# It finds its message catalogues too.
+usage_line="$(env -u LC_ALL -u LANGUAGE LANG=es_ES.UTF-8 "$program" --calc --help | head -n 1)"
+[ "${usage_line%% *}" = "uso:" ] || fail "the installed program in Spanish said: $usage_line"
+
 last_line="$("$program" --calc 220 12 1 | tail -n 1)"
 [ "$last_line" = "Alambre Secundario φ  .5661" ] || fail "--calc 220 12 1 ended on '$last_line'"
 
