@@ -443,8 +443,12 @@ void appendWarning(std::string& out, const WindingSheet& sheet, SheetWarning war
     case SheetWarning::lowOutput:
       if (sheet.fullLoadVoltage <= 0 || !sheet.compensatedSecondaryTurns) {
         out +=
-            "A plena carga el secundario no da tensión: la resistencia de los bobinados se "
-            "lleva toda; use un núcleo mayor o pida menos corriente.";
+            "A plena carga la resistencia de los bobinados se lleva toda la tensión del "
+            "secundario (quedarían ";
+        appendFixed(out, sheet.fullLoadVoltage, 2);
+        out +=
+            " V): ninguna cantidad de espiras lo arregla; use un núcleo mayor o pida menos "
+            "corriente.";
         return;
       }
       out += "A plena carga el secundario da unos ";
