@@ -47,19 +47,52 @@ int decimalExponent(double value) {
   return exponent;
 }
 
-void appendWhole(std::string& out, std::int64_t value) {
-  std::array<char, 24> digits{};
-  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  out.append(digits.data(), written.ptr);
+// The nearest whole number of a value from 0 to 2^52, halves up.
+std::int64_t roundedPositive(double value) {
+  return static_cast<std::int64_t>(std::llround(value));
+}
+
+// "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t pair = 0; pair < 100; ++pair) {
+    pairs[2 * pair] = static_cast<char>('0' + pair / 10);
+    pairs[2 * pair + 1] = static_cast<char>('0' + pair % 10);
+  }
+  return pairs;
+}();
+
+// `count` decimal digits of `value`, leading zeros included; two at a time,
+// in 32 bits, for speed.
+void writeDigits(std::int64_t value, int count, char* out) {
+  constexpr std::int64_t kMillion = 1'000'000;
+  int place = count;
+  while (place > 0) {
+    auto part = static_cast<std::uint32_t>(value % kMillion);
+    value /= kMillion;
+    for (int step = 0; step < 3 && place > 0; ++step) {
+      const std::uint32_t pair = part % 100;
+      part /= 100;
+      if (place >= 2) {
+        out[place - 2] = kDigitPairs[2 * pair];
+        out[place - 1] = kDigitPairs[2 * pair + 1];
+        place -= 2;
+      } else {
+        out[0] = kDigitPairs[2 * pair + 1];
+        place = 0;
+      }
+    }
+  }
 }
 
 // Pads what `out` holds from `start` on to `width` characters (not bytes:
 // the labels are UTF-8), with at least one blank after it.
 void padTo(std::string& out, std::size_t start, std::size_t width) {
-  std::size_t shown = 0;
+  std::size_t continuations = 0;
   for (std::size_t at = start; at < out.size(); ++at) {
-    if ((static_cast<unsigned char>(out[at]) & 0xC0U) != 0x80U) ++shown;
+    continuations += (static_cast<unsigned char>(out[at]) & 0xC0U) == 0x80U ? 1 : 0;
   }
+  const std::size_t shown = out.size() - start - continuations;
   out.append(shown < width ? width - shown : 1, ' ');
 }
 
@@ -74,12 +107,6 @@ std::string significant(double value, int digits) {
   if (value == 0 || !std::isfinite(value)) return fixed(value, 0);
   const int exponent = decimalExponent(std::fabs(value));
   return fixed(value, exponent >= digits - 1 ? 0 : digits - 1 - exponent);
-}
-
-std::string number(double value) {
-  std::string text;
-  appendNumber(text, value);
-  return text;
 }
 
 // A field of the JSON object: a number, or a value that may be absent.
@@ -331,133 +358,188 @@ void appendNumber(std::string& out, double value) {
     out += value == 0 ? "0" : "null";
     return;
   }
+  std::array<char, 32> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): written first
+  char* at = text.data();
   if (value < 0) {
-    out += '-';
+    *at++ = '-';
     value = -value;
   }
-  int exponent = decimalExponent(value);
-  auto digits =
-      static_cast<std::int64_t>(std::llround(scaleByTen(value, kProgramDigits - 1 - exponent)));
+  // The estimate from the binary exponent is the decimal one or one less.
+  int binary = 0;
+  std::frexp(value, &binary);
+  int exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+  std::int64_t digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
   if (digits >= kDigitsTop) {
-    digits /= 10;
     ++exponent;
+    digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
+    if (digits >= kDigitsTop) digits /= 10;  // 9.999999999995 rounds up to 10
+  } else if (digits < kDigitsTop / 10) {
+    --exponent;
+    digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
   }
+  std::array<char, kProgramDigits> written;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  writeDigits(digits, kProgramDigits, written.data());
   int count = kProgramDigits;
-  while (digits % 10 == 0) {
-    digits /= 10;
-    --count;
-  }
-  std::string text;
-  appendWhole(text, digits);
+  while (count > 1 && written[static_cast<std::size_t>(count - 1)] == '0') --count;
+  const char* const first = written.data();
   if (exponent >= kLeastFixedExponent && exponent < kFixedExponentEnd) {
     if (exponent < 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += text;
+      *at++ = '0';
+      *at++ = '.';
+      for (int zero = -1; zero > exponent; --zero) *at++ = '0';
+      at = std::copy(first, first + count, at);
     } else if (count <= exponent + 1) {
-      out += text;
-      out.append(static_cast<std::size_t>(exponent + 1 - count), '0');
+      at = std::copy(first, first + count, at);
+      for (int zero = count; zero <= exponent; ++zero) *at++ = '0';
     } else {
-      out.append(text, 0, static_cast<std::size_t>(exponent + 1));
-      out += '.';
-      out.append(text, static_cast<std::size_t>(exponent + 1));
+      at = std::copy(first, first + exponent + 1, at);
+      *at++ = '.';
+      at = std::copy(first + exponent + 1, first + count, at);
     }
-    return;
+  } else {
+    *at++ = first[0];
+    if (count > 1) {
+      *at++ = '.';
+      at = std::copy(first + 1, first + count, at);
+    }
+    *at++ = 'e';
+    *at++ = exponent < 0 ? '-' : '+';
+    at = std::to_chars(at, text.data() + text.size(), exponent < 0 ? -exponent : exponent).ptr;
   }
-  out += text[0];
-  if (count > 1) {
-    out += '.';
-    out.append(text, 1);
-  }
-  out += exponent < 0 ? "e-" : "e+";
-  appendWhole(out, exponent < 0 ? -exponent : exponent);
+  out.append(text.data(), at);
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
-  constexpr double kLargestFixed = 1e15;
+  constexpr double kLargestFixed = 1e12;  // with three decimals still below 2^52
   if (!(std::fabs(value) < kLargestFixed)) {
     appendNumber(out, value);
     return;
   }
-  const auto scaled =
-      static_cast<std::int64_t>(std::llround(scaleByTen(std::fabs(value), decimals)));
-  if (value < 0 && scaled != 0) out += '-';
-  const std::int64_t unit =
-      static_cast<std::int64_t>(kPowersOfTen[static_cast<std::size_t>(decimals)]);
-  appendWhole(out, scaled / unit);
-  if (decimals == 0) return;
-  std::string fraction;
-  appendWhole(fraction, scaled % unit);
-  out += '.';
-  out.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
-  out += fraction;
+  const std::int64_t scaled = roundedPositive(scaleByTen(std::fabs(value), decimals));
+  std::array<char, 32> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): written first
+  char* at = text.data();
+  if (value < 0 && scaled != 0) *at++ = '-';
+  const auto unit = static_cast<std::int64_t>(kPowersOfTen[static_cast<std::size_t>(decimals)]);
+  at = std::to_chars(at, text.data() + text.size(), scaled / unit).ptr;
+  if (decimals > 0) {
+    *at++ = '.';
+    writeDigits(scaled % unit, decimals, at);
+    at += decimals;
+  }
+  out.append(text.data(), at);
 }
 
-std::string sheetAssumptions(const WindingSheet& sheet) {
-  return "Cifras estimadas, no medidas. Supuestos: chapa E-I sin recortes, factor de apilado "
-         "0.95, acero al silicio común de 0.5 mm, esmalte de grado 1, sin papel entre capas, "
-         "cobre a 75 °C, red de " +
-         number(sheet.frequency) + " Hz.";
+void appendAssumptions(std::string& out, const WindingSheet& sheet) {
+  out +=
+      "Cifras estimadas, no medidas. Supuestos: chapa E-I sin recortes, factor de apilado "
+      "0.95, acero al silicio común de 0.5 mm, esmalte de grado 1, sin papel entre capas, "
+      "cobre a 75 °C, red de ";
+  appendNumber(out, sheet.frequency);
+  out += " Hz.";
 }
 
-std::string warningSentence(const WindingSheet& sheet, SheetWarning warning) {
+void appendWarning(std::string& out, const WindingSheet& sheet, SheetWarning warning) {
   switch (warning) {
     case SheetWarning::lowOutput:
       if (sheet.fullLoadVoltage <= 0 || !sheet.compensatedSecondaryTurns) {
-        return "A plena carga el secundario no da tensión: la resistencia de los bobinados se "
-               "lleva toda; use un núcleo mayor o pida menos corriente.";
+        out +=
+            "A plena carga la resistencia de los bobinados se lleva toda la tensión del "
+            "secundario (quedarían ";
+        appendFixed(out, sheet.fullLoadVoltage, 2);
+        out +=
+            " V): ninguna cantidad de espiras lo arregla; use un núcleo mayor o pida menos "
+            "corriente.";
+        return;
       }
-      return "A plena carga el secundario da unos " + fixed(sheet.fullLoadVoltage, 2) +
-             " V, menos del 95 % de los " + number(sheet.secondaryVoltage) + " V pedidos: bobine " +
-             number(*sheet.compensatedSecondaryTurns) + " espiras en el secundario en vez de " +
-             number(sheet.secondary.turns) + " para tener " + number(sheet.secondaryVoltage) +
-             " V en carga.";
+      out += "A plena carga el secundario da unos ";
+      appendFixed(out, sheet.fullLoadVoltage, 2);
+      out += " V, menos del 95 % de los ";
+      appendNumber(out, sheet.secondaryVoltage);
+      out += " V pedidos: bobine ";
+      appendNumber(out, *sheet.compensatedSecondaryTurns);
+      out += " espiras en el secundario en vez de ";
+      appendNumber(out, sheet.secondary.turns);
+      out += " para tener ";
+      appendNumber(out, sheet.secondaryVoltage);
+      out += " V en carga.";
+      return;
     case SheetWarning::windowTight:
-      return "El bobinado llena el " + fixed(sheet.windowUse, 1) +
-             " % de la ventana: cabe muy justo; bobine las capas bien apretadas o use una "
-             "chapa mayor.";
+      out += "El bobinado llena el ";
+      appendFixed(out, sheet.windowUse, 1);
+      out +=
+          " % de la ventana: cabe muy justo; bobine las capas bien apretadas o use una "
+          "chapa mayor.";
+      return;
     case SheetWarning::windowOverfull:
-      return "El bobinado necesita el " + fixed(sheet.windowUse, 1) +
-             " % de la ventana y no cabe: use una chapa mayor o pida menos corriente.";
+      out += "El bobinado necesita el ";
+      appendFixed(out, sheet.windowUse, 1);
+      out += " % de la ventana y no cabe: use una chapa mayor o pida menos corriente.";
+      return;
     case SheetWarning::saturation:
-      return "La inducción de " + fixed(sheet.fluxDensity, 2) +
-             " T pasa de 1.5 T: el hierro se satura y se calienta en vacío; ponga más espiras "
-             "en el primario o un núcleo de más sección.";
+      out += "La inducción de ";
+      appendFixed(out, sheet.fluxDensity, 2);
+      out +=
+          " T pasa de 1.5 T: el hierro se satura y se calienta en vacío; ponga más espiras "
+          "en el primario o un núcleo de más sección.";
+      return;
     case SheetWarning::hot:
-      return "El calentamiento estimado es de " + fixed(sheet.temperatureRise, 0) +
-             " K, más de 60 K: el aislamiento no lo aguanta; use un núcleo mayor o pida menos "
-             "corriente.";
+      out += "El calentamiento estimado es de ";
+      appendFixed(out, sheet.temperatureRise, 0);
+      out +=
+          " K, más de 60 K: el aislamiento no lo aguanta; use un núcleo mayor o pida menos "
+          "corriente.";
+      return;
     case SheetWarning::tableGap:
-      return "Las tablas de la pantalla no tienen fila para este diseño (un número queda en 0 o "
-             "sin cambiar): elija chapa y carrete por las medidas de esta hoja, que salen del "
-             "ancho de la rama central, " +
-             fixed(sheet.coreWidth, 1) + " mm.";
+      out +=
+          "Las tablas de la pantalla no tienen fila para este diseño (un número queda en 0 o "
+          "sin cambiar): elija chapa y carrete por las medidas de esta hoja, que salen del "
+          "ancho de la rama central, ";
+      appendFixed(out, sheet.coreWidth, 1);
+      out += " mm.";
+      return;
     case SheetWarning::wireTable:
-      return "El hilo del primario que da la tabla de la pantalla es más fino que el que pide "
-             "su corriente (" +
-             fixed(sheet.primary.requiredDiameter, 3) +
-             " mm): compre el hilo de esta hoja, no el de la pantalla.";
+      out +=
+          "El hilo del primario que da la tabla de la pantalla es más fino que el que pide "
+          "su corriente (";
+      appendFixed(out, sheet.primary.requiredDiameter, 3);
+      out += " mm): compre el hilo de esta hoja, no el de la pantalla.";
+      return;
     case SheetWarning::thickWire:
-      return "Un hilo de más de 2.5 mm es difícil de bobinar a mano: use varios hilos más "
-             "finos en paralelo con la misma sección total, o pletina.";
+      out +=
+          "Un hilo de más de 2.5 mm es difícil de bobinar a mano: use varios hilos más "
+          "finos en paralelo con la misma sección total, o pletina.";
+      return;
     case SheetWarning::dangerousVoltage:
-      return "Más de 50 V, tensión peligrosa: ponga aislamiento reforzado entre los bobinados, "
-             "unos 5 mm de línea de fuga a 250 V, carrete de dos secciones o márgenes en los "
-             "extremos, y una caja con fusible y toma de tierra.";
+      out +=
+          "Más de 50 V, tensión peligrosa: ponga aislamiento reforzado entre los bobinados, "
+          "unos 5 mm de línea de fuga a 250 V, carrete de dos secciones o márgenes en los "
+          "extremos, y una caja con fusible y toma de tierra.";
+      return;
   }
-  return {};
+}
+
+std::string sheetAssumptions(const WindingSheet& sheet) {
+  std::string text;
+  appendAssumptions(text, sheet);
+  return text;
+}
+
+std::string warningSentence(const WindingSheet& sheet, SheetWarning warning) {
+  std::string text;
+  appendWarning(text, sheet, warning);
+  return text;
 }
 
 void appendSheetPlain(const WindingSheet& sheet, std::string& out) {
   constexpr std::size_t kLabelWidth = 34;
   constexpr std::size_t kColumnWidth = 14;
   out += "HOJA DE BOBINADO\n";
-  out += sheetAssumptions(sheet);
+  appendAssumptions(out, sheet);
   out += '\n';
   for (int index = 0; index < kSheetWarningCount; ++index) {
     if (!sheet.has(warningAt(index))) continue;
     out += "Aviso: ";
-    out += warningSentence(sheet, warningAt(index));
+    appendWarning(out, sheet, warningAt(index));
     out += '\n';
   }
   // "  label" padded to the figures' column.

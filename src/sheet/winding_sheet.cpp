@@ -25,7 +25,7 @@ constexpr double kExtraLowV = 50;
 
 // Nominal diameters of enamelled round wire (mm): the R40 preferred numbers
 // from 0.050 to 5.00.
-constexpr double kWireDiameters[] = {
+constexpr std::array<double, 81> kWireDiameters = {
     0.050, 0.053, 0.056, 0.060, 0.063, 0.067, 0.071, 0.075, 0.080, 0.085, 0.090, 0.095,
     0.100, 0.106, 0.112, 0.118, 0.125, 0.132, 0.140, 0.150, 0.160, 0.170, 0.180, 0.190,
     0.200, 0.212, 0.224, 0.236, 0.250, 0.265, 0.280, 0.300, 0.315, 0.335, 0.355, 0.375,
@@ -52,51 +52,73 @@ constexpr double kLossSlopeAboveTable = 7.3;  // W/kg per T, the last segment ex
 constexpr double kLossFrequencyExponent = 1.3;
 
 // Fuse ratings (A); above 100 A there is none.
-constexpr double kFuses[] = {0.032, 0.04,  0.05, 0.063, 0.08, 0.1, 0.125, 0.16, 0.2,
-                             0.25,  0.315, 0.4,  0.5,   0.63, 0.8, 1,     1.25, 1.6,
-                             2,     2.5,   3.15, 4,     5,    6.3, 8,     10,   12.5,
-                             16,    20,    25,   31.5,  40,   50,  63,    80,   100};
+constexpr std::array<double, 36> kFuses = {0.032, 0.04,  0.05, 0.063, 0.08, 0.1, 0.125, 0.16, 0.2,
+                                           0.25,  0.315, 0.4,  0.5,   0.63, 0.8, 1,     1.25, 1.6,
+                                           2,     2.5,   3.15, 4,     5,    6.3, 8,     10,   12.5,
+                                           16,    20,    25,   31.5,  40,   50,  63,    80,   100};
 
 double awgDiameter(int gauge) { return 0.127 * std::pow(92.0, (36.0 - gauge) / 39.0); }
-
-// The diameters of AWG 0 to 40, worked out once.
-const std::array<double, kLargestAwg + 1>& awgDiameters() {
-  static const std::array<double, kLargestAwg + 1> diameters = [] {
-    std::array<double, kLargestAwg + 1> table{};
-    for (int gauge = 0; gauge <= kLargestAwg; ++gauge) {
-      table[static_cast<std::size_t>(gauge)] = awgDiameter(gauge);
-    }
-    return table;
-  }();
-  return diameters;
-}
-
-double wireArea(double diameter) { return std::numbers::pi / 4 * diameter * diameter; }
-
-// The smallest nominal diameter not below 0.99 times `required`; `required`
-// is at most 5.00 / 0.99 here.
-double nominalDiameter(double required) {
-  const double least = kNominalTolerance * required;
-  for (double diameter : kWireDiameters) {
-    if (diameter >= least) return diameter;
-  }
-  return kThickestStrandMm;
-}
-
-// The largest gauge whose diameter is not below `least`, none when even the
-// thickest is.
-template <std::size_t count>
-std::optional<double> gaugeFor(const std::array<double, count>& diameters, double least) {
-  for (std::size_t gauge = count; gauge-- > 0;) {
-    if (diameters[gauge] >= least) return static_cast<double>(gauge);
-  }
-  return std::nullopt;
-}
 
 double enamelledDiameter(double diameter) {
   const double enamel =
       diameter <= 1 ? 0.062 * std::pow(diameter, 0.56) : 0.062 + 0.0115 * (diameter - 1);
   return diameter + enamel;
+}
+
+// What the formulas give for the fixed sizes, worked out once: the AWG
+// diameters, and each nominal wire's diameter over the enamel.
+struct WireTables {
+  std::array<double, kLargestAwg + 1> awg{};
+  std::array<double, kWireDiameters.size()> overall{};
+};
+
+const WireTables& wireTables() {
+  static const WireTables tables = [] {
+    WireTables made;
+    for (std::size_t gauge = 0; gauge < made.awg.size(); ++gauge) {
+      made.awg[gauge] = awgDiameter(static_cast<int>(gauge));
+    }
+    for (std::size_t wire = 0; wire < kWireDiameters.size(); ++wire) {
+      made.overall[wire] = enamelledDiameter(kWireDiameters[wire]);
+    }
+    return made;
+  }();
+  return tables;
+}
+
+double wireArea(double diameter) { return std::numbers::pi / 4 * diameter * diameter; }
+
+// How many of the first entries of `table` satisfy `holds`, for a predicate
+// that holds up to some place and never after it; without branches on the
+// values, since the sheets of a batch jump about the tables.
+template <std::size_t count, typename Holds>
+std::size_t leadingCount(const std::array<double, count>& table, Holds holds) {
+  std::size_t base = 0;
+  std::size_t length = count;
+  while (length > 1) {
+    const std::size_t half = length / 2;
+    base += holds(table[base + half - 1]) ? half : 0;
+    length -= half;
+  }
+  return base + (holds(table[base]) ? 1 : 0);
+}
+
+// The smallest nominal diameter not below `least`, by its place in the
+// table; `least` is at most 5.00 here.
+std::size_t nominalWire(double least) {
+  const std::size_t below =
+      leadingCount(kWireDiameters, [&](double diameter) { return diameter < least; });
+  return std::min(below, kWireDiameters.size() - 1);
+}
+
+// The largest gauge whose diameter is not below `least` (the diameters fall
+// as the gauge rises), none when even the thickest is thinner.
+template <std::size_t count>
+std::optional<double> gaugeFor(const std::array<double, count>& diameters, double least) {
+  const std::size_t thick =
+      leadingCount(diameters, [&](double diameter) { return diameter >= least; });
+  if (thick == 0) return std::nullopt;
+  return static_cast<double>(thick - 1);
 }
 
 // The wire of one winding: its required diameter, strands and gauges.
@@ -113,9 +135,10 @@ void chooseWire(SheetWinding& winding, double shownDiameter, double section) {
   }
   winding.strands = strands;
   const double strandRequired = winding.requiredDiameter / std::sqrt(strands);
-  winding.wireDiameter = nominalDiameter(strandRequired);
-  winding.overallDiameter = enamelledDiameter(winding.wireDiameter);
-  winding.awg = gaugeFor(awgDiameters(), kNominalTolerance * strandRequired);
+  const std::size_t wire = nominalWire(kNominalTolerance * strandRequired);
+  winding.wireDiameter = kWireDiameters[wire];
+  winding.overallDiameter = wireTables().overall[wire];
+  winding.awg = gaugeFor(wireTables().awg, kNominalTolerance * strandRequired);
   winding.swg = gaugeFor(kSwgDiameters, kNominalTolerance * strandRequired);
 }
 
@@ -159,10 +182,9 @@ double steelLoss50(double induction) {
 }
 
 std::optional<double> fuseFor(double least) {
-  for (double rating : kFuses) {
-    if (rating >= least) return rating;
-  }
-  return std::nullopt;
+  const std::size_t below = leadingCount(kFuses, [&](double rating) { return rating < least; });
+  if (below == kFuses.size()) return std::nullopt;
+  return kFuses[below];
 }
 
 bool anyTableGap(const DesignValues& design) {
@@ -207,14 +229,19 @@ bool hasWindingSheet(const DesignValues& design) {
 }
 
 WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings settings) {
+  return computeWindingSheet(design, settings, anyTableGap(design));
+}
+
+WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings settings,
+                                 bool tableGap) {
   WindingSheet sheet;
   const double f = settings.frequencyHz;
-  const double vp = design.primaryVoltage;
-  const double vs = design.secondaryVoltage;
-  const double is = design.secondaryCurrent;
-  const double a = design.coreWidth;
-  const double section = design.coreSection;
-  const double np = design.primaryTurns;
+  const double vp = static_cast<double>(design.primaryVoltage);
+  const double vs = static_cast<double>(design.secondaryVoltage);
+  const double is = static_cast<double>(design.secondaryCurrent);
+  const double a = static_cast<double>(design.coreWidth);
+  const double section = static_cast<double>(design.coreSection);
+  const double np = static_cast<double>(design.primaryTurns);
   sheet.frequency = f;
   sheet.primaryVoltage = vp;
   sheet.secondaryVoltage = vs;
@@ -239,8 +266,10 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   primary.turns = np;
   secondary.turns = std::max(1.0, std::floor(static_cast<double>(design.secondaryTurns) + 0.5));
 
-  chooseWire(primary, design.primaryWireDiameter, design.primaryWireSection);
-  chooseWire(secondary, design.secondaryWireDiameter, design.secondaryWireSection);
+  chooseWire(primary, static_cast<double>(design.primaryWireDiameter),
+             static_cast<double>(design.primaryWireSection));
+  chooseWire(secondary, static_cast<double>(design.secondaryWireDiameter),
+             static_cast<double>(design.secondaryWireSection));
 
   // On the bobbin: the primary inside, the secondary over it.
   const double width = h - 3;
@@ -263,7 +292,8 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   sheet.copperLoss = is * is * seriesResistance;
   double steelLoss = steelLoss50(sheet.fluxDensity);
   if (settings.frequencyHz == kOtherMainsHz) {
-    steelLoss *= std::pow(60.0 / 50.0, kLossFrequencyExponent);
+    static const double kAt60Hz = std::pow(60.0 / 50.0, kLossFrequencyExponent);
+    steelLoss *= kAt60Hz;
   }
   sheet.ironLoss = sheet.ironMass * steelLoss;
   sheet.noLoadVoltage = vp * ratio;
@@ -290,7 +320,7 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   warn(SheetWarning::windowOverfull, sheet.windowUse > 100);
   warn(SheetWarning::saturation, sheet.fluxDensity > kSaturationT);
   warn(SheetWarning::hot, sheet.temperatureRise > kHotK);
-  warn(SheetWarning::tableGap, anyTableGap(design));
+  warn(SheetWarning::tableGap, tableGap);
   warn(SheetWarning::wireTable,
        static_cast<double>(design.primaryWireDiameter) <
            kNominalTolerance *

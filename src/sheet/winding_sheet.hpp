@@ -112,4 +112,8 @@ bool hasWindingSheet(const DesignValues& design);
 // exactly when one of them finds no row for the record's keys.
 WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings settings);
 
+// The same for a caller that already knows whether a look-up found no row
+// (the batch keeps its list of table gaps), sparing the look-ups.
+WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings settings, bool tableGap);
+
 }  // namespace dalmoret

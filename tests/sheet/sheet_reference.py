@@ -102,6 +102,25 @@ def sheet(d, hz):
         secondaryFuse=next((f for f in FUSES if f >= 1.25 * load), None))
 
 
+def warnings(d, s, has_gap):
+    """The warning keys in their order; the table gap as the batch reports it."""
+    v1 = s["fullLoadVoltage"]
+    use = s["windowUse"]
+    checks = [
+        ("lowOutput", v1 <= 0 or v1 < 0.95 * d["secondaryVoltage"]),
+        ("windowTight", 90 < use <= 100),
+        ("windowOverfull", use > 100),
+        ("saturation", s["fluxDensity"] > 1.5),
+        ("hot", s["temperatureRise"] > 60),
+        ("tableGap", has_gap),
+        ("wireTable", d["primaryWireDiameter"] < 0.99 * math.sqrt(
+            4 * d["primaryWireSection"] / math.pi)),
+        ("thickWire", max(s["primary"]["wireDiameter"], s["secondary"]["wireDiameter"]) > 2.5),
+        ("dangerousVoltage", d["primaryVoltage"] > 50 or d["secondaryVoltage"] > 50),
+    ]
+    return [key for key, holds in checks if holds]
+
+
 def compare(expected, actual, path):
     if isinstance(expected, dict):
         if set(expected) != set(actual) - {"warnings"}:
@@ -124,7 +143,11 @@ def main():
             continue
         design = {key: single(value) for key, value in result["design"].items()}
         try:
-            compare(sheet(design, hz), result["sheet"], "sheet")
+            expected = sheet(design, hz)
+            compare(expected, result["sheet"], "sheet")
+            keys = warnings(design, expected, "tableGaps" in result)
+            if keys != result["sheet"]["warnings"]:
+                raise AssertionError(f"warnings {result['sheet']['warnings']}, expected {keys}")
         except AssertionError as failure:
             sys.exit(f"line {number} {result['input']}: {failure}")
         checked += 1

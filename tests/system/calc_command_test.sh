@@ -29,7 +29,7 @@ printf '%s\n' "$output" | head -n 1 | grep -qxF "DATOS INICIALES" || fail "no he
 errors="$(printf '220 12 1\n\n220,12,1\nabc\n' | "$program" --calc 2>&1 >/dev/null)"
 status=$?
 [ "$status" -eq 2 ] || fail "a refused line gave exit status $status"
-[ "$errors" = "dalmoret --calc: line 4: 'abc' is not a whole number from 0 to 9999; skipped" ] ||
+[ "$errors" = "dalmoret --calc: line 4: 'abc' is not a number from 0 to 9999; skipped" ] ||
   fail "refusal reported as '$errors'"
 designs="$(printf '220 12 1\n\n220,12,1\nabc\n' | "$program" --calc 2>/dev/null |
   grep -cxF "Alambre Secundario φ  .5661")"

@@ -73,6 +73,10 @@ if [ ! -s shots/calculated.png ] || [ ! -s shots/end.png ]; then
   fail "the shots were not written to ./shots"
 fi
 
+# It finds its message catalogues too.
+usage_line="$(env -u LC_ALL -u LANGUAGE LANG=es_ES.UTF-8 "$program" --calc --help | head -n 1)"
+[ "${usage_line%% *}" = "uso:" ] || fail "the installed program in Spanish said: $usage_line"
+
 last_line="$("$program" --calc 220 12 1 | tail -n 1)"
 [ "$last_line" = "Alambre Secundario φ  .5661" ] || fail "--calc 220 12 1 ended on '$last_line'"
 
@@ -199,7 +203,12 @@ else
   # lintian finds nothing, at every level down to pedantic and informational
   # tags, except what the package's override names with its reason. (As root
   # it warns on standard error that it prefers not to be.)
-  if ! findings="$(lintian --pedantic --display-info --display-experimental \
+  # The sanitizer builds leave out the hardening flags (the sanitizers bring
+  # their own checks), so lintian's hardening tags say nothing there.
+  suppressed=()
+  grep -q '^DALMORET_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" &&
+    suppressed=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie)
+  if ! findings="$(lintian --pedantic --display-info --display-experimental "${suppressed[@]}" \
     --fail-on error,warning,info,pedantic,experimental "$deb" 2>"$work/lintian.err")" ||
     [ -n "$findings" ]; then
     fail "lintian: $findings $(grep -v 'running with root privileges' "$work/lintian.err")"

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The program in a real terminal: runs `dalmoret --terminal` inside tmux at
-# 80x24 (compact layout), 160x100 (quadrant blocks) and 330x110 (exact
-# layout), types a full calculation, reads every screen back with
-# capture-pane, compares pictures with the headless host's, and checks that
+# 80x24 and 80x23 (compact layout), 160x100 (quadrant blocks) and 330x110
+# (exact layout), types a full calculation, reads every screen back with
+# capture-pane, compares pictures with the headless host's, reads the
+# calculated data as characters at 120x40, 160x50 and 200x60, checks that
+# late answers to the start-up queries type nothing and that the pane title
+# stays as it was, and checks that
 # the terminal's modes are the same afterwards: after a normal end, after
 # every signal the program handles, and while it is stopped by Ctrl+Z. Also
 # the Linux console's characters and colours, and TERM=dumb.
@@ -261,8 +264,10 @@ check_solid_cells() {
 full_calculation() {  # columns rows layout
   start_program "$1" "$2" "$3"
   echo "full calculation at $1x$2 ($3 layout)"
+  local title
+  title="$(tmx display-message -p '#{pane_title}')"
   wait_for "Pulsa una tecla" || return 0
-  if [ "$3" = compact ]; then check_solid_cells; fi
+  if [ "$3" = compact ] && [ "$2" -ge 24 ]; then check_solid_cells; fi
   tmx send-keys x
   wait_for "  Tension primario:" || return 0
   tmx send-keys -l 220
@@ -300,6 +305,8 @@ full_calculation() {  # columns rows layout
   grep -qxF "Zentrovy Soft" <<<"$pane" ||
     fail "the closing line 'Zentrovy Soft' is not on the main screen"
   check_restored "normal end"
+  [ "$(tmx display-message -p '#{pane_title}')" = "$title" ] ||
+    fail "the pane title changed from '$title' to '$(tmx display-message -p '#{pane_title}')'"
 }
 
 # Reads the quadrant layout back into a 320x200 picture (binary PPM): each
@@ -375,7 +382,55 @@ if [ ! -s "$work/shots/title.png" ] || [ ! -s "$work/shots/calculated.png" ]; th
 fi
 
 full_calculation 80 24 compact
+# tmux's status line leaves 23 rows of an 80x24 terminal; every text row
+# of every screen still shows.
+full_calculation 80 23 compact
 full_calculation 330 110 exact
+
+# What can be read of the screen as text, row by row: the pane's ASCII
+# characters without blanks (lines, blocks, dots and the wires' phi left out).
+readable_text() {
+  tmx capture-pane -p -N | perl -CSD -pe 's/[^\x21-\x7e\n]//g'
+}
+
+echo "the calculated data read as characters at 120x40, 160x50 and 200x60"
+start_program 120 40 compact
+if wait_for_alternate_screen; then
+  sleep 2
+  for keys in x 220 Enter 12 Enter 1 Enter x; do
+    case "$keys" in
+      Enter | x) tmx send-keys "$keys" ;;
+      *) tmx send-keys -l "$keys" ;;
+    esac
+    sleep 0.5
+  done
+  for size in "120 40" "160 50" "200 60"; do
+    tmx resize-window -x "${size% *}" -y "${size#* }"
+    sleep 1
+    text="$(readable_text)"
+    for line in "LaminacionNro75" "PesoenKgs.3" "CarreteNro77" "Espirasprimario2750" \
+      "AlambrePrimario.18" "EspirasSecundario150" "AlambreSecundario.5661"; do
+      grep -qF -- "$line" <<<"$text" || fail "${size/ /x}: '$line' cannot be read; the pane reads:
+$(sed 's/^/    |/' <<<"$text")"
+    done
+  done
+  kill -TERM "$(cat "$work/pid")"
+  wait_for_end >/dev/null
+fi
+
+echo "answers to the start-up queries that come 0.8 s late type nothing"
+start_program 80 24 compact
+sleep 0.8
+tmx send-keys -l $'\e_Gi=31;OK\e\\\eP>|xterm(390)\e\\\e[?2;0;1000;1000S\e[6;20;10t\e[?62;4;22c'
+if wait_for "Pulsa una tecla"; then
+  tmx send-keys x
+  if wait_for "  Tension primario:"; then
+    tmx send-keys -l 5
+    wait_for "  Tension primario:5#" || true
+  fi
+fi
+kill -TERM "$(cat "$work/pid")"
+wait_for_end >/dev/null
 
 echo "calculated data at 160x100 (quadrant blocks) against the headless picture"
 start_program 160 100 compact

@@ -2,8 +2,11 @@
 
 #include <array>
 #include <bit>
+#include <optional>
+#include <vector>
 
 #include "hosts/terminal/terminal_colours.hpp"
+#include "hosts/terminal/terminal_compact.hpp"
 
 namespace dalmoret {
 namespace {
@@ -133,7 +136,43 @@ void renderQuadrants(const ScreenView& view, TerminalFrame& frame, CharacterSet 
 }
 
 void renderDots(const ScreenView& view, TerminalFrame& frame, CharacterSet characters) {
-  renderBlocks(view, frame, kDotColumns, kDotRows, characters, dotCell);
+  // Text is shown as its characters: the dots are made from the screen
+  // without the glyphs' pixels, and each glyph's character then takes the
+  // second terminal cell of the upper row of its text cell.
+  std::vector<std::uint8_t> drawing(view.pixels, view.pixels + kScreenWidthPx * kScreenHeightPx);
+  struct Letter {
+    int row;
+    int column;
+    TerminalCell cell;
+  };
+  std::vector<Letter> letters;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int column = 0; column < kMaxTextColumns / 2; ++column) {
+      const std::optional<TextCellGlyph> glyph = textCellGlyph(view, row, column);
+      if (!glyph) continue;
+      const char32_t character = shownCharacter(glyph->code);
+      if (character == U' ') continue;
+      for (int y = 0; y < kCellPx; ++y) {
+        for (int x = 0; x < kCellPx; ++x) {
+          const std::uint64_t bit = std::uint64_t{1} << (63 - (8 * y + x));
+          std::uint8_t& pixel = drawing[static_cast<std::size_t>(
+              (row * kCellPx + y) * kScreenWidthPx + column * kCellPx + x)];
+          if ((glyph->linePixels & bit) == 0 && (pixel & 3u) == glyph->colour) pixel = 0;
+        }
+      }
+      letters.push_back(
+          {row, column, shownCell(character, view.colours[glyph->colour], view.colours[0])});
+    }
+  }
+  ScreenView drawingView = view;
+  drawingView.pixels = drawing.data();
+  renderBlocks(drawingView, frame, kDotColumns, kDotRows, characters, dotCell);
+  constexpr int kColumnsPerTextCell = kCellPx / 2;
+  constexpr int kRowsPerTextCell = kCellPx / 4;
+  for (const Letter& letter : letters) {
+    putCell(frame, letter.column * kColumnsPerTextCell + 1, letter.row * kRowsPerTextCell,
+            letter.cell);
+  }
 }
 
 }  // namespace dalmoret

@@ -23,7 +23,8 @@ constexpr int kDotRows = kScreenHeightPx / 4;
 void renderExact(const ScreenView& view, TerminalFrame& frame);
 // Quadrant blocks, or the nearest half block with blocksAndLines.
 void renderQuadrants(const ScreenView& view, TerminalFrame& frame, CharacterSet characters);
-// Braille dots, or half blocks for the upper and lower halves with blocksAndLines.
+// Braille dots, or half blocks for the upper and lower halves with
+// blocksAndLines; text cells that hold a glyph show its character.
 void renderDots(const ScreenView& view, TerminalFrame& frame, CharacterSet characters);
 
 }  // namespace dalmoret

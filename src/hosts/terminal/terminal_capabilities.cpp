@@ -1,16 +1,21 @@
 #include "hosts/terminal/terminal_capabilities.hpp"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <chrono>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "hosts/terminal/terminal_kitty.hpp"
 #include "hosts/terminal/terminal_session.hpp"
 
 namespace dalmoret {
@@ -85,13 +90,18 @@ ColourDepth colourDepthOf(const char* colorterm, const char* term) {
   return ColourDepth::colours16;
 }
 
-std::string_view probeQueries() {
-  return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
-         "\x1b[16t"
-         "\x1b[14t"
-         "\x1b[>0q"
-         "\x1b[?2;1;0S"
-         "\x1b[c";
+std::string probeQueries(KittyQuery kitty) {
+  constexpr std::string_view kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  std::string queries;
+  if (kitty == KittyQuery::plain) queries += kKittyQuery;
+  if (kitty == KittyQuery::throughTmux) queries += tmuxPassthrough(kKittyQuery);
+  queries +=
+      "\x1b[16t"
+      "\x1b[14t"
+      "\x1b[>0q"
+      "\x1b[?2;1;0S"
+      "\x1b[c";
+  return queries;
 }
 
 void ProbeReader::feed(std::string_view bytes, std::string& typed) {
@@ -121,6 +131,18 @@ void ProbeReader::feed(std::string_view bytes, std::string& typed) {
       if (terminator == std::string::npos) break;
       takeControlString(kind, std::string_view(pending.data() + start + 2, terminator - start - 2));
       start = terminator + 2;
+      continue;
+    }
+    if (kind == ']') {
+      // An answer the program did not ask for (a colour, say): dropped.
+      const std::size_t terminator = pending.find_first_of("\a\x1b", start + 2);
+      if (terminator == std::string::npos) break;
+      if (pending[terminator] == '\a') {
+        start = terminator + 1;
+        continue;
+      }
+      if (terminator + 1 >= pending.size()) break;
+      start = terminator + (pending[terminator + 1] == '\\' ? 2 : 1);
       continue;
     }
     typed.append(pending, start, 2);
@@ -209,8 +231,8 @@ std::optional<ImageProtocol> chooseProtocol(GraphicsChoice choice, const Termina
   return std::nullopt;
 }
 
-TerminalReplies probeTerminal(std::string& typed) {
-  writeToTerminal(probeQueries());
+TerminalReplies probeTerminal(KittyQuery kitty, std::string& typed) {
+  writeToTerminal(probeQueries(kitty));
   ProbeReader reader;
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kProbeTimeoutMs);
   while (!reader.replies().attributesSeen) {
@@ -226,6 +248,45 @@ TerminalReplies probeTerminal(std::string& typed) {
   }
   reader.finish(typed);
   return reader.replies();
+}
+
+bool tmuxPassthroughAllowed() {
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // Fixed arguments, no shell: tmux finds its server from TMUX.
+  char tmux[] = "tmux";
+  char show[] = "show-options";
+  char flags[] = "-Apqv";
+  char option[] = "allow-passthrough";
+  char* arguments[] = {tmux, show, flags, option, nullptr};
+  pid_t child = 0;
+  const bool started = ::posix_spawnp(&child, "tmux", &actions, nullptr, arguments, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(output[1]);
+  std::string answer;
+  if (started) {
+    // tmux answers at once; a wedged one is not waited for long.
+    pollfd ready{output[0], POLLIN, 0};
+    char bytes[64];
+    bool answered = false;
+    while (answer.size() < 64 && ::poll(&ready, 1, kProbeTimeoutMs) > 0) {
+      const ssize_t count = ::read(output[0], bytes, sizeof bytes);
+      if (count <= 0) {
+        answered = true;
+        break;
+      }
+      answer.append(bytes, static_cast<std::size_t>(count));
+    }
+    if (!answered) ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  ::close(output[0]);
+  return answer.starts_with("on") || answer.starts_with("all");
 }
 
 }  // namespace dalmoret

@@ -37,11 +37,16 @@ bool localeIsUtf8();
 // on the Linux console) the 16 ANSI colours. Either may be null (unset).
 ColourDepth colourDepthOf(const char* colorterm, const char* term);
 
+// Whether the queries ask for kitty images: plainly, wrapped for tmux's
+// passthrough, or not at all (inside tmux without it, where tmux would take
+// the query for a pane title).
+enum class KittyQuery { plain, throughTmux, none };
+
 // The queries: a kitty graphics query (an image the terminal checks but
 // does not keep), the cell size and the window size in pixels, the
 // terminal's name and version, the largest sixel image, and the primary
 // device attributes.
-std::string_view probeQueries();
+std::string probeQueries(KittyQuery kitty);
 
 struct TerminalReplies {
   bool attributesSeen = false;  // the device attributes arrived
@@ -88,6 +93,10 @@ std::optional<ImageProtocol> chooseProtocol(GraphicsChoice choice, const Termina
 
 // Sends the queries to standard output and reads the answers from standard
 // input for a short while. Keys typed meanwhile are kept in `typed`.
-TerminalReplies probeTerminal(std::string& typed);
+TerminalReplies probeTerminal(KittyQuery kitty, std::string& typed);
+
+// Inside tmux: whether its allow-passthrough option is on for this pane, as
+// `tmux show-options` tells (false when tmux cannot be asked).
+bool tmuxPassthroughAllowed();
 
 }  // namespace dalmoret

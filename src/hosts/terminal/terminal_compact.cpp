@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -208,18 +209,23 @@ CellLines linesAt(const CellPixels& cell, std::uint8_t colour, int x, int y) {
 
 // A text cell seen as lines of colour `lineColour` over a glyph of one
 // colour on colour 0 (or over nothing): the two terminal cells, or false.
-bool showLinesOverGlyph(const ScreenView& view, const CellPixels& cell, std::uint8_t lineColour,
-                        CompactCell& shown) {
-  CellLines best;
-  std::uint8_t bestCode = ' ';
-  std::uint8_t bestColour = 0;
+// The longest lines of `lineColour` whose rest is one glyph in one colour on
+// colour 0 (the glyph's pixels under the lines unknown).
+struct LinesOverGlyph {
+  CellLines lines;
+  std::uint8_t code = ' ';
+  std::uint8_t colour = 0;
+};
+
+std::optional<LinesOverGlyph> findLinesOverGlyph(const CellPixels& cell, std::uint8_t lineColour) {
+  LinesOverGlyph best;
   for (int x = -1; x < kCellPx; ++x) {
     for (int y = -1; y < kCellPx; ++y) {
       if (x < 0 && y < 0) continue;
       const CellLines lines = linesAt(cell, lineColour, x, y);
-      if (lines.pixels == 0 || std::popcount(lines.pixels) <= std::popcount(best.pixels)) continue;
-      // What is left must be one glyph in one colour on colour 0; the
-      // glyph's pixels under the lines are unknown.
+      if (lines.pixels == 0 || std::popcount(lines.pixels) <= std::popcount(best.lines.pixels)) {
+        continue;
+      }
       Pattern rest = 0;
       std::uint8_t restColour = 0;
       bool oneColour = true;
@@ -238,12 +244,20 @@ bool showLinesOverGlyph(const ScreenView& view, const CellPixels& cell, std::uin
       if (!oneColour) continue;
       const std::uint8_t* code = glyphMatching(rest, lines.pixels);
       if (code == nullptr) continue;
-      best = lines;
-      bestCode = *code;
-      bestColour = restColour;
+      best = {lines, *code, restColour};
     }
   }
-  if (best.pixels == 0) return false;
+  if (best.lines.pixels == 0) return std::nullopt;
+  return best;
+}
+
+// A text cell seen as lines of colour `lineColour` over a glyph of one
+// colour on colour 0 (or over nothing): the two terminal cells, or false.
+bool showLinesOverGlyph(const ScreenView& view, const CellPixels& cell, std::uint8_t lineColour,
+                        CompactCell& shown) {
+  const std::optional<LinesOverGlyph> found = findLinesOverGlyph(cell, lineColour);
+  if (!found) return false;
+  const CellLines& best = found->lines;
   const Rgb background = view.colours[0];
   const Rgb line = view.colours[lineColour];
   const bool horizontal = best.y >= 0;
@@ -260,13 +274,44 @@ bool showLinesOverGlyph(const ScreenView& view, const CellPixels& cell, std::uin
     }
     halves[half] = shownCell(character, line, background);
   }
-  const char32_t glyph = shownCharacter(bestCode);
+  const char32_t glyph = shownCharacter(found->code);
   if (glyph != U' ') {
     const int glyphHalf = verticalHalf == 0 ? 1 : 0;
-    halves[glyphHalf] = shownCell(glyph, view.colours[bestColour], background);
+    halves[glyphHalf] = shownCell(glyph, view.colours[found->colour], background);
   }
   shown = {halves[0], halves[1]};
   return true;
+}
+
+// Counts of each colour number in a cell.
+std::array<int, 4> colourCounts(const CellPixels& cell) {
+  std::array<int, 4> counts{};
+  for (const auto& pixelRow : cell) {
+    for (const std::uint8_t colour : pixelRow) ++counts[colour];
+  }
+  return counts;
+}
+
+// The code of the glyph a cell holds when it is that glyph alone, in one
+// colour on colour 0.
+std::optional<std::uint8_t> wholeGlyph(const CellPixels& cell, const std::array<int, 4>& counts,
+                                       std::uint8_t& drawn) {
+  int drawnColours = 0;
+  for (std::uint8_t colour = 1; colour < 4; ++colour) {
+    if (counts[colour] == 0) continue;
+    ++drawnColours;
+    drawn = colour;
+  }
+  if (drawnColours != 1 || counts[0] == 0) return std::nullopt;
+  Pattern pattern = 0;
+  for (int y = 0; y < kCellPx; ++y) {
+    for (int x = 0; x < kCellPx; ++x) {
+      if (at(cell, x, y) != 0) pattern |= bitOf(x, y);
+    }
+  }
+  const auto found = codeOfPattern().find(pattern);
+  if (found == codeOfPattern().end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace
@@ -294,36 +339,18 @@ char32_t continuationOf(std::uint8_t code) {
 
 CompactCell compactCell(const ScreenView& view, int row, int column, CharacterSet characters) {
   const CellPixels cell = cellPixels(view.pixels, row, column);
-  std::array<int, 4> counts{};
-  for (const auto& pixelRow : cell) {
-    for (const std::uint8_t colour : pixelRow) ++counts[colour];
-  }
+  const std::array<int, 4> counts = colourCounts(cell);
   const ColourPair colours = twoMostFrequent(counts);
   if (colours.first == colours.second) {
     const TerminalCell solid = blankIn(view.colours[colours.first]);
     return {solid, solid};
   }
   const Rgb background = view.colours[0];
-  int drawnColours = 0;
   std::uint8_t drawn = 0;
-  for (std::uint8_t colour = 1; colour < 4; ++colour) {
-    if (counts[colour] == 0) continue;
-    ++drawnColours;
-    drawn = colour;
-  }
-  if (drawnColours == 1 && counts[0] > 0) {
-    Pattern pattern = 0;
-    for (int y = 0; y < kCellPx; ++y) {
-      for (int x = 0; x < kCellPx; ++x) {
-        if (at(cell, x, y) != 0) pattern |= bitOf(x, y);
-      }
-    }
-    const auto found = codeOfPattern().find(pattern);
-    if (found != codeOfPattern().end()) {
-      const Rgb foreground = view.colours[drawn];
-      return {shownCell(shownCharacter(found->second), foreground, background),
-              shownCell(continuationOf(found->second), foreground, background)};
-    }
+  if (const std::optional<std::uint8_t> code = wholeGlyph(cell, counts, drawn)) {
+    const Rgb foreground = view.colours[drawn];
+    return {shownCell(shownCharacter(*code), foreground, background),
+            shownCell(continuationOf(*code), foreground, background)};
   }
   if (counts[0] > 0) {
     CompactCell shown{};
@@ -335,13 +362,99 @@ CompactCell compactCell(const ScreenView& view, int row, int column, CharacterSe
           compactHalf(view, cell, kCellPx / 2, colours, characters)};
 }
 
+std::optional<TextCellGlyph> textCellGlyph(const ScreenView& view, int row, int column) {
+  const CellPixels cell = cellPixels(view.pixels, row, column);
+  const std::array<int, 4> counts = colourCounts(cell);
+  std::uint8_t drawn = 0;
+  if (const std::optional<std::uint8_t> code = wholeGlyph(cell, counts, drawn)) {
+    return TextCellGlyph{*code, drawn, 0};
+  }
+  if (counts[0] == 0) return std::nullopt;
+  for (std::uint8_t colour = 1; colour < 4; ++colour) {
+    if (counts[colour] == 0) continue;
+    if (const std::optional<LinesOverGlyph> found = findLinesOverGlyph(cell, colour)) {
+      return TextCellGlyph{found->code, found->colour, found->lines.pixels};
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+bool rowIsBlank(const ScreenView& view, int row) {
+  if (!view.graphics) {
+    for (int column = 0; column < kMaxTextColumns; ++column) {
+      const std::uint8_t code = view.cells[row * kMaxTextColumns + column];
+      if (code != ' ' && code != 0) return false;
+    }
+    return true;
+  }
+  for (int y = row * kCellPx; y < (row + 1) * kCellPx; ++y) {
+    for (int x = 0; x < kScreenWidthPx; ++x) {
+      if (pixelAt(view.pixels, x, y) != 0) return false;
+    }
+  }
+  return true;
+}
+
+bool rowHoldsCharacters(const ScreenView& view, int row) {
+  if (!view.graphics) return !rowIsBlank(view, row);
+  for (int column = 0; column < kMaxTextColumns / 2; ++column) {
+    const std::optional<TextCellGlyph> glyph = textCellGlyph(view, row, column);
+    if (glyph && shownCharacter(glyph->code) != U' ') return true;
+  }
+  return false;
+}
+
+// What the third and further terminal columns of a text cell show: the
+// second column again where it is a line, a block or dots (so drawings and
+// rules run on), else a blank in its background.
+TerminalCell extensionOf(const TerminalCell& right) {
+  const char32_t character = right.character;
+  const bool carriesOn = character == U' ' || (character >= U'\u2500' && character <= U'\u259F') ||
+                         (character >= U'\u2800' && character <= U'\u28FF');
+  return carriesOn ? right : blankIn(right.background);
+}
+
+}  // namespace
+
+std::vector<int> shownTextRows(const ScreenView& view, int rows) {
+  std::vector<bool> shown(kTextRows, true);
+  int toDrop = kTextRows - std::max(0, rows);
+  const auto dropWhere = [&](auto&& droppable) {
+    for (int row = kTextRows - 1; row >= 0 && toDrop > 0; --row) {
+      if (shown[static_cast<std::size_t>(row)] && droppable(row)) {
+        shown[static_cast<std::size_t>(row)] = false;
+        --toDrop;
+      }
+    }
+  };
+  dropWhere([&](int row) { return rowIsBlank(view, row); });
+  dropWhere([&](int row) { return !rowHoldsCharacters(view, row); });
+  dropWhere([](int) { return true; });
+  std::vector<int> kept;
+  for (int row = 0; row < kTextRows; ++row) {
+    if (shown[static_cast<std::size_t>(row)]) kept.push_back(row);
+  }
+  return kept;
+}
+
 void renderCompact(const ScreenView& view, TerminalFrame& frame, CharacterSet characters) {
-  placeArea(frame, kCompactColumns, std::min(kTextRows, frame.size.rows));
-  for (int row = 0; row < frame.height; ++row) {
-    for (int column = 0; column < kCompactColumns / 2; ++column) {
-      const CompactCell cell = compactCell(view, row, column, characters);
-      putCell(frame, 2 * column, row, cell.left);
-      putCell(frame, 2 * column + 1, row, cell.right);
+  const int textColumns = kMaxTextColumns / 2;
+  // Up to four, the width of a text cell in the braille layout that follows.
+  const int cellColumns = std::clamp(frame.size.columns / textColumns, 2, 4);
+  const std::vector<int> rows = shownTextRows(view, frame.size.rows);
+  placeArea(frame, textColumns * cellColumns, static_cast<int>(rows.size()));
+  for (int shownRow = 0; shownRow < frame.height; ++shownRow) {
+    for (int column = 0; column < textColumns; ++column) {
+      const CompactCell cell =
+          compactCell(view, rows[static_cast<std::size_t>(shownRow)], column, characters);
+      const int left = column * cellColumns;
+      putCell(frame, left, shownRow, cell.left);
+      putCell(frame, left + 1, shownRow, cell.right);
+      for (int extra = 2; extra < cellColumns; ++extra) {
+        putCell(frame, left + extra, shownRow, extensionOf(cell.right));
+      }
     }
   }
 }

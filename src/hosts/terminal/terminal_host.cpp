@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/common/closing_lines.hpp"
+#include "hosts/common/run_end.hpp"
 #include "hosts/terminal/terminal_capabilities.hpp"
 #include "hosts/terminal/terminal_frame_update.hpp"
 #include "hosts/terminal/terminal_image.hpp"
@@ -316,20 +316,15 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
               << ";\nset TERM to your terminal's type, or use --headless or --calc.\n";
     return exitCode(ExitStatus::usage);
   }
-  // The picture files are read from the working directory. When the directory
-  // the build keeps them in cannot be entered, they are looked for where the
-  // program was started; a directory the user named must be there.
-  if (!options.pictureDir.empty() && ::chdir(options.pictureDir.c_str()) != 0) {
-    if (options.pictureDirGiven) {
-      std::cerr << "dalmoret: cannot enter the picture directory " << options.pictureDir << "\n";
-      return exitCode(ExitStatus::failure);
-    }
-    std::cerr << "dalmoret: cannot enter the picture directory " << options.pictureDir
-              << "; using the working directory\n";
+  const Result<Done> entered = enterPictureDirectory(options.pictureDir);
+  if (!entered.ok()) {
+    std::cerr << "dalmoret: " << entered.refusal() << "\n";
+    return exitCode(ExitStatus::failure);
   }
   std::cout.flush();
 
   ProgramOutcome outcome;
+  RunEnder ended = RunEnder::program;
   {
     TerminalSession session;
     if (!session.ready()) {
@@ -339,9 +334,20 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
     Presentation presentation{colourDepthOf(std::getenv("COLORTERM"), term),
                               characterSetOf(term, localeIsUtf8()),
                               std::nullopt,
-                              {}};
+                              {},
+                              false};
+    // Inside tmux a kitty command is sent only through its passthrough, and
+    // only when that is on: tmux itself would take it for a pane title.
+    const char* tmux = std::getenv("TMUX");
+    const bool insideTmux = tmux != nullptr && *tmux != '\0';
+    presentation.throughTmux = insideTmux;
+    const KittyQuery kittyQuery = !insideTmux                ? KittyQuery::plain
+                                  : tmuxPassthroughAllowed() ? KittyQuery::throughTmux
+                                                             : KittyQuery::none;
     std::string typed;
-    if (options.graphics != GraphicsChoice::blocks) presentation.replies = probeTerminal(typed);
+    if (options.graphics != GraphicsChoice::blocks) {
+      presentation.replies = probeTerminal(kittyQuery, typed);
+    }
     const WindowSize window = queryWindowSize();
     presentation.protocol = chooseProtocol(
         options.graphics, presentation.replies,
@@ -351,18 +357,14 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
     try {
       outcome = runProgram(host);
     } catch (const ProgramEnd& end) {
+      // Ctrl+C, or the terminal hung up.
+      ended = RunEnder::host;
       outcome.status = end.status;
       outcome.report = end.report;
     }
   }
   // The terminal is restored here.
-  if (!outcome.report.empty()) {
-    std::cerr << outcome.report << '\n';
-  } else if (outcome.status == 0) {
-    const ScreenView& view = outcome.finalScreen;
-    if (!view.graphics) std::cout << closingScreenLines(view) << std::flush;
-  }
-  return outcome.status;
+  return finishRun(outcome, ended, std::cout, std::cerr);
 }
 
 }  // namespace dalmoret

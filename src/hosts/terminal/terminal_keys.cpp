@@ -111,6 +111,34 @@ int firstParameter(std::string_view parameters) {
   return number;
 }
 
+// What a terminal answers to the queries sent at the start, never a key:
+// parameters after a private marker (device attributes "?62;4c", the sixel
+// geometry "?2;0;1000;1000S"), and the window and cell size reports ("...t").
+bool isAnswer(std::string_view parameters, unsigned char final) {
+  if (final == 't') return true;
+  return !parameters.empty() && parameters[0] >= '<' && parameters[0] <= '?';
+}
+
+// An escape string (ESC _, ESC P or ESC ] up to ESC \ or BEL): the kitty
+// graphics answer, the terminal's version, any other answer. No key sends
+// one, so it is dropped whole, however late it comes. Cut short when the
+// wait for the rest is over: Escape and the letter (as Alt+letter types
+// them) when nothing followed, else dropped.
+std::size_t skipControlString(std::string_view bytes, bool flushing, std::deque<Text>& keys) {
+  for (std::size_t position = 2; position < bytes.size(); ++position) {
+    if (bytes[position] == '\a') return position + 1;
+    if (bytes[position] == '\x1b' && position + 1 < bytes.size()) {
+      if (bytes[position + 1] == '\\') return position + 2;
+    }
+  }
+  if (!flushing) return kIncomplete;
+  if (bytes.size() == 2) {
+    keys.push_back(kEscapeKey);
+    keys.push_back(ordinaryKey(static_cast<unsigned char>(bytes[1])));
+  }
+  return bytes.size();
+}
+
 // An escape sequence at the start of `bytes` (which begins with ESC).
 // Returns the bytes it uses, or kIncomplete when more may follow.
 std::size_t decodeEscape(std::string_view bytes, bool flushing, std::deque<Text>& keys) {
@@ -120,6 +148,9 @@ std::size_t decodeEscape(std::string_view bytes, bool flushing, std::deque<Text>
     return 1;
   }
   const char introducer = bytes[1];
+  if (introducer == '_' || introducer == 'P' || introducer == ']') {
+    return skipControlString(bytes, flushing, keys);
+  }
   if (introducer != '[' && introducer != 'O') {
     // Escape on its own (Alt+key sends Escape before the key).
     keys.push_back(kEscapeKey);
@@ -159,6 +190,9 @@ std::size_t decodeEscape(std::string_view bytes, bool flushing, std::deque<Text>
     return bytes.size();
   }
   const unsigned char final = static_cast<unsigned char>(bytes[position]);
+  if (isFinalByte(final) && introducer == '[' && isAnswer(parameters, final)) {
+    return position + 1;
+  }
   if (!isFinalByte(final)) {
     // Broken off by something that cannot end a sequence: drop what came so
     // far and decode that byte afresh.

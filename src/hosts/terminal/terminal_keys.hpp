@@ -33,6 +33,8 @@ struct KeyDecoder {
 // lower-case arrows), UTF-8 letters give their code page 437 code or
 // '?' when the code page lacks them. A sequence the decoder does not know
 // gives Escape (27) as a whole, so its bytes never arrive as typed digits.
+// What terminals answer to queries (escape strings, device attributes, size
+// reports) gives nothing, however late it arrives.
 void decodeKeyBytes(KeyDecoder& decoder, std::string_view bytes, std::deque<Text>& keys);
 
 // True while bytes wait for the rest of a sequence.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "hosts/common/screen_pixels.hpp"
 #include "hosts/terminal/terminal_blocks.hpp"
@@ -13,10 +14,12 @@ namespace {
 void renderTextScreen(const ScreenView& view, TerminalFrame& frame) {
   const int textColumns = std::clamp(view.textColumns, 1, kMaxTextColumns);
   const int columnsPerCell = textColumns <= kMaxTextColumns / 2 ? 2 : 1;
-  placeArea(frame, textColumns * columnsPerCell, std::min(kTextRows, frame.size.rows));
+  const std::vector<int> rows = shownTextRows(view, frame.size.rows);
+  placeArea(frame, textColumns * columnsPerCell, static_cast<int>(rows.size()));
   for (int row = 0; row < frame.height; ++row) {
     for (int column = 0; column < textColumns; ++column) {
-      const std::uint8_t code = view.cells[row * kMaxTextColumns + column];
+      const std::uint8_t code =
+          view.cells[rows[static_cast<std::size_t>(row)] * kMaxTextColumns + column];
       const int x = column * columnsPerCell;
       putCell(frame, x, row, shownCell(shownCharacter(code), kTextForeground, kTextBackground));
       if (columnsPerCell == 2)
@@ -27,7 +30,7 @@ void renderTextScreen(const ScreenView& view, TerminalFrame& frame) {
 }
 
 void renderNotice(TerminalFrame& frame) {
-  std::u32string notice = U"La terminal es demasiado pequeña: necesita 80x24 (tiene ";
+  std::u32string notice = U"La terminal es demasiado pequeña: necesita 80x22 (tiene ";
   for (const char digit :
        std::to_string(frame.size.columns) + "x" + std::to_string(frame.size.rows) + ")") {
     notice.push_back(static_cast<char32_t>(digit));

@@ -1,5 +1,7 @@
 #include "hosts/terminal/terminal_options.hpp"
 
+#include "runtime/printable.hpp"
+
 namespace dalmoret {
 
 std::optional<GraphicsChoice> graphicsChoiceOf(std::string_view name) {
@@ -31,7 +33,7 @@ Result<TerminalOptions> parseTerminalOptions(const std::vector<std::string>& arg
       return Refusal{
           "the terminal takes only --pictures DIR and "
           "--graphics=auto|kitty|sixel|iterm|blocks, not '" +
-          argument + "'"};
+          printableText(argument) + "'"};
     }
     options.graphics = *chosen;
   }

@@ -99,6 +99,20 @@ TEST(TerminalCapabilities, ChoosesTheProtocolFromTheAnswersOrTheOption) {
   EXPECT_EQ(graphicsChoiceOf(""), std::nullopt);
 }
 
+// Inside tmux the kitty query goes only through its passthrough, since tmux
+// takes a bare one for a pane title; the device attributes always go last.
+TEST(TerminalCapabilities, TheKittyQueryIsPlainWrappedOrLeftOut) {
+  const std::string plain = probeQueries(KittyQuery::plain);
+  const std::string wrapped = probeQueries(KittyQuery::throughTmux);
+  const std::string none = probeQueries(KittyQuery::none);
+  EXPECT_TRUE(plain.starts_with("\x1b_Gi=31,"));
+  EXPECT_TRUE(wrapped.starts_with("\x1bPtmux;\x1b\x1b_Gi=31,"));
+  EXPECT_EQ(none.find("\x1b_G"), std::string::npos);
+  for (const std::string& queries : {plain, wrapped, none}) {
+    EXPECT_TRUE(queries.ends_with("\x1b[c"));
+  }
+}
+
 TEST(TerminalCapabilities, CellSizeFromTheKernelFirstThenTheAnswers) {
   TerminalReplies replies;
   EXPECT_EQ(cellSizeOf({100, 40}, 1000, 800, replies), (CellSizePx{10, 20}));

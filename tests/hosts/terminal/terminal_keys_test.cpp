@@ -95,6 +95,32 @@ TEST(TerminalKeys, OnlyCtrlCGivesTheInterruptKey) {
   EXPECT_NE(heart.front(), kInterruptKey);
 }
 
+// Answers to the start-up queries that come after the wait for them (a slow
+// line) are dropped whole, also when they come in pieces; keys around them stay.
+TEST(TerminalKeys, LateAnswersOfTheTerminalAreNoKeys) {
+  const std::vector<DecodeCase> cases = {
+      {"kitty graphics answer", "\x1b_Gi=31;OK\x1b\\", {}},
+      {"kitty graphics refusal", "\x1b_Gi=31;ENOENT:bad\x1b\\", {}},
+      {"version answer", "\x1bP>|iTerm2 3.5.0\x1b\\", {}},
+      {"device attributes", "\x1b[?62;4;22c", {}},
+      {"secondary device attributes", "\x1b[>41;390;0c", {}},
+      {"cell size", "\x1b[6;20;10t", {}},
+      {"window size", "\x1b[4;800;1000t", {}},
+      {"sixel geometry", "\x1b[?2;0;1000;1000S", {}},
+      {"a colour answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\a", {}},
+      {"keys around answers", "2\x1b[?62;4c3\x1b_Gi=31;OK\x1b\\5", {"2", "3", "5"}},
+  };
+  for (const DecodeCase& testCase : cases) {
+    EXPECT_EQ(decodeAll({testCase.bytes}), testCase.keys) << testCase.name;
+    std::vector<std::string> pieces;
+    for (const char byte : testCase.bytes) pieces.emplace_back(1, byte);
+    EXPECT_EQ(decodeAll(pieces), testCase.keys) << testCase.name << ", byte by byte";
+  }
+  // Alt+P, which sends ESC P, is still Escape and P once the wait is over.
+  EXPECT_EQ(decodeAll({"\x1bP"}, true), (std::vector<Text>{key(27), "P"}));
+  EXPECT_EQ(decodeAll({"\x1b_Gi=3"}, true), std::vector<Text>{});
+}
+
 TEST(TerminalKeys, WaitsForTheRestOfASequenceAcrossReads) {
   EXPECT_EQ(decodeAll({"\x1b", "[", "A"}), std::vector<Text>{extended(72)});
   EXPECT_EQ(decodeAll({"\x1b[1", "5~"}), std::vector<Text>{extended(63)});

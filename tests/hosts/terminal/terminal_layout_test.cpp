@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "hosts/terminal/screen_fixture.hpp"
+#include "hosts/terminal/terminal_compact.hpp"
 #include "hosts/terminal/terminal_frame_update.hpp"
 
 namespace dalmoret {
@@ -25,7 +27,8 @@ TEST(TerminalLayout, ChoosesTheLayoutByTerminalSize) {
       {{160, 100}, TerminalLayout::quadrant, true},  {{330, 99}, TerminalLayout::dots, true},
       {{160, 50}, TerminalLayout::dots, true},       {{159, 100}, TerminalLayout::compact, true},
       {{200, 49}, TerminalLayout::compact, true},    {{80, 24}, TerminalLayout::compact, true},
-      {{79, 24}, TerminalLayout::tooSmall, false},   {{80, 23}, TerminalLayout::tooSmall, false},
+      {{79, 24}, TerminalLayout::tooSmall, false},   {{80, 23}, TerminalLayout::compact, true},
+      {{80, 22}, TerminalLayout::compact, true},     {{80, 21}, TerminalLayout::tooSmall, false},
       {{0, 0}, TerminalLayout::tooSmall, false},
   };
   for (const Case& testCase : cases) {
@@ -54,24 +57,52 @@ TEST(TerminalLayout, HugeTerminalsDrawOnlyTheCellsTheScreenNeeds) {
   }
 }
 
-TEST(TerminalLayout, CompactFrameShowsTheGridCentredAndDropsRow25On24Rows) {
+// The compact layout takes whole terminal columns for each text cell (up to
+// four), centred, and on fewer than 25 rows leaves out blank rows from the
+// bottom up, then rows without characters, and only then any.
+TEST(TerminalLayout, CompactLayoutUsesTheWidthAndLeavesOutBlankRowsFirst) {
   ScreenFixture screen;
   screen.glyph(0, 0, 'D', 3);
+  screen.glyph(0, 1, 196, 3);  // a rule carries on through the extra columns
   screen.glyph(23, 39, 'x', 3);
   screen.glyph(24, 0, 'z', 3);
-
-  const TerminalFrame small = renderFrame(screen.graphicsView(), {80, 24}, kUnicode);
-  ASSERT_EQ(small.cells.size(), 80u * 24u);
-  EXPECT_EQ(cellAt(small, 0, 0), (TerminalCell{U'D', kWhite, kDarkGrey}));
-  EXPECT_EQ(cellAt(small, 1, 0).character, U' ');
-  EXPECT_EQ(cellAt(small, 78, 23).character, U'x');
-  EXPECT_EQ(cellAt(small, 2, 5), (TerminalCell{U' ', kDarkGrey, kDarkGrey}));
-
-  const TerminalFrame large = renderFrame(screen.graphicsView(), {100, 31}, kUnicode);
-  EXPECT_EQ(large.cells.size(), 80u * 25u);
-  EXPECT_EQ(cellAt(large, 10, 3).character, U'D');
-  EXPECT_EQ(cellAt(large, 10, 27).character, U'z');
-  EXPECT_EQ(cellAt(large, 9, 3), (TerminalCell{U' ', kBlack, kBlack}));  // margin
+  screen.set(5, 100, 2);  // row 13 holds a drawing, no character
+  struct Case {
+    TerminalSize size;
+    int left, top, width, height;
+    int rowOfX, rowOfZ;  // terminal rows of 'x' and 'z', -1 when left out
+  };
+  const std::vector<Case> cases{
+      {{80, 24}, 0, 0, 80, 24, 22, 23},    {{80, 22}, 0, 0, 80, 22, 20, 21},
+      {{100, 31}, 10, 3, 80, 25, 26, 27},  {{120, 40}, 0, 7, 120, 25, 30, 31},
+      {{159, 30}, 19, 2, 120, 25, 25, 26}, {{400, 40}, 120, 7, 160, 25, 30, 31},
+  };
+  for (const Case& testCase : cases) {
+    const std::string name =
+        std::to_string(testCase.size.columns) + "x" + std::to_string(testCase.size.rows);
+    const TerminalFrame frame = renderFrame(screen.graphicsView(), testCase.size, kUnicode);
+    EXPECT_EQ(frame.left, testCase.left) << name;
+    EXPECT_EQ(frame.top, testCase.top) << name;
+    EXPECT_EQ(frame.width, testCase.width) << name;
+    EXPECT_EQ(frame.height, testCase.height) << name;
+    const int cellColumns = frame.width / 40;
+    EXPECT_EQ(cellAt(frame, frame.left, frame.top), (TerminalCell{U'D', kWhite, kDarkGrey}))
+        << name;
+    for (int extra = 0; extra < cellColumns; ++extra) {
+      EXPECT_EQ(cellAt(frame, frame.left + cellColumns + extra, frame.top).character, U'─') << name;
+    }
+    EXPECT_EQ(cellAt(frame, frame.left + 39 * cellColumns, testCase.rowOfX).character, U'x')
+        << name;
+    EXPECT_EQ(cellAt(frame, frame.left, testCase.rowOfZ).character, U'z') << name;
+  }
+  // Without enough blank rows, the drawing's row goes before any text row.
+  for (int row = 1; row < 25; ++row) {
+    if (row != 13) screen.glyph(row, 20, 'o', 3);
+  }
+  const std::vector<int> rows = shownTextRows(screen.graphicsView(), 23);
+  EXPECT_EQ(rows.size(), 23u);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), 13), 0);
+  EXPECT_EQ(rows.back(), 23);  // the last of 25 rows is left out next
 }
 
 TEST(TerminalLayout, TextScreenShowsOneColumnPerTextColumnAt80AndTwoAt40) {
@@ -94,7 +125,7 @@ TEST(TerminalLayout, TextScreenShowsOneColumnPerTextColumnAt80AndTwoAt40) {
 TEST(TerminalLayout, TooSmallTerminalShowsANoticeInSpanish) {
   ScreenFixture screen;
   const TerminalFrame frame = renderFrame(screen.graphicsView(), {100, 10}, kUnicode);
-  EXPECT_NE(rowText(frame, 4).find(U"demasiado pequeña: necesita 80x24 (tiene 100x10)"),
+  EXPECT_NE(rowText(frame, 4).find(U"demasiado pequeña: necesita 80x22 (tiene 100x10)"),
             std::u32string::npos);
   // Cut to the terminal's width when it is narrower still.
   const TerminalFrame narrow = renderFrame(screen.textView(80), {20, 30}, kUnicode);
