@@ -7,15 +7,8 @@ set -u
 
 build="$(cd "$1" && pwd)"
 source_dir="$(cd "$2" && pwd)"
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/script_lib.sh"
+make_work_dir
 prefix="$work/prefix"
 
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
@@ -215,5 +208,4 @@ else
   fi
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "install: all checks passed"
+finish install

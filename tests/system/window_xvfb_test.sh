@@ -79,7 +79,7 @@ cp "$DALMORET_TEST_DATA_DIR/pictures/marker_0.cga" "$work/not-a-picture/trans.cg
 # Starts the program with these options in the background; sets program_pid
 # and window.
 start_window() {
-  "$program" "$@" >"$work/out" 2>"$work/err" &
+  "$program" "$@" >"${window_out:-$work/out}" 2>"$work/err" &
   program_pid=$!
   window=""
   for _ in $(seq 100); do
@@ -147,6 +147,21 @@ diff "$work/closing-expected" "$work/out" >/dev/null ||
   fail "after N: standard output is not the closing lines: $(cat "$work/out")"
 [ "$(wc -l <"$work/out")" = 2 ] || fail "after N: $(wc -l <"$work/out") lines, not 2"
 [ ! -s "$work/err" ] || fail "after N: standard error: $(cat "$work/err")"
+
+echo "the closing lines to a full disk: a message and status 1"
+window_out=/dev/full start_window --window
+xdotool type --delay 20 'x220'
+xdotool key Return
+xdotool type --delay 20 '12'
+xdotool key Return
+xdotool type 1
+xdotool key Return
+xdotool type --delay 50 'xxn'
+wait_for_end
+[ "$status" = 1 ] || fail "closing lines lost: exit status $status, not 1"
+[ "$(cat "$work/err")" = "dalmoret: cannot write to standard output: No space left on device" ] ||
+  fail "closing lines lost: standard error: $(cat "$work/err")"
+: >"$work/out"
 
 # Closes the window as a window manager would: the program must end at once
 # with status 0, writing nothing.

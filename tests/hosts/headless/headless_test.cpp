@@ -298,7 +298,7 @@ TEST_F(HeadlessTest, ScriptUsedUpEndsWithStatusThree) {
   EXPECT_EQ(result.status, 3);
   EXPECT_EQ(result.err, "key script ended\n");
   EXPECT_EQ(result.out, "");
-  EXPECT_FALSE(fs::exists(path("s/end.png")));
+  EXPECT_TRUE(fs::exists(path("s/end.png")));
 }
 
 TEST_F(HeadlessTest, RunsInThePictureDirectoryWithPathsFromTheStart) {
@@ -391,7 +391,7 @@ TEST_F(HeadlessTest, ScriptsFromPipesAreReadAsTheyGo) {
     close(ends[0]);
     EXPECT_EQ(result.status, test.status) << result.err;
     EXPECT_EQ(result.err, test.err);
-    EXPECT_EQ(fs::exists(path("s/end.png")), test.status == 0);
+    EXPECT_TRUE(fs::exists(path("s/end.png")));
     EXPECT_EQ(fs::exists(path("s/piped.png")), test.status == 0);
   }
 }
@@ -446,6 +446,42 @@ TEST_F(HeadlessTest, WaitForAWriterEndsOnASignal) {
     kill(child, signalNumber);
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+  }
+}
+
+// Every ending that has a screen leaves it as end.png: the clean end, the
+// script used up, a script found bad as it is read, a shot that failed.
+// A run that never began leaves none.
+TEST_F(HeadlessTest, EveryEndingWithAScreenWritesEndPng) {
+  ASSERT_EQ(mkfifo(path("keys").c_str(), 0600), 0);
+  fs::create_directories(path("s/taken.png"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string pipedScript;  // written to the named pipe "keys", when not empty
+    int status;
+    bool endPng;
+  };
+  const std::vector<Case> cases{
+      {{"--keys", "abq"}, "", 0, true},
+      {{"--keys", "ab{idle 3}"}, "", 3, true},
+      {{"--keys-file", path("keys")}, "ab{Nope}q", 2, true},
+      {{"--keys", "a{shot taken}q"}, "", 1, true},
+      {{"--keys", "a{Nope}q"}, "", 2, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.arguments.back() + test.pipedScript);
+    fs::remove(path("s/end.png"));
+    std::vector<std::string> arguments = test.arguments;
+    arguments.insert(arguments.end(), {"--shots", path("s")});
+    std::thread writer;
+    if (!test.pipedScript.empty()) writer = lateWriter(path("keys"), test.pipedScript, 0);
+    const RunResult result = run(arguments, pollUntilQuit);
+    if (writer.joinable()) writer.join();
+    EXPECT_EQ(result.status, test.status) << result.err;
+    ASSERT_EQ(fs::exists(path("s/end.png")), test.endPng);
+    if (test.endPng) {
+      EXPECT_EQ(decodePng(path("s/end.png")), renderScreen(screenView()));
+    }
   }
 }
 
@@ -588,6 +624,35 @@ TEST(GoldenPng, MismatchNamesTheFirstPixelAndWritesTheActual) {
   expectImageMatchesGolden(golden, name);  // a match removes the stale actual
   EXPECT_FALSE(fs::exists(written));
   fs::remove(goldenPath(name));
+}
+
+// Output that cannot be written is a failure, never a success: on a full
+// disk and on a closed standard output, with a message where standard error
+// can take one.
+TEST(HeadlessProgram, LostOutputEndsWithStatusOne) {
+  struct Case {
+    std::string arguments;
+    std::string redirection;
+    std::string message;  // on standard error; empty: none can be written
+  };
+  const std::string full = "2>&1 >/dev/full";
+  const std::string closed = "2>&1 >&-";
+  const std::string keys = "--headless --keys 'x1234{Enter}12{Enter}3{Enter}xxN'";
+  const std::vector<Case> cases{
+      {keys, full, "cannot write to standard output: No space left on device\n"},
+      {keys, closed, "cannot write to standard output: Bad file descriptor\n"},
+      {"--help", full, "cannot write to standard output: No space left on device\n"},
+      {"--version", closed, "cannot write to standard output: Bad file descriptor\n"},
+      {"--headless --help", full, "cannot write to standard output: No space left on device\n"},
+      {"--version", ">/dev/full 2>/dev/full", ""},
+  };
+  for (const Case& test : cases) {
+    const std::string command =
+        std::string(DALMORET_BINARY) + " " + test.arguments + " " + test.redirection;
+    const support::CommandResult result = support::runCommand(command);
+    EXPECT_EQ(result.exitStatus, 1) << command;
+    EXPECT_EQ(result.output, test.message.empty() ? "" : "dalmoret: " + test.message) << command;
+  }
 }
 
 TEST(HeadlessProgram, CommandLineReachesTheHeadlessHost) {
