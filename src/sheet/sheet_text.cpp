@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -370,7 +370,8 @@ void appendNumber(std::string& out, double value) {
   constexpr int kExponentBias = 1023;
   constexpr int kMantissaBits = 52;
   constexpr std::uint64_t kExponentMask = 0x7ff;
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  std::uint64_t bits = 0;  // the browser's library has no std::bit_cast
+  std::memcpy(&bits, &value, sizeof bits);
   const int binary = static_cast<int>(bits >> kMantissaBits & kExponentMask) - kExponentBias;
   int exponent = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
   std::int64_t digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
