@@ -39,7 +39,9 @@ constexpr int kProgramDesigns = 1'000'000;
 // transformers, the rest spread over the whole entry range, zeros included.
 std::vector<BatchInputs> sampleInputs(std::size_t count) {
   std::mt19937 random(14);
-  auto upTo = [&](int largest) { return std::uniform_int_distribution<int>(0, largest)(random); };
+  auto upTo = [&](int largest) {
+    return static_cast<float>(std::uniform_int_distribution<int>(0, largest)(random));
+  };
   std::vector<BatchInputs> inputs;
   for (std::size_t index = 0; index < count; ++index) {
     if (upTo(9) < 7) {

@@ -42,7 +42,7 @@ _dalmoret() {
 
   local options
   case "$mode" in
-    --calc) options='--json --csv --all --sheet --hz --jobs --help' ;;
+    --calc) options='--json --csv --decimal-comma --all --sheet --hz --jobs --help' ;;
     --sheet-html) options='--hz --help' ;;
     --headless) options='--keys --keys-file --shots --pictures --help' ;;
     --window) options='--fullscreen --scaling= --pictures' ;;

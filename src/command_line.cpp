@@ -57,6 +57,9 @@ enum class ValueForm {
   none,      // --json
   separate,  // --pictures DIR, also written --pictures=DIR
   choice,    // --scaling=sharp, also written --scaling sharp
+  // --csv alone or --csv=locale; the next argument is never its value, so
+  // --csv 230 12 1 stays a design.
+  optionalChoice,
 };
 
 struct OptionRow {
@@ -78,7 +81,8 @@ constexpr std::array kOptions = {
     OptionRow{"--keys-file", ValueForm::separate, kHeadless, "a file name"},
     OptionRow{"--shots", ValueForm::separate, kHeadless, "a directory"},
     OptionRow{"--json", ValueForm::none, kCalc, ""},
-    OptionRow{"--csv", ValueForm::none, kCalc, ""},
+    OptionRow{"--csv", ValueForm::optionalChoice, kCalc, "locale"},
+    OptionRow{"--decimal-comma", ValueForm::none, kCalc, ""},
     OptionRow{"--all", ValueForm::none, kCalc, ""},
     OptionRow{"--jobs", ValueForm::separate, kCalc, "a number of threads"},
     OptionRow{"--sheet", ValueForm::none, kCalc, ""},
@@ -251,6 +255,13 @@ Parsed<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
     const ValueForm form = item.option == nullptr ? ValueForm::none : item.option->form;
     if (form == ValueForm::none) {
       if (attached) return Refusal{std::string(name) + " takes no value"};
+    } else if (form == ValueForm::optionalChoice) {
+      if (attached && !isChoice(item.option->value, argument.substr(equals + 1))) {
+        return Refusal{std::string(name) + " takes no value or " + std::string(name) + "=" +
+                       choiceNames(item.option->value) + ", not " +
+                       quoted(argument.substr(equals + 1))};
+      }
+      if (attached) item.value = argument.substr(equals + 1);
     } else if (attached) {
       item.value = argument.substr(equals + 1);
     } else {
@@ -331,7 +342,7 @@ Parsed<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
       return Refusal{std::string(mode->name) + " takes no argument " + quoted(item.value)};
     }
     const OptionRow& option = *item.option;
-    if (option.form != ValueForm::none) {
+    if (option.form != ValueForm::none && option.form != ValueForm::optionalChoice) {
       if (std::find(seen.begin(), seen.end(), option.name) != seen.end()) {
         return Refusal{std::string(option.name) + " is given twice"};
       }
@@ -373,7 +384,8 @@ Parsed<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
       line.options.emplace_back("--help");
     } else if (item.option == nullptr) {
       line.options.push_back(item.value);
-    } else if (item.option->form == ValueForm::choice) {
+    } else if (item.option->form == ValueForm::choice ||
+               (item.option->form == ValueForm::optionalChoice && !item.value.empty())) {
       line.options.push_back(std::string(item.option->name) + "=" + item.value);
     } else {
       line.options.emplace_back(item.option->name);

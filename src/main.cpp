@@ -25,6 +25,7 @@
 #include "batch/batch_calculator.hpp"
 #include "batch/sheet_page.hpp"
 #include "command_line.hpp"
+#include "hosts/common/run_end.hpp"
 #include "hosts/headless/headless_host.hpp"
 #if DALMORET_WITH_TERMINAL
 #include "hosts/terminal/terminal_host.hpp"
@@ -121,12 +122,14 @@ int runCommandLine(int argc, char** argv) {
   const std::string pictureDir = defaultPictureDir();
   switch (line.mode) {
     case RunMode::help:
-      std::cout << dalmoret::kUsage << "\nWithout --pictures, the pictures are read from "
-                << pictureDir << "\n";
-      return 0;
+      return dalmoret::writeStandardOutput(
+          std::string(dalmoret::kUsage) + "\nWithout --pictures, the pictures are read from " +
+              pictureDir + "\n",
+          dalmoret::exitCode(dalmoret::ExitStatus::success), std::cout, std::cerr);
     case RunMode::version:
-      std::cout << DALMORET_NAME " " DALMORET_VERSION "\n";
-      return 0;
+      return dalmoret::writeStandardOutput(DALMORET_NAME " " DALMORET_VERSION "\n",
+                                           dalmoret::exitCode(dalmoret::ExitStatus::success),
+                                           std::cout, std::cerr);
     case RunMode::calc:
       return dalmoret::runBatchCalculator(line.options, STDIN_FILENO, STDOUT_FILENO, std::cerr);
     case RunMode::sheetHtml:

@@ -22,32 +22,43 @@
 #include "batch/batch_io.hpp"
 #include "batch/batch_pipeline.hpp"
 #include "runtime/parsed.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 
 namespace {
 
 constexpr std::string_view kName = "dalmoret --calc: ";
-constexpr std::string_view kUsage =
-    "usage: dalmoret --calc [--json | --csv] [--all] [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n"
+// The usage texts, translated where they are written out.
+constexpr const char* kUsage = translatable(
+    "usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]\n"
+    "                       [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n"
     "\n"
     "Computes the transformer for primary voltage V1, secondary voltage V2 and\n"
-    "secondary current I, whole numbers from 0 to 9999. Without numbers, reads one\n"
-    "design per line of standard input until its end: three numbers separated by\n"
-    "blanks or commas; blank lines are skipped. A refused line is reported on\n"
-    "standard error and skipped.\n"
+    "secondary current I, numbers from 0 to 9999 with a decimal point, or with a\n"
+    "decimal comma where the values stand between blanks (230 12 0,5). Without\n"
+    "numbers, reads one design per line of standard input until its end: three\n"
+    "numbers separated by blanks, by commas (230,12,0.5) or by semicolons, whose\n"
+    "values may have decimal commas (230;12;0,5). Blank lines and lines starting\n"
+    "with # are skipped. A refused line is reported on standard error and\n"
+    "skipped; so is a line that could be read two ways (12 1,5).\n"
     "\n"
-    "  --json     one JSON object per design instead of the two result screens\n"
-    "  --csv      a header row, then one row per design: every field of the\n"
-    "             record, the error number and message\n"
-    "  --all      with the result screens: also the values they leave out\n"
-    "  --sheet    also the winding sheet of each design: lamination, wires,\n"
-    "             layers, losses, output under load, fuses and warnings\n"
-    "             (estimates; each sheet says from what)\n"
-    "  --hz 60    with --sheet: for 60 Hz mains (default 50)\n"
-    "  --jobs N   compute a large input on N threads (default: one for each\n"
-    "             processor); the output is the same for every N\n"
-    "  --help     this text\n"
+    "  --json            one JSON object per design instead of the two result\n"
+    "                    screens\n"
+    "  --csv             a header row, then one row per design: every field of the\n"
+    "                    record, the error number and message\n"
+    "  --decimal-comma   with --csv: semicolons between the fields and decimal\n"
+    "                    commas, as a Spanish spreadsheet reads them\n"
+    "  --csv=locale      CSV as the locale writes decimals: with --decimal-comma\n"
+    "                    where its decimal separator is a comma\n"
+    "  --all             with the result screens: also the values they leave out\n"
+    "  --sheet           also the winding sheet of each design: lamination, wires,\n"
+    "                    layers, losses, output under load, fuses and warnings\n"
+    "                    (estimates; each sheet says from what)\n"
+    "  --hz 60           with --sheet: for 60 Hz mains (default 50)\n"
+    "  --jobs N          compute a large input on N threads (default: one for\n"
+    "                    each processor); the output is the same for every N\n"
+    "  --help            this text\n"
     "\n"
     "Where a selection table has no row for a value, a note line says so (in\n"
     "JSON \"tableGaps\", in CSV its column). A design stopped by a run-time error\n"
@@ -56,12 +67,12 @@ constexpr std::string_view kUsage =
     "Exit status: 0 when every design was computed to its end; 2 when a line or\n"
     "the command line was refused (the other lines are still computed); otherwise\n"
     "1 when a design stopped with a run-time error, or standard input or output\n"
-    "failed.\n";
-constexpr std::string_view kShortUsage =
-    "usage: dalmoret --calc [--json | --csv] [--all] [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n";
-constexpr std::string_view kTerminalHint =
-    "reading designs from standard input, one a line (V1 V2 I), until its end "
-    "(Ctrl+D)\n";
+    "failed.\n");
+constexpr const char* kShortUsage = translatable(
+    "usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]\n"
+    "                       [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n");
+constexpr const char* kTerminalHint = translatable(
+    "reading designs from standard input, one a line (V1 V2 I), until its end (Ctrl+D)\n");
 
 // Longer lines are refused without being kept in memory.
 constexpr std::size_t kLongestLine = 1000;
@@ -73,6 +84,7 @@ constexpr int kMostJobs = 256;
 
 struct Options {
   BatchForm form = BatchForm::plain;
+  CsvStyle csvStyle = CsvStyle::commasAndPoints;
   BatchSheet sheet;
   int jobs = 0;  // 0: one for each processor
   std::string values;
@@ -92,8 +104,8 @@ Parsed<int> jobCount(std::string_view text) {
     count = count * 10 + (character - '0');
   }
   if (count < 1 || count > kMostJobs) {
-    return Refusal{"--jobs takes a whole number from 1 to " + std::to_string(kMostJobs) + ", not " +
-                   echoValue(text)};
+    return Refusal{translate("--jobs takes a whole number from 1 to {1}, not {2}",
+                             {std::to_string(kMostJobs), echoValue(text)})};
   }
   return count;
 }
@@ -101,7 +113,7 @@ Parsed<int> jobCount(std::string_view text) {
 Parsed<int> mainsFrequency(std::string_view text) {
   if (text == "50") return kMainsHz;
   if (text == "60") return kOtherMainsHz;
-  return Refusal{"--hz takes 50 or 60, not " + echoValue(text)};
+  return Refusal{translate("--hz takes 50 or 60, not {1}", {echoValue(text)})};
 }
 
 Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
@@ -117,6 +129,11 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
       json = true;
     } else if (argument == "--csv") {
       csv = true;
+    } else if (argument == "--csv=locale") {
+      csv = true;
+      if (localeDecimalSeparator() == ',') options.csvStyle = CsvStyle::semicolonsAndCommas;
+    } else if (argument == "--decimal-comma") {
+      options.csvStyle = CsvStyle::semicolonsAndCommas;
     } else if (argument == "--all") {
       all = true;
     } else if (argument == "--sheet") {
@@ -146,15 +163,17 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
       if (!jobs.ok()) return Refusal{jobs.refusal()};
       options.jobs = jobs.value();
     } else if (isOption) {
-      return Refusal{"unknown option " + echoValue(argument)};
+      return Refusal{translate("unknown option {1}", {echoValue(argument)})};
     } else {
       options.values += argument;
       options.values += ' ';
       options.valuesGiven = true;
     }
   }
-  if (json && csv) return Refusal{"choose one of --json and --csv"};
-  if (hzGiven && !options.sheet.shown) return Refusal{"--hz is for the winding sheet: add --sheet"};
+  if (json && csv) return Refusal{translate("choose one of --json and --csv")};
+  if (hzGiven && !options.sheet.shown) {
+    return Refusal{translate("--hz is for the winding sheet: add --sheet")};
+  }
   // JSON and CSV carry every field anyway.
   if (json) {
     options.form = BatchForm::json;
@@ -166,11 +185,6 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-bool isBlankLine(std::string_view line) {
-  return std::all_of(line.begin(), line.end(),
-                     [](char character) { return character == ' ' || character == '\t'; });
-}
-
 // Computes every line of a block into its results.
 void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
   std::string_view lines = block.lines;
@@ -180,14 +194,15 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
     const std::string_view line = lines.substr(0, end);
     lines.remove_prefix(end + 1);
     const long number = lineNumber++;
-    if (line.size() <= kLongestLine && isBlankLine(line)) continue;
+    if (line.size() <= kLongestLine && isSkippedLine(line)) continue;
     const Parsed<BatchInputs> inputs =
-        line.size() > kLongestLine
-            ? Refusal{"the line is longer than " + std::to_string(kLongestLine) + " characters"}
-            : parseDesignLine(line);
+        line.size() > kLongestLine ? Refusal{translate("the line is longer than {1} characters",
+                                                       {std::to_string(kLongestLine)})}
+                                   : parseDesignLine(line);
     if (!inputs.ok()) {
       block.messages += kName;
-      block.messages += "line " + std::to_string(number) + ": " + inputs.refusal() + "; skipped\n";
+      block.messages +=
+          translate("line {1}: {2}; skipped", {std::to_string(number), inputs.refusal()}) + "\n";
       block.refusedAny = true;
       continue;
     }
@@ -285,24 +300,25 @@ std::string systemMessage(int error) { return std::strerror(error); }
 int run(const std::vector<std::string>& arguments, int input, int output, std::ostream& errors) {
   const Parsed<Options> parsed = readOptions(arguments);
   if (!parsed.ok()) {
-    errors << kName << parsed.refusal() << "\n" << kShortUsage;
+    errors << kName << parsed.refusal() << "\n" << translate(kShortUsage);
     return 2;
   }
   const Options& options = parsed.value();
   auto failedWrite = [&](int error) {
-    errors << kName << "the results could not be written: " << systemMessage(error) << "\n";
+    errors << kName << translate("the results could not be written: {1}", {systemMessage(error)})
+           << "\n";
     return 1;
   };
   if (options.help) {
-    const int error = writeAll(output, kUsage);
+    const int error = writeAll(output, translate(kUsage));
     return error == 0 ? 0 : failedWrite(error);
   }
 
-  const BatchFormatter formatter(options.form, options.sheet);
+  const BatchFormatter formatter(options.form, options.sheet, options.csvStyle);
   if (options.valuesGiven) {
     const Parsed<BatchInputs> inputs = parseDesignLine(options.values);
     if (!inputs.ok()) {
-      errors << kName << inputs.refusal() << "\n" << kShortUsage;
+      errors << kName << inputs.refusal() << "\n" << translate(kShortUsage);
       return 2;
     }
     const BatchDesign design = computeBatchDesign(inputs.value());
@@ -314,7 +330,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     return design.stopped() ? 1 : 0;
   }
 
-  if (isTerminal(input)) errors << kName << kTerminalHint << std::flush;
+  if (isTerminal(input)) errors << kName << translate(kTerminalHint) << std::flush;
   int writeError = writeAll(output, formatter.header());
   if (writeError != 0) return failedWrite(writeError);
 
@@ -360,7 +376,9 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
 
   if (!writing) failedWrite(writeError);
   if (readError != 0) {
-    errors << kName << "standard input could not be read: " << systemMessage(readError) << "\n";
+    errors << kName
+           << translate("standard input could not be read: {1}", {systemMessage(readError)})
+           << "\n";
   }
   if (refusedAny) return 2;
   return stoppedAny || !writing || readError != 0 ? 1 : 0;
@@ -373,7 +391,7 @@ int runBatchCalculator(const std::vector<std::string>& arguments, int input, int
   try {
     return run(arguments, input, output, errors);
   } catch (const std::bad_alloc&) {
-    errors << kName << "out of memory\n";
+    errors << kName << translate("out of memory") << "\n";
     return 1;
   }
 }

@@ -1,30 +1,17 @@
 #pragma once
 
-// One line of a batch: its three values read, and the design computed from a
-// fresh record, with where the chain stopped and which look-ups found no row.
+// One design of a batch: computed from a fresh record, with where the chain
+// stopped and which look-ups found no row.
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
+#include "batch/batch_line.hpp"
 #include "design/design_values.hpp"
-#include "runtime/parsed.hpp"
 
 namespace dalmoret {
-
-// The entry field takes at most four digits.
-inline constexpr int kLargestBatchValue = 9999;
-
-struct BatchInputs {
-  int primaryVoltage = 0;
-  int secondaryVoltage = 0;
-  int secondaryCurrent = 0;
-};
-
-// Three whole numbers from 0 to 9999 in digits only (leading zeros allowed),
-// separated by blanks or by one comma with blanks around it. A refusal says
-// what is wrong in a sentence.
-Parsed<BatchInputs> parseDesignLine(std::string_view line);
 
 // A refused value as it may be shown on standard error, in quotes: made
 // printable (printableText), and a long value cut.

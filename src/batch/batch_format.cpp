@@ -1,5 +1,6 @@
 #include "batch/batch_format.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "batch/shortest_decimal.hpp"
@@ -7,6 +8,7 @@
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
+#include "runtime/translation.hpp"
 #include "sheet/sheet_text.hpp"
 
 namespace dalmoret {
@@ -22,6 +24,32 @@ constexpr ResultLineForm kExtraForms[] = {
     {"Seccion Secundario   ", &DesignValues::secondaryWireSection, " mm\xFD"},
     {"Corriente Primario   ", &DesignValues::primaryCurrent, " A"},
     {"Seccion Primario     ", &DesignValues::primaryWireSection, " mm\xFD"},
+};
+
+// The note a plain design gets where a look-up found no row: {1} is the key's
+// value, {2} the value the field keeps. Each names the table, the key as the
+// user knows it and the field by its label on the screens (or with --all).
+struct NoteForm {
+  float DesignValues::*field;
+  const char* english;
+};
+
+constexpr NoteForm kNoteForms[] = {
+    {&DesignValues::primaryPower,
+     translatable("Note: the efficiency table has no row for a power of {1} VA; "
+                  "\"Potencia Primario\" stays {2}")},
+    {&DesignValues::laminationNumber,
+     translatable("Note: the lamination table has no row for a core width of {1} mm; "
+                  "\"Laminacion Nro\" stays {2}")},
+    {&DesignValues::coreWeight,
+     translatable("Note: the weight table has no row for lamination number {1}; "
+                  "\"Peso en Kgs\" stays {2}")},
+    {&DesignValues::bobbinNumber,
+     translatable("Note: the bobbin table has no row for a core width of {1} mm; "
+                  "\"Carrete Nro\" stays {2}")},
+    {&DesignValues::primaryWireDiameter,
+     translatable("Note: the wire table has no row for a primary wire section of {1} mm²; "
+                  "\"Alambre Primario φ\" stays {2}")},
 };
 
 // The longest text of an int.
@@ -60,15 +88,32 @@ std::string jsonString(std::string_view utf8) {
   return json + "\"";
 }
 
-// A CSV field, quoted when it holds a comma, a quote or a line end.
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+// A CSV field, quoted when it holds the separator, a quote or a line end.
+std::string csvField(std::string_view text, char separator) {
+  const char special[] = {separator, '"', '\r', '\n', '\0'};
+  if (text.find_first_of(special) == std::string_view::npos) return std::string(text);
   std::string quoted = "\"";
   for (char character : text) {
     if (character == '"') quoted += '"';
     quoted += character;
   }
   return quoted + "\"";
+}
+
+// Fields of numbers and names, each after a comma, as the sheet writes them,
+// rewritten with another separator and decimal sign; a field that then holds
+// the separator is quoted.
+std::string withCsvStyle(std::string_view commaFields, char separator, char decimal) {
+  std::string styled;
+  while (!commaFields.empty()) {
+    commaFields.remove_prefix(1);
+    std::string field(commaFields.substr(0, commaFields.find(',')));
+    commaFields.remove_prefix(field.size());
+    std::replace(field.begin(), field.end(), '.', decimal);
+    styled += separator;
+    styled += csvField(field, separator);
+  }
+  return styled;
 }
 
 void appendWhole(OutputBuffer& out, int value) {
@@ -83,8 +128,12 @@ void appendShortest(OutputBuffer& out, float value) {
 
 }  // namespace
 
-BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen)
-    : form(chosen), sheet(sheetChosen) {
+BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyle csvStyle)
+    : form(chosen),
+      sheet(sheetChosen),
+      noteDecimal(localeDecimalSeparator()),
+      csvSeparator(csvStyle == CsvStyle::semicolonsAndCommas ? ';' : ','),
+      csvDecimal(csvStyle == CsvStyle::semicolonsAndCommas ? ',' : '.') {
   const bool json = form == BatchForm::json;
   // Plain lines end with their unit and a line feed; JSON lines are strings
   // whose quotes open in the prefix and close in the suffix.
@@ -117,13 +166,16 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen)
         written = jsonString(message);
         break;
       case BatchForm::csv:
-        written = csvField(message);
+        written = csvField(message, csvSeparator);
         break;
     }
   }
   for (std::size_t step = 0; step < kDesignSteps.size(); ++step) {
     stepFieldNames[step] = fieldName(kDesignSteps[step].field);
     if (kDesignSteps[step].key != nullptr) stepKeyNames[step] = fieldName(kDesignSteps[step].key);
+    for (const NoteForm& note : kNoteForms) {
+      if (note.field == kDesignSteps[step].field) notes[step] = translate(note.english);
+    }
   }
 
   for (std::size_t index = 0; index < std::size(kDesignFields); ++index) {
@@ -135,10 +187,19 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen)
   if (form == BatchForm::csv) {
     for (const DesignField& field : kDesignFields) {
       headerText += field.name;
-      headerText += ',';
+      headerText += csvSeparator;
     }
-    headerText += "error,message,stoppedAt,tableGaps";
-    if (sheet.shown) appendSheetCsvHeader(headerText);
+    for (const char* name : {"error", "message", "stoppedAt"}) {
+      headerText += name;
+      headerText += csvSeparator;
+    }
+    headerText += "tableGaps";
+    if (sheet.shown) {
+      std::string sheetHeader;
+      appendSheetCsvHeader(sheetHeader);
+      std::replace(sheetHeader.begin(), sheetHeader.end(), ',', csvSeparator);
+      headerText += sheetHeader;
+    }
     headerText += '\n';
   }
 }
@@ -190,18 +251,26 @@ void BatchFormatter::writePlain(const BatchDesign& design, OutputBuffer& out) co
     }
   }
   for (std::size_t step = 0; step < design.completedSteps; ++step) {
-    if (!design.hasGap(step)) continue;
-    out.append("Note: no table row holds ");
-    out.append(stepKeyNames[step]);
-    out.append(' ');
-    appendShortest(out, design.design.*kDesignSteps[step].key);
-    out.append(", so ");
-    out.append(stepFieldNames[step]);
-    out.append(" stays ");
-    appendShortest(out, design.design.*kDesignSteps[step].field);
-    out.append('\n');
+    if (design.hasGap(step)) appendNote(step, design.design, out);
   }
   if (sheet.shown) writeSheet(design, out);
+}
+
+void BatchFormatter::appendNote(std::size_t step, const DesignValues& design,
+                                OutputBuffer& out) const {
+  std::string_view note = notes[step];
+  for (;;) {
+    const std::size_t open = note.find('{');
+    const bool slot = open + 2 < note.size() && note[open + 2] == '}' &&
+                      (note[open + 1] == '1' || note[open + 1] == '2');
+    out.append(note.substr(0, slot ? open : note.size()));
+    if (!slot) break;
+    const float value =
+        design.*(note[open + 1] == '1' ? kDesignSteps[step].key : kDesignSteps[step].field);
+    appendNumber(value, noteDecimal, out);
+    note.remove_prefix(open + 3);
+  }
+  out.append('\n');
 }
 
 void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) const {
@@ -215,11 +284,11 @@ void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) con
     out.append(']');
   };
   out.append("{\"input\":[");
-  appendWhole(out, design.inputs.primaryVoltage);
+  appendShortest(out, design.inputs.primaryVoltage);
   out.append(',');
-  appendWhole(out, design.inputs.secondaryVoltage);
+  appendShortest(out, design.inputs.secondaryVoltage);
   out.append(',');
-  appendWhole(out, design.inputs.secondaryCurrent);
+  appendShortest(out, design.inputs.secondaryCurrent);
   out.append("],\"error\":");
   appendWhole(out, design.error);
   out.append(",\"message\":");
@@ -263,22 +332,33 @@ void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) con
   out.append("}\n");
 }
 
+void BatchFormatter::appendNumber(float value, char decimal, OutputBuffer& out) {
+  out.appendWith(kLongestShortestDecimal, [&](char* at) {
+    char* const end = at + writeShortestDecimal(value, at);
+    if (decimal != '.') std::replace(at, end, '.', decimal);
+    return end;
+  });
+}
+
 void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) const {
   // The typed fields always stand; a field whose step did not run is left
   // empty, so it is not read as a result.
   constexpr std::size_t kTypedFields = 3;
   for (std::size_t index = 0; index < std::size(kDesignFields); ++index) {
     if (index < kTypedFields + design.completedSteps) {
-      appendShortest(out, design.design.*kDesignFields[index].field);
+      appendNumber(design.design.*kDesignFields[index].field, csvDecimal, out);
     }
-    out.append(',');
+    out.append(csvSeparator);
   }
   appendWhole(out, design.error);
-  out.append(',');
+  out.append(csvSeparator);
   out.append(messages[static_cast<std::size_t>(design.error) % messages.size()]);
-  out.append(',');
+  out.append(csvSeparator);
   if (design.stopped()) out.append(stepFieldNames[design.completedSteps]);
-  out.append(',');
+  out.append(csvSeparator);
+  // The gaps are listed with "; ", so between semicolons the list is quoted.
+  const bool quoted = csvSeparator == ';' && design.tableGaps != 0;
+  if (quoted) out.append('"');
   bool first = true;
   for (std::size_t step = 0; step < design.completedSteps; ++step) {
     if (!design.hasGap(step)) continue;
@@ -288,9 +368,10 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
     out.append(" (");
     out.append(stepKeyNames[step]);
     out.append(' ');
-    appendShortest(out, design.design.*kDesignSteps[step].key);
+    appendNumber(design.design.*kDesignSteps[step].key, csvDecimal, out);
     out.append(')');
   }
+  if (quoted) out.append('"');
   if (sheet.shown) writeSheet(design, out);
   out.append('\n');
 }
@@ -331,6 +412,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       } else {
         appendNoSheetCsv(text);
       }
+      if (csvSeparator != ',') text = withCsvStyle(text, csvSeparator, csvDecimal);
       break;
   }
   out.append(text);

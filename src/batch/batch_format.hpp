@@ -19,6 +19,11 @@ namespace dalmoret {
 
 enum class BatchForm { plain, plainWithAll, json, csv };
 
+// How CSV separates its fields and writes its decimals: commas and points, or,
+// as a Spanish spreadsheet reads it, semicolons and decimal commas. The other
+// forms always write points.
+enum class CsvStyle { commasAndPoints, semicolonsAndCommas };
+
 // Whether each design also gets its winding sheet (--sheet), and at what
 // mains frequency (--hz).
 struct BatchSheet {
@@ -29,7 +34,8 @@ struct BatchSheet {
 // Immutable once made, so threads may share one.
 class BatchFormatter {
  public:
-  explicit BatchFormatter(BatchForm form, BatchSheet sheet = {});
+  explicit BatchFormatter(BatchForm form, BatchSheet sheet = {},
+                          CsvStyle csvStyle = CsvStyle::commasAndPoints);
 
   // What comes before the first design: the CSV header row, else nothing.
   std::string_view header() const { return headerText; }
@@ -57,8 +63,16 @@ class BatchFormatter {
   // The winding sheet of a design in the form's way, after everything else.
   void writeSheet(const BatchDesign& design, OutputBuffer& out) const;
 
+  // The shortest decimal of `value` with `decimal` as its separator.
+  static void appendNumber(float value, char decimal, OutputBuffer& out);
+  // The note of a look-up that found no row, in the user's language.
+  void appendNote(std::size_t step, const DesignValues& design, OutputBuffer& out) const;
+
   BatchForm form;
   BatchSheet sheet;
+  char noteDecimal;  // the locale's
+  char csvSeparator;
+  char csvDecimal;
   std::string headerText;
   std::string separatorText;
   std::vector<EncodedLine> initialLines;
@@ -69,6 +83,8 @@ class BatchFormatter {
   // By step: its field's name, and its key's name for a look-up.
   std::array<std::string_view, 15> stepFieldNames;
   std::array<std::string_view, 15> stepKeyNames;
+  // By step: the note of a look-up that found no row, empty for the others.
+  std::array<std::string, 15> notes;
   // ",\"design\":{\"primaryVoltage\":" and ",\"name\":" for the others.
   std::array<std::string, 18> jsonFieldKeys;
 };

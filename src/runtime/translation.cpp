@@ -13,8 +13,22 @@ namespace dalmoret {
 
 namespace {
 
+// Found once, by startTranslations.
+char startLocaleDecimal = '.';
+
 #if !defined(__EMSCRIPTEN__)
 constexpr const char* kDomain = "dalmoret";
+
+// The decimal separator of the environment's numeric locale, read from a
+// locale object of its own, so the program's LC_NUMERIC stays "C".
+char environmentDecimalSeparator() {
+  const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (numeric == static_cast<locale_t>(nullptr)) return '.';
+  const char* separator = nl_langinfo_l(RADIXCHAR, numeric);
+  const char found = separator != nullptr && separator[0] == ',' ? ',' : '.';
+  freelocale(numeric);
+  return found;
+}
 
 // An installed program has its data in ../share/dalmoret beside its own
 // directory and its catalogues in ../share/locale; a program run from its
@@ -41,6 +55,7 @@ void startTranslations() {
   // The catalogues are read as UTF-8, the encoding of everything the program
   // writes.
   std::setlocale(LC_MESSAGES, "");
+  startLocaleDecimal = environmentDecimalSeparator();
   bindtextdomain(kDomain, catalogueDir().c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
   textdomain(kDomain);
@@ -75,18 +90,6 @@ std::string translate(const char* english, std::initializer_list<std::string_vie
   return message;
 }
 
-char localeDecimalSeparator() {
-#if defined(__EMSCRIPTEN__)
-  return '.';
-#else
-  // A locale of its own, so the program's LC_NUMERIC stays "C".
-  const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-  if (numeric == static_cast<locale_t>(nullptr)) return '.';
-  const char* separator = nl_langinfo_l(RADIXCHAR, numeric);
-  const char found = separator != nullptr && separator[0] == ',' ? ',' : '.';
-  freelocale(numeric);
-  return found;
-#endif
-}
+char localeDecimalSeparator() { return startLocaleDecimal; }
 
 }  // namespace dalmoret

@@ -20,6 +20,10 @@ namespace dalmoret {
 // come out in UTF-8.
 void startTranslations();
 
+// Marks a message kept in a table for the catalogue; translate() it where it
+// is used.
+constexpr const char* translatable(const char* english) { return english; }
+
 // The user's language's form of `english`, or `english` itself. The result
 // lives as long as the program.
 const char* translate(const char* english);
@@ -28,9 +32,10 @@ const char* translate(const char* english);
 // translation may place them where its language needs them.
 std::string translate(const char* english, std::initializer_list<std::string_view> values);
 
-// The decimal separator of the user's locale as its environment names it
-// (LC_ALL, LC_NUMERIC, LANG), '.' when it has none or names none: for the
-// output that asks to follow the locale.
+// The decimal separator of the user's locale as its environment named it
+// when startTranslations ran (LC_ALL, LC_NUMERIC, LANG): ',' or '.', and '.'
+// before startTranslations. For the numbers of messages and for the output
+// that asks to follow the locale.
 char localeDecimalSeparator();
 
 }  // namespace dalmoret

@@ -100,8 +100,9 @@ TEST(BatchCalculator, PlainFailureShowsInitialDataTheErrorAndTheTableGaps) {
       "Potencia               24 VA\n"
       "Error 11: Detectada divisi\u00f3n por 0\n"
       // The look-ups before the failing step found no row for a core width of 24.49.
-      "Note: no table row holds coreWidth 24.494898, so laminationNumber stays 0\n"
-      "Note: no table row holds laminationNumber 0, so coreWeight stays 0\n",
+      "Note: the lamination table has no row for a core width of 24.494898 mm; "
+      "\"Laminacion Nro\" stays 0\n"
+      "Note: the weight table has no row for lamination number 0; \"Peso en Kgs\" stays 0\n",
       divisionByZero.output);
 
   // Error 6 has no message of its own.
@@ -166,7 +167,8 @@ TEST(BatchCalculator, EveryLineStartsFromAFreshRecord) {
   EXPECT_EQ(1, run.status);
   EXPECT_TRUE(
       run.output.ends_with("Potencia               499 VA\nError 11: Detectada divisi\u00f3n "
-                           "por 0\nNote: no table row holds power 499, so primaryPower stays 0\n"))
+                           "por 0\nNote: the efficiency table has no row for a power of 499 VA; "
+                           "\"Potencia Primario\" stays 0\n"))
       << run.output;
 }
 
@@ -184,6 +186,19 @@ TEST(BatchCalculator, AcceptsBlanksCommasAndLeadingZeros) {
   // The command line takes the same forms, spread over arguments or not.
   EXPECT_EQ(kDesign220_12_1, runCalc({"220,12,1"}).output);
   EXPECT_EQ(kDesign220_12_1, runCalc({"220,", "12,", "1"}).output);
+
+  // A decimal goes into the design as the single the screens show.
+  const CalcRun decimal = runCalc({"230", "12", "0,5"});
+  EXPECT_EQ(0, decimal.status);
+  EXPECT_TRUE(
+      decimal.output.starts_with("DATOS INICIALES\n"
+                                 "Tension Primario       230 V\n"
+                                 "Tension Secundario     12 V\n"
+                                 "Corriente Secundario   .5 A\n"
+                                 "Potencia               6 VA\n"))
+      << decimal.output;
+  EXPECT_EQ(decimal.output, runCalc({}, "230;12;0,5\n").output);
+  EXPECT_TRUE(runCalc({"--json", "230,12,0.5"}).output.starts_with("{\"input\":[230,12,0.5],"));
 }
 
 TEST(BatchCalculator, RefusesMalformedLines) {
@@ -191,7 +206,6 @@ TEST(BatchCalculator, RefusesMalformedLines) {
   const std::string lines[] = {
       "10000 12 1",
       "-1 12 1",
-      "12.5 12 1",
       "abc 12 1",
       "1e3 12 1",
       "+220 12 1",
@@ -218,11 +232,11 @@ TEST(BatchCalculator, RefusesMalformedLines) {
 }
 
 TEST(BatchCalculator, SkipsRefusedAndBlankLinesAndComputesTheRest) {
-  const CalcRun run = runCalc({}, "220 12 1\n\n   \nabc\n220 12 1\n220 12\n220 12 1");
+  const CalcRun run = runCalc({}, "220 12 1\n\n # 1 2 3\nabc\n220 12 1\n220 12\n220 12 1");
   EXPECT_EQ(2, run.status);
   EXPECT_EQ(kDesign220_12_1 + "\n" + kDesign220_12_1 + "\n" + kDesign220_12_1, run.output);
   EXPECT_EQ(
-      "dalmoret --calc: line 4: 'abc' is not a whole number from 0 to 9999; skipped\n"
+      "dalmoret --calc: line 4: 'abc' is not a number from 0 to 9999; skipped\n"
       "dalmoret --calc: line 6: expected three values (primary voltage, secondary voltage, "
       "secondary current), found 2; skipped\n",
       run.errors);
@@ -257,8 +271,8 @@ TEST(BatchCalculator, CommandLineErrorsAndHelp) {
       {{"-x", "220", "12", "1"}, "dalmoret --calc: unknown option '-x'\n"},
       {{"220", "12"}, "dalmoret --calc: expected three values"},
       {{"220", "12", "1", "5"}, "dalmoret --calc: expected three values"},
-      {{"220", "12", "-1"}, "dalmoret --calc: '-1' is not a whole number from 0 to 9999\n"},
-      {{"--json", "220", "12", "12345"}, "dalmoret --calc: '12345' is not a whole number"},
+      {{"220", "12", "-1"}, "dalmoret --calc: '-1' is not a number from 0 to 9999\n"},
+      {{"--json", "220", "12", "12345"}, "dalmoret --calc: '12345' is not a number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -296,10 +310,10 @@ TEST(BatchCalculator, ReadsCarriageReturnsAsLineEnds) {
   const CalcRun counted = runCalc({}, input);
   EXPECT_EQ(2, counted.status);
   EXPECT_EQ(
-      "dalmoret --calc: line 2: 'abc' is not a whole number from 0 to 9999; skipped\n"
+      "dalmoret --calc: line 2: 'abc' is not a number from 0 to 9999; skipped\n"
       "dalmoret --calc: line 3: expected three values (primary voltage, secondary voltage, "
       "secondary current), found 2; skipped\n"
-      "dalmoret --calc: line 65527: 'x' is not a whole number from 0 to 9999; skipped\n",
+      "dalmoret --calc: line 65527: 'x' is not a number from 0 to 9999; skipped\n",
       counted.errors);
 }
 
@@ -373,7 +387,7 @@ std::string mixedInput(int count) {
         input += std::to_string(next(3)) + " 12 " + std::to_string(next(3)) + "\r";
         break;
       default:
-        input += std::to_string(next(10000)) + "," + std::to_string(next(500)) + " " +
+        input += std::to_string(next(10000)) + ", " + std::to_string(next(500)) + " " +
                  std::to_string(next(100)) + (next(2) == 0 ? "\r\n" : "\n");
     }
   }

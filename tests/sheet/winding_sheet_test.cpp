@@ -345,5 +345,14 @@ TEST(SheetText, JsonKeysInTheirOrder) {
                       "\"wireTable\",\"thickWire\"]}"));
 }
 
+// Where nothing is left under load, no turns can help, and the sentence
+// says what the windings leave rather than offering turns.
+TEST(SheetText, LowOutputWithNothingLeft) {
+  const WindingSheet sheet = computeWindingSheet(designFor(kCases[4]), SheetSettings{});
+  const std::string sentence = warningSentence(sheet, SheetWarning::lowOutput);
+  EXPECT_NE(std::string::npos, sentence.find("(quedarían -2.81 V)")) << sentence;
+  EXPECT_EQ(std::string::npos, sentence.find("bobine")) << sentence;
+}
+
 }  // namespace
 }  // namespace dalmoret

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "hosts/common/closing_lines.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
 
@@ -35,11 +36,35 @@ RunEnd runEndOf(const ProgramOutcome& outcome, RunEnder ender) {
   return end;
 }
 
+namespace {
+
+// Writes and flushes `text`: why it failed, or empty when it did not.
+std::string writeAndFlush(std::ostream& stream, std::string_view text) {
+  errno = 0;
+  stream << text << std::flush;
+  if (stream.good()) return {};
+  return errno != 0 ? std::strerror(errno) : "the write failed";
+}
+
+int failedStatus(int status) {
+  return status == exitCode(ExitStatus::success) ? exitCode(ExitStatus::failure) : status;
+}
+
+}  // namespace
+
+int writeStandardOutput(std::string_view text, int status, std::ostream& out, std::ostream& err) {
+  const std::string failure = writeAndFlush(out, text);
+  if (failure.empty()) return status;
+  err << "dalmoret: cannot write to standard output: " << failure << "\n" << std::flush;
+  return failedStatus(status);
+}
+
 int finishRun(const ProgramOutcome& outcome, RunEnder ender, std::ostream& out, std::ostream& err) {
   const RunEnd end = runEndOf(outcome, ender);
-  out << end.closingLines << std::flush;
-  err << end.report << std::flush;
-  return end.status;
+  const int status = writeStandardOutput(end.closingLines, end.status, out, err);
+  // Standard error cannot tell of its own failure; the status does.
+  if (!writeAndFlush(err, end.report).empty()) return failedStatus(status);
+  return status;
 }
 
 }  // namespace dalmoret

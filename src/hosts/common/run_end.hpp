@@ -23,6 +23,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "host/host.hpp"
 #include "runtime/result.hpp"
@@ -45,7 +46,14 @@ struct RunEnd {
 
 RunEnd runEndOf(const ProgramOutcome& outcome, RunEnder ender);
 
-// Writes runEndOf(outcome, ender) to the streams and returns its status.
+// Writes runEndOf(outcome, ender) to the streams and returns its status,
+// checked as writeStandardOutput does; a report that cannot be written to
+// `err` turns success into ExitStatus::failure as well.
 int finishRun(const ProgramOutcome& outcome, RunEnder ender, std::ostream& out, std::ostream& err);
+
+// Writes `text` to `out` and flushes it. When that fails (a full disk, a
+// closed descriptor), says so on `err`, where that still works, and returns
+// ExitStatus::failure in place of a successful `status`; else `status`.
+int writeStandardOutput(std::string_view text, int status, std::ostream& out, std::ostream& err);
 
 }  // namespace dalmoret

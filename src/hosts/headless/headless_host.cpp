@@ -22,6 +22,7 @@ void HeadlessHost::endRun(int status, std::string report) {
 }
 
 std::string HeadlessHost::pollKey(const ScreenView& screen) {
+  polledScreen = screen;
   if (idlePollsLeft > 0) {
     --idlePollsLeft;
     return {};
@@ -70,7 +71,8 @@ const char* const kHeadlessHelp =
     "\n"
     "Runs the program with keys from a script instead of a keyboard.\n"
     "  --keys SCRIPT     the script itself\n"
-    "  --keys-file FILE  the script from a plain file or a pipe\n"
+    "  --keys-file FILE  the script from a plain file or a pipe; a named pipe is\n"
+    "                    waited on until a writer opens it\n"
     "  --shots DIR       write each {shot NAME} as DIR/NAME.png and the last screen\n"
     "                    as DIR/end.png\n"
     "  --pictures DIR    read the picture files from DIR\n"
@@ -80,9 +82,17 @@ const char* const kHeadlessHelp =
     "{End} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Ins} {Del}. {shot NAME} writes\n"
     "a shot, {idle N} lets N polls (at most 1000000) see no key.\n"
     "\n"
+    "DIR/end.png is written however a run ends once it has begun: at the closing\n"
+    "screen, after \"No es CGA\", when the script runs out, is found bad or cannot\n"
+    "be read as it goes, or when a shot fails. It is not written without --shots,\n"
+    "when DIR cannot be written, when the run never began (a usage error, a script\n"
+    "found bad before the run, a file or directory that cannot be used), or when a\n"
+    "signal such as Ctrl+C ends the program.\n"
+    "\n"
     "Exit status: the program's own (0 after the closing screen, 1 after \"No es\n"
-    "CGA\"), 1 when a file or directory cannot be used, 2 for a usage error or a bad\n"
-    "key script, 3 when the script ran out before the program ended.\n";
+    "CGA\"), 1 when a file, directory or standard output cannot be used, 2 for a\n"
+    "usage error or a bad key script, 3 when the script ran out before the program\n"
+    "ended.\n";
 
 struct HeadlessOptions {
   bool help = false;
@@ -148,8 +158,8 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   }
   const HeadlessOptions& options = parsedOptions.value();
   if (options.help) {
-    out << kHeadlessUsage << kHeadlessHelp;
-    return exitCode(ExitStatus::success);
+    return writeStandardOutput(std::string(kHeadlessUsage) + kHeadlessHelp,
+                               exitCode(ExitStatus::success), out, err);
   }
 
   Result<KeyScriptSource> source = options.keys
@@ -228,19 +238,23 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
       outcome.report = end.report;
     }
   }
-  if (host.endedTheRun()) return finishRun(outcome, RunEnder::host, out, err);
-
-  // The last screen as a shot, before what the run leaves on the streams.
+  // The last screen as a shot, however the run ended (the script used up or
+  // found bad, a shot that failed), before what the run leaves on the
+  // streams. A runner that let the host's end through left no screen in the
+  // outcome; the host's last poll saw it.
   bool shotFailed = false;
-  if (shotDir) {
+  const ScreenView& last =
+      outcome.finalScreen.pixels != nullptr ? outcome.finalScreen : host.lastScreen();
+  if (shotDir && last.pixels != nullptr) {
     try {
-      writeScreenPng(outcome.finalScreen, *shotDir + "/" + std::string(kEndShotName) + ".png");
+      writeScreenPng(last, *shotDir + "/" + std::string(kEndShotName) + ".png");
     } catch (const PngError& failure) {
       err << "dalmoret: " << failure.what() << "\n";
       shotFailed = true;
     }
   }
-  const int status = finishRun(outcome, RunEnder::program, out, err);
+  const int status =
+      finishRun(outcome, host.endedTheRun() ? RunEnder::host : RunEnder::program, out, err);
   return shotFailed && status == exitCode(ExitStatus::success) ? exitCode(ExitStatus::failure)
                                                                : status;
 } catch (const std::bad_alloc&) {

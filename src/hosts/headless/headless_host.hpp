@@ -45,6 +45,8 @@ class HeadlessHost final : public Host {
 
   int beepCount() const { return beeps; }
   bool endedTheRun() const { return ended; }
+  // The screen of the last poll.
+  const ScreenView& lastScreen() const { return polledScreen; }
 
  private:
   [[noreturn]] void endRun(int status, std::string report);
@@ -54,6 +56,7 @@ class HeadlessHost final : public Host {
   std::int64_t idlePollsLeft = 0;
   int beeps = 0;
   bool ended = false;
+  ScreenView polledScreen;
 };
 
 }  // namespace dalmoret
