@@ -8,8 +8,7 @@
 set -u
 source "$(dirname "$0")/../support/script_lib.sh"
 use_program "$@"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 if ! locale -a 2>/dev/null | grep -qxiE 'es_ES\.utf-?8'; then
   echo "FAIL: the locale es_ES.UTF-8 is missing (scripts/setup makes it)" >&2
