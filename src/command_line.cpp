@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "batch/batch_design.hpp"
+#include "runtime/printable.hpp"
 
 namespace dalmoret {
 
@@ -220,7 +220,8 @@ bool looksLikeOption(std::string_view argument) {
   return argument.size() > 1 && argument[0] == '-' && (argument[1] < '0' || argument[1] > '9');
 }
 
-std::string quoted(std::string_view text) { return echoValue(text); }
+// What the user typed, between quotes, safe to show on a terminal.
+std::string quoted(std::string_view text) { return "'" + printableText(text) + "'"; }
 
 // One argument read: a mode, an option with its value, or a value.
 struct Item {
@@ -230,7 +231,7 @@ struct Item {
   std::string written;  // as the user wrote it, for messages
 };
 
-Parsed<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
+Result<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
   std::vector<Item> items;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
@@ -298,8 +299,8 @@ std::string suggestion(const ModeRow& mode, const std::vector<Item>& items) {
 
 }  // namespace
 
-Parsed<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
-  Parsed<std::vector<Item>> read = readItems(arguments);
+Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
+  Result<std::vector<Item>> read = readItems(arguments);
   if (!read.ok()) return Refusal{read.refusal()};
   const std::vector<Item> items = std::move(read).value();
 

@@ -112,7 +112,7 @@ int runTerminal(const std::vector<std::string>& options, const std::string& pict
 
 int runCommandLine(int argc, char** argv) {
   using dalmoret::RunMode;
-  const dalmoret::Parsed<dalmoret::CommandLine> parsed =
+  const dalmoret::Result<dalmoret::CommandLine> parsed =
       dalmoret::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.ok()) {
     std::cerr << "dalmoret: " << parsed.refusal() << "\nTry 'dalmoret --help' for the options.\n";

@@ -153,18 +153,24 @@ wait_for_end
 [ "$(cat "$work/err")" = "dalmoret: No es CGA: trans.cga" ] ||
   fail "not a picture: standard error: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "not a picture: standard output: $(cat "$work/out")"
+# refused_in_terminal WHAT NAME COMMAND...: the command in a tmux pane, with
+# --pictures naming the file that is not a picture, ends with its refusal.
 # The terminal takes --pictures as well.
-tmx new-session -d -x 80 -y 24 \
-  "'$program' --terminal --pictures '$work/not-a-picture' 2>'$work/terminal-err';
-   echo \$? >'$work/terminal-status'"
-for _ in $(seq 100); do
-  [ -s "$work/terminal-status" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/terminal-status" 2>/dev/null)" = 1 ] ||
-  fail "terminal with --pictures: exit status $(cat "$work/terminal-status" 2>/dev/null)"
-[ "$(cat "$work/terminal-err")" = "dalmoret: No es CGA: trans.cga" ] ||
-  fail "terminal with --pictures: standard error: $(cat "$work/terminal-err")"
+refused_in_terminal() {
+  local what=$1 name=$2
+  shift 2
+  tmx new-session -d -x 80 -y 24 \
+    "$* --pictures '$work/not-a-picture' 2>'$work/$name-err'; echo \$? >'$work/$name-status'"
+  for _ in $(seq 100); do
+    [ -s "$work/$name-status" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$work/$name-status" 2>/dev/null)" = 1 ] ||
+    fail "$what: exit status $(cat "$work/$name-status" 2>/dev/null)"
+  [ "$(cat "$work/$name-err")" = "dalmoret: No es CGA: trans.cga" ] ||
+    fail "$what: standard error: $(cat "$work/$name-err")"
+}
+refused_in_terminal "terminal with --pictures" terminal "'$program'" --terminal
 
 echo "without the window module"
 # The program alone, away from its module: the window says it cannot open
@@ -176,17 +182,7 @@ status=0
 [ "$status" = 2 ] || fail "--window without its module: exit status $status, not 2"
 grep -q '^dalmoret: cannot open a window: this installation has no window module' "$work/err" ||
   fail "--window without its module: message: $(cat "$work/err")"
-tmx new-session -d -x 80 -y 24 \
-  "'$work/alone/dalmoret' --pictures '$work/not-a-picture' 2>'$work/alone-err';
-   echo \$? >'$work/alone-status'"
-for _ in $(seq 100); do
-  [ -s "$work/alone-status" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/alone-status" 2>/dev/null)" = 1 ] ||
-  fail "without the module, in a terminal: exit status $(cat "$work/alone-status" 2>/dev/null)"
-[ "$(cat "$work/alone-err")" = "dalmoret: No es CGA: trans.cga" ] ||
-  fail "without the module, in a terminal: standard error: $(cat "$work/alone-err")"
+refused_in_terminal "without the module, in a terminal" alone "'$work/alone/dalmoret'"
 
 # Types zeros, whose design divides by zero: the error trap rings the bell.
 ring_bell() {  # what
