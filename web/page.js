@@ -32,6 +32,7 @@ var Module = (function () {
   const keypad = document.getElementById('keypad');
   const keypadToggle = document.getElementById('keypad-toggle');
   const typeField = document.getElementById('type-field');
+  const phoneTyping = document.getElementById('phone-typing');
   const form = document.getElementById('quick-form');
   const fields = ['v1', 'v2', 'i'].map((id) => document.getElementById(id));
   const formMessage = document.getElementById('form-message');
@@ -195,6 +196,7 @@ var Module = (function () {
 
   function showKeypad(shown) {
     keypad.hidden = !shown;
+    phoneTyping.hidden = !shown;
     keypadToggle.setAttribute('aria-expanded', String(shown));
     keypadToggle.textContent = shown ? 'Ocultar el teclado en pantalla' : 'Teclado en pantalla';
   }

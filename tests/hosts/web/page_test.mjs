@@ -152,6 +152,9 @@ after(async () => {
 });
 
 test('the canvas holds the screen pixel for pixel and is labelled', async () => {
+  // A desktop shows no keypad until asked for one.
+  assert.ok(await page.locator('#keypad').isHidden());
+  assert.ok(await page.locator('#type-field').isHidden());
   const canvas = await page.evaluate(() => {
     const screen = document.getElementById('screen');
     const box = screen.getBoundingClientRect();
@@ -387,8 +390,16 @@ test('on a phone, taps and the keypad take the program through a whole calculati
     const key = (name) => onPhone.tap(`#keypad button[data-key="${name}"]`);
     await expectScreens(['title-rule', 'title-prompt'], kScreenTimeoutMs, onPhone);
     await onPhone.tap('#screen');
-    for (const [prompt, value] of [['Tension primario:', '230'], ['Tension Secundario:', '12'],
-                                   ['Corriente Secundario en Amper:', '2']]) {
+    // The first digit from the keypad, the others from the phone's own
+    // keyboard, which inserts text without key events.
+    await waitForText(onPhone, 'Tension primario:', kScreenTimeoutMs);
+    await key('2');
+    assert.ok(await onPhone.locator('#type-field').isVisible());
+    await onPhone.focus('#type-field');
+    await onPhone.keyboard.insertText('30');
+    assert.equal(await onPhone.inputValue('#type-field'), '');
+    await key('Enter');
+    for (const [prompt, value] of [['Tension Secundario:', '12'], ['Corriente Secundario en Amper:', '2']]) {
       await waitForText(onPhone, prompt, kScreenTimeoutMs);
       for (const digit of value) await key(digit);
       await key('Enter');
