@@ -99,7 +99,7 @@ void wholeFrame(benchmark::State& state, ImageProtocol protocol) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     ImageOutput output(protocol, false);
-    bytes = output.show(screens.rule.view(), placement, kCell.heightPx).size();
+    bytes = output.show(screens.rule.view(), placement, kCell).size();
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["frameBytes"] = static_cast<double>(bytes);
@@ -112,16 +112,15 @@ void blink(benchmark::State& state, ImageProtocol protocol) {
   const Screens& screens = calculatedData();
   const ImagePlacement placement = placementFor(protocol);
   ImageOutput output(protocol, false);
-  (void)output.show(screens.rule.view(), placement, kCell.heightPx);
+  (void)output.show(screens.rule.view(), placement, kCell);
   std::size_t bytes = 0;
   std::size_t blinks = 0;
   bool promptShown = false;
   for (auto _ : state) {
     promptShown = !promptShown;
-    bytes += output
-                 .show(promptShown ? screens.prompt.view() : screens.rule.view(), placement,
-                       kCell.heightPx)
-                 .size();
+    bytes +=
+        output.show(promptShown ? screens.prompt.view() : screens.rule.view(), placement, kCell)
+            .size();
     ++blinks;
   }
   state.counters["blinkBytes"] = static_cast<double>(bytes) / static_cast<double>(blinks);

@@ -19,18 +19,24 @@ if (!native || !wasm) {
 const count = Number(countText ?? 200000);
 const kRuns = 5;  // the best of these counts
 
-// The spread of the comparison test: half uniform over 0-9999, half even
-// over the orders of magnitude. A fixed seed keeps runs comparable.
-function designLines(designs) {
+// Two sets of designs, each with a fixed seed so that runs compare: the
+// spread of the comparison test (half uniform over 0-9999, half even over
+// the orders of magnitude, so about one design in six divides by zero and
+// stops with a run-time error), and designs as people type them (no zeros:
+// 1-9999 V, 1-999 V, 1-99 A).
+function designLines(designs, typical) {
   let state = 12345;
   const random = () => {
     state = (state * 1103515245 + 12345) % 2147483648;
     return state / 2147483648;
   };
-  const value = () => (random() < 0.5 ? Math.floor(random() * 10000)
-                                      : Math.floor(Math.exp(random() * Math.log(10001))) - 1);
+  const spread = () => (random() < 0.5 ? Math.floor(random() * 10000)
+                                       : Math.floor(Math.exp(random() * Math.log(10001))) - 1);
+  const upTo = (largest) => 1 + Math.floor(random() * largest);
   const lines = [];
-  for (let i = 0; i < designs; ++i) lines.push(`${value()} ${value()} ${value()}`);
+  for (let i = 0; i < designs; ++i) {
+    lines.push(typical ? `${upTo(9999)} ${upTo(999)} ${upTo(99)}` : `${spread()} ${spread()} ${spread()}`);
+  }
   return lines.join('\n') + '\n';
 }
 
@@ -53,29 +59,31 @@ function bestSeconds(command, args, inputFile, outputFile) {
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dalmoret-calc-bench-'));
 try {
-  const designs = path.join(work, 'designs');
   const empty = path.join(work, 'empty');
-  fs.writeFileSync(designs, designLines(count));
   fs.writeFileSync(empty, '');
   const programs = {
     native: (form) => [native, ['--calc', '--jobs', '1', ...form]],
     wasm: (form) => [process.execPath, [wasm, '--calc', ...form]],
   };
-  console.log(`${count} designs, best of ${kRuns} runs, start-up taken off`);
-  for (const [name, form] of [['plain', []], ['json', ['--json']], ['all', ['--all']]]) {
-    const rates = {};
-    for (const [which, commandOf] of Object.entries(programs)) {
-      const [command, args] = commandOf(form);
-      const startup = bestSeconds(command, args, empty, path.join(work, 'out'));
-      const total = bestSeconds(command, args, designs, path.join(work, `${which}.${name}`));
-      rates[which] = count / Math.max(total - startup, 1e-6);
+  console.log(`${count} designs a set, processor time, best of ${kRuns} runs, start-up taken off`);
+  for (const [set, typical] of [['spread', false], ['typical', true]]) {
+    const designs = path.join(work, `designs.${set}`);
+    fs.writeFileSync(designs, designLines(count, typical));
+    for (const [name, form] of [['plain', []], ['json', ['--json']], ['all', ['--all']]]) {
+      const rates = {};
+      for (const [which, commandOf] of Object.entries(programs)) {
+        const [command, args] = commandOf(form);
+        const startup = bestSeconds(command, args, empty, path.join(work, 'out'));
+        const total = bestSeconds(command, args, designs, path.join(work, `${which}.${name}`));
+        rates[which] = count / Math.max(total - startup, 1e-6);
+      }
+      const same = fs.readFileSync(path.join(work, `native.${name}`))
+          .equals(fs.readFileSync(path.join(work, `wasm.${name}`)));
+      console.log(`${set.padEnd(8)} ${name.padEnd(6)} native ${(rates.native / 1e6).toFixed(3)} M/s  ` +
+                  `wasm ${(rates.wasm / 1e6).toFixed(3)} M/s  ` +
+                  `native/wasm ${(rates.native / rates.wasm).toFixed(2)}x  ` +
+                  `output ${same ? 'identical' : 'DIFFERS'}`);
     }
-    const same = fs.readFileSync(path.join(work, `native.${name}`))
-        .equals(fs.readFileSync(path.join(work, `wasm.${name}`)));
-    console.log(`${name.padEnd(6)} native ${(rates.native / 1e6).toFixed(3)} M/s  ` +
-                `wasm ${(rates.wasm / 1e6).toFixed(3)} M/s  ` +
-                `native/wasm ${(rates.native / rates.wasm).toFixed(2)}x  ` +
-                `output ${same ? 'identical' : 'DIFFERS'}`);
   }
 } finally {
   fs.rmSync(work, { recursive: true, force: true });

@@ -2,8 +2,9 @@
 # Processor time of `dalmoret --window` while it waits for the user, in its
 # own Xvfb at 1920x1080 without sound: at the blinking key prompt of the
 # title screen and at the entry field of the primary voltage. Counts every
-# thread of the process. Prints each as a percentage of one core; the goal
-# is below 1 %, the limit 2 %.
+# thread of the process. Prints each as a percentage of one core and as
+# wake-ups a second; the goal is below 0.1 % and about two wake-ups a second
+# (the blink of the key prompt needs two).
 #
 #   bash bench/window_idle_cpu.sh path/to/dalmoret [seconds]
 set -euo pipefail

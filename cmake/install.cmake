@@ -31,7 +31,7 @@ install(FILES pictures/trans.cga pictures/prima.cga pictures/secu1.cga
 # compressed, and gzip -n leaves out the time stamp so the same page always
 # packs the same.
 set(dalmoret_man_pages "")
-foreach(page man1/dalmoret.1)
+foreach(page man1/dalmoret.1 es/man1/dalmoret.1)
   get_filename_component(page_dir ${page} DIRECTORY)
   configure_file(man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
   add_custom_command(

@@ -1,6 +1,6 @@
 // Input of any content for the batch calculator, as its standard input; its
-// length picks the output form. Input and output are files in memory, so the
-// calculator reads and writes real descriptors.
+// length picks the output form, and whether the winding sheets come too. Input and output are files
+// in memory, so the calculator reads and writes real descriptors.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -41,7 +41,9 @@ std::string contentOf(int descriptor) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const char* const kForms[] = {"--all", "--json", "--csv", "--jobs=1"};
-  const std::vector<std::string> options = {kForms[size % 4], "--jobs=1"};
+  std::vector<std::string> options = {kForms[size % 4], "--jobs=1"};
+  // Every other length also asks for the winding sheet of each design.
+  if (size / 4 % 2 == 1) options.emplace_back("--sheet");
   const int input = memoryFile("batch-input", data, size);
   const int output = memoryFile("batch-output", data, 0);
   std::ostringstream errors;

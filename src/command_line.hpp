@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/parsed.hpp"
+#include "runtime/result.hpp"
 
 namespace dalmoret {
 
@@ -27,7 +27,7 @@ struct CommandLine {
 // only the terminal takes the terminal; otherwise the mode stays
 // chosenByMachine. The refusal is one sentence, a suggestion included where
 // one is plain ("did you mean --calc --json?").
-Parsed<CommandLine> readCommandLine(const std::vector<std::string>& arguments);
+Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text of --help and of a refused command line.
 extern const char* const kUsage;

@@ -1,8 +1,103 @@
 // dalmoret in a web page: the program compiled to WebAssembly and shown in
 // the page's canvas (scripts/build-web builds the page, scripts/serve
-// serves it). The picture files are preloaded into /pictures.
+// serves it). The picture files are preloaded into /pictures. Beside the
+// program, the page's quick form calculates through the batch calculator.
 
+#include <emscripten.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_calculator.hpp"
+#include "batch/batch_design.hpp"
 #include "hosts/web/web_host.hpp"
 #include "program/program.hpp"
+#include "sheet/sheet_html.hpp"
+#include "sheet/winding_sheet.hpp"
+
+namespace {
+
+// The page writes the text a call below reads here, UTF-8 and NUL-ended.
+constexpr std::size_t kTextBufferSize = 1024;
+std::array<char, kTextBufferSize> textBuffer{};
+
+std::string bufferText() {
+  textBuffer.back() = '\0';
+  return textBuffer.data();
+}
+
+// What the last calculation wrote: its output and its messages; the last
+// winding sheet.
+std::string calculatedText;
+std::string calculationMessages;
+std::string sheetHtml;
+
+std::string readWhole(int descriptor) {
+  std::string text;
+  char block[4096];
+  ::lseek(descriptor, 0, SEEK_SET);
+  for (ssize_t count; (count = ::read(descriptor, block, sizeof block)) > 0;) {
+    text.append(block, static_cast<std::size_t>(count));
+  }
+  return text;
+}
+
+}  // namespace
 
 int main() { dalmoret::runWeb(dalmoret::runProgramOnHost, "/pictures"); }
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* dalmoretTextBuffer() { return textBuffer.data(); }
+
+// `dalmoret --calc` with the arguments in the text buffer, one a line,
+// exactly as the command line would run it; returns its exit status. Its
+// output and its messages are then at dalmoretCalculatedText and
+// dalmoretCalculationMessages.
+EMSCRIPTEN_KEEPALIVE int dalmoretCalculate() {
+  std::vector<std::string> arguments;
+  std::istringstream lines(bufferText());
+  for (std::string line; std::getline(lines, line);) arguments.push_back(line);
+  // The output goes through a file of the page's memory, as it would to a
+  // file on disk.
+  const int output = ::open("/tmp/calculation", O_RDWR | O_CREAT | O_TRUNC, 0600);
+  if (output < 0) {
+    calculatedText.clear();
+    calculationMessages = "no room for the calculation";
+    return 1;
+  }
+  std::ostringstream messages;
+  const int status = dalmoret::runBatchCalculator(arguments, STDIN_FILENO, output, messages);
+  calculatedText = readWhole(output);
+  ::close(output);
+  calculationMessages = messages.str();
+  return status;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* dalmoretCalculatedText() { return calculatedText.c_str(); }
+
+// The winding sheet of a design, its values in the text buffer as the batch
+// reads a line ("230 12 2"), for 50 Hz mains, as HTML to show inside the
+// page: its style, then the sheet. Empty when the batch refuses the values or
+// the design has no sheet.
+EMSCRIPTEN_KEEPALIVE const char* dalmoretSheetHtml() {
+  sheetHtml.clear();
+  const auto inputs = dalmoret::parseDesignLine(bufferText());
+  if (!inputs.ok()) return sheetHtml.c_str();
+  const dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs.value());
+  if (design.stopped() || !dalmoret::hasWindingSheet(design.design)) return sheetHtml.c_str();
+  sheetHtml = "<style>" + dalmoret::windingSheetHtmlStyle() + "</style>" +
+              dalmoret::windingSheetHtmlFragment(dalmoret::computeWindingSheet(design.design, {}));
+  return sheetHtml.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* dalmoretCalculationMessages() {
+  return calculationMessages.c_str();
+}
+
+}  // extern "C"

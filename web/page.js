@@ -2,8 +2,12 @@
 
 // The browser side of the page: draws what the program shows into the
 // canvas, keeps the text mirror for screen readers, hands keys to the
-// program, sounds the bell and offers a new start when the program ends.
-// dalmoret.js (the program, compiled to WebAssembly) picks up `Module`.
+// program (from the keyboard, the on-screen keypad, the phone's keyboard and
+// taps on the screen), sounds the bell and offers a new start when the
+// program ends. Beside the program, the quick form calculates a design
+// through the same C++ as the batch calculator, fills itself from a link
+// (#230/12/2 or ?v1=230&v2=12&i=2), copies and prints. dalmoret.js (the
+// program, compiled to WebAssembly) picks up `Module`.
 
 var Module = (function () {
   const kRows = 25;
@@ -14,6 +18,9 @@ var Module = (function () {
   const kBlankingDelayMs = 1200;
   const kShift = 1, kControl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16;
   const kKeyFieldSize = 32;  // bytes for each of key and code, NUL included
+  const kTextBufferSize = 1024;  // bytes of the program's text buffer, NUL included
+  // The largest value an input of the program takes.
+  const kLargestValue = 9999;
 
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
@@ -22,6 +29,22 @@ var Module = (function () {
   const endedPanel = document.getElementById('ended');
   const closing = document.getElementById('closing');
   const again = document.getElementById('again');
+  const keypad = document.getElementById('keypad');
+  const keypadToggle = document.getElementById('keypad-toggle');
+  const typeField = document.getElementById('type-field');
+  const phoneTyping = document.getElementById('phone-typing');
+  const form = document.getElementById('quick-form');
+  const fields = ['v1', 'v2', 'i'].map((id) => document.getElementById(id));
+  const formMessage = document.getElementById('form-message');
+  const results = document.getElementById('results');
+  const designError = document.getElementById('design-error');
+  const initialData = document.getElementById('initial-data');
+  const calculatedData = document.getElementById('calculated-data');
+  const allValuesBox = document.getElementById('all-values-box');
+  const allValues = document.getElementById('all-values');
+  const sheet = document.getElementById('sheet');
+  const copyStatus = document.getElementById('copy-status');
+  const replayButton = document.getElementById('replay');
   const encoder = new TextEncoder();
 
   const mirrorRows = [];
@@ -33,9 +56,14 @@ var Module = (function () {
     pendingBlanking.push({ timer: null, text: '' });
   }
 
+  let ready = false;
   let acceptingKeys = false;
   let audio = null;
   let wakeProgram = null;
+  let startAgain = null;
+  // The values of the last calculation, as the batch took them, and its
+  // results as `--calc --all` prints them.
+  let calculated = null;
 
   // Anything but blanks and box-drawing characters (the frame's rules).
   function hasWords(text) {
@@ -68,31 +96,46 @@ var Module = (function () {
   }
 
   // One canvas pixel is one screen pixel: 320x200, or 640x200 for the
-  // 80-column text screen.
-  function show(rgba, widthPx, heightPx, rows) {
-    if (canvas.width !== widthPx) canvas.width = widthPx;
-    if (canvas.height !== heightPx) canvas.height = heightPx;
-    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-    context.putImageData(new ImageData(pixels, widthPx, heightPx), 0, 0);
+  // 80-column text screen. Only the pixel rows from firstRowPx to endRowPx
+  // changed; a canvas whose size changes is drawn whole.
+  function show(rgba, widthPx, heightPx, firstRowPx, endRowPx, rows) {
+    if (canvas.width !== widthPx || canvas.height !== heightPx) {
+      canvas.width = widthPx;
+      canvas.height = heightPx;
+      firstRowPx = 0;
+      endRowPx = heightPx;
+    }
+    if (endRowPx > firstRowPx) {
+      const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+      context.putImageData(new ImageData(pixels, widthPx, heightPx), 0, 0, 0, firstRowPx, widthPx,
+                           endRowPx - firstRowPx);
+    }
     updateMirror(rows);
   }
 
+  // A short tone. The audio device runs only while it sounds: a running
+  // AudioContext keeps the machine busy even in silence.
   function beep() {
     if (audio === null) return;
-    const oscillator = audio.createOscillator();
-    const gain = audio.createGain();
-    oscillator.type = 'square';
-    oscillator.frequency.value = 800;
-    gain.gain.value = 0.08;
-    oscillator.connect(gain).connect(audio.destination);
-    oscillator.start(audio.currentTime);
-    oscillator.stop(audio.currentTime + 0.2);
+    audio.resume().then(() => {
+      const oscillator = audio.createOscillator();
+      const gain = audio.createGain();
+      oscillator.type = 'square';
+      oscillator.frequency.value = 800;
+      gain.gain.value = 0.08;
+      oscillator.connect(gain).connect(audio.destination);
+      oscillator.onended = () => audio.suspend();
+      oscillator.start(audio.currentTime);
+      oscillator.stop(audio.currentTime + 0.2);
+    });
   }
 
-  // Browsers let a page make sound only after the user has done something.
+  // Browsers let a page make sound only after the user has done something,
+  // so the bell is made ready at the first key.
   function wakeAudio() {
-    if (audio === null && typeof AudioContext === 'function') audio = new AudioContext();
-    if (audio !== null && audio.state === 'suspended') audio.resume();
+    if (audio !== null || typeof AudioContext !== 'function') return;
+    audio = new AudioContext();
+    audio.suspend();
   }
 
   function modifiersOf(event) {
@@ -101,22 +144,80 @@ var Module = (function () {
            (event.getModifierState && event.getModifierState('AltGraph') ? kAltGraph : 0);
   }
 
-  // The program decides which keys are its own; the others, such as the
-  // browser's shortcuts, go on to the browser.
-  window.addEventListener('keydown', (event) => {
-    if (!acceptingKeys || event.isComposing) return;
+  // Hands a key (a keyboard event's key value and code) to the program, as
+  // the keyboard would. Returns whether the program took it as its own.
+  function typeKey(keyValue, codeValue, modifiers) {
+    if (!acceptingKeys) return false;
     wakeAudio();
-    const key = encoder.encode(event.key);
-    const code = encoder.encode(event.code);
-    if (key.length >= kKeyFieldSize || code.length >= kKeyFieldSize) return;
+    const key = encoder.encode(keyValue);
+    const code = encoder.encode(codeValue);
+    if (key.length >= kKeyFieldSize || code.length >= kKeyFieldSize) return false;
     const buffer = Module._dalmoretKeyBuffer();
     Module.HEAPU8.set(key, buffer);
     Module.HEAPU8[buffer + key.length] = 0;
     Module.HEAPU8.set(code, buffer + kKeyFieldSize);
     Module.HEAPU8[buffer + kKeyFieldSize + code.length] = 0;
-    if (!Module._dalmoretKeyDown(modifiersOf(event))) return;
-    event.preventDefault();
+    if (!Module._dalmoretKeyDown(modifiers)) return false;
     if (wakeProgram !== null) wakeProgram();
+    return true;
+  }
+
+  // The physical key of a character, as a US keyboard reports it.
+  function codeOf(character) {
+    if (/^[0-9]$/.test(character)) return `Digit${character}`;
+    if (/^[a-z]$/i.test(character)) return `Key${character.toUpperCase()}`;
+    if (character === ' ') return 'Space';
+    if (character === '.') return 'Period';
+    if (character === ',') return 'Comma';
+    return '';
+  }
+
+  // The program decides which keys are its own; the others, such as the
+  // browser's shortcuts, go on to the browser. Keys pressed on the page's
+  // own fields and buttons stay there.
+  window.addEventListener('keydown', (event) => {
+    if (event.isComposing) return;
+    const target = event.target;
+    const ownControl = target instanceof Element && !target.closest('#keypad') &&
+                       target !== typeField &&
+                       target.matches('button, input, select, textarea, summary, a[href]');
+    if (ownControl) return;
+    if (typeKey(event.key, event.code, modifiersOf(event))) event.preventDefault();
+  });
+
+  // A tap or click on the screen is a key no entry field or question takes,
+  // so it passes exactly the screens that wait for any key.
+  canvas.addEventListener('click', () => typeKey(' ', 'Space', 0));
+
+  keypad.addEventListener('click', (event) => {
+    const button = event.target.closest('button');
+    if (button) typeKey(button.dataset.key, button.dataset.code, 0);
+  });
+
+  function showKeypad(shown) {
+    keypad.hidden = !shown;
+    phoneTyping.hidden = !shown;
+    keypadToggle.setAttribute('aria-expanded', String(shown));
+    keypadToggle.textContent = shown ? 'Ocultar el teclado en pantalla' : 'Teclado en pantalla';
+  }
+  keypadToggle.addEventListener('click', () => showKeypad(keypad.hidden));
+  showKeypad(window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0);
+
+  // A phone's own keyboard sends no usable key events, only what it would
+  // insert: each character goes to the program as its key, and the field
+  // stays empty.
+  typeField.addEventListener('beforeinput', (event) => {
+    event.preventDefault();
+    if (event.inputType === 'deleteContentBackward') {
+      typeKey('Backspace', 'Backspace', 0);
+    } else if (event.inputType === 'insertLineBreak' || event.inputType === 'insertParagraph') {
+      typeKey('Enter', 'Enter', 0);
+    } else if (event.data) {
+      for (const character of event.data) typeKey(character, codeOf(character), 0);
+    }
+  });
+  typeField.addEventListener('input', () => {
+    typeField.value = '';
   });
 
   // The program's pause between polls: over after `milliseconds`, or as soon
@@ -135,21 +236,182 @@ var Module = (function () {
     });
   }
 
-  // Shows the closing lines as text; resolves when the user starts again.
-  function ended(lines, exitStatus, report) {
+  // The canvas already shows the closing lines; the panel offers a new
+  // start and any notice of what went wrong. Resolves when the user starts
+  // again.
+  function ended(exitStatus, report) {
     acceptingKeys = false;
-    let text = lines.replace(/^\n+/, '').replace(/\s+$/, '');
-    if (report !== '') text += (text === '' ? '' : '\n\n') + report;
-    closing.textContent = text;
+    closing.textContent = report;
+    closing.hidden = report === '';
     endedPanel.hidden = false;
     again.focus();
     return new Promise((resolve) => {
-      again.onclick = () => {
-        again.onclick = null;
+      startAgain = () => {
+        startAgain = null;
         endedPanel.hidden = true;
         acceptingKeys = true;
         resolve();
       };
+    });
+  }
+  again.addEventListener('click', () => startAgain?.());
+
+  // The quick form. A value is a number from 0 to 9999, its decimals after a
+  // point or a comma; it goes to the calculator with a point.
+  function valueOf(text) {
+    const trimmed = text.trim();
+    if (!/^(\d+([.,]\d*)?|[.,]\d+)$/.test(trimmed)) return null;
+    const normal = trimmed.replace(',', '.');
+    return Number(normal) <= kLargestValue ? normal : null;
+  }
+
+  // Hands a text to the next call of the program's (the calls below run
+  // beside the waiting program, never through it).
+  function writeText(text) {
+    const bytes = encoder.encode(text);
+    const buffer = Module._dalmoretTextBuffer();
+    Module.HEAPU8.set(bytes.subarray(0, kTextBufferSize - 1), buffer);
+    Module.HEAPU8[buffer + Math.min(bytes.length, kTextBufferSize - 1)] = 0;
+  }
+
+  // `dalmoret --calc` with these arguments, in the page's WebAssembly.
+  function calculate(argumentList) {
+    writeText(argumentList.join('\n'));
+    const exitStatus = Module._dalmoretCalculate();
+    return { exitStatus,
+             output: Module.UTF8ToString(Module._dalmoretCalculatedText()),
+             messages: Module.UTF8ToString(Module._dalmoretCalculationMessages()) };
+  }
+
+  const kFieldNames = ['la tensión del primario', 'la tensión del secundario',
+                       'la corriente del secundario'];
+
+  function submitForm() {
+    copyStatus.textContent = '';
+    const values = fields.map((field) => valueOf(field.value));
+    const wrong = values.findIndex((value) => value === null);
+    if (wrong >= 0) {
+      formMessage.textContent =
+        `Escriba ${kFieldNames[wrong]} como un número de 0 a ${kLargestValue}, ` +
+        'con punto o coma para los decimales.';
+      fields[wrong].focus();
+      return;
+    }
+    if (!ready) {
+      formMessage.textContent = 'El programa aún se está cargando; vuelva a intentarlo enseguida.';
+      return;
+    }
+    const json = calculate(['--json', ...values]);
+    if (json.exitStatus === 2 || json.output === '') {
+      // Refused by the calculator itself: its own words.
+      formMessage.textContent = `El cálculo no admite estos valores: ${json.messages.trim()}`;
+      results.hidden = true;
+      calculated = null;
+      return;
+    }
+    formMessage.textContent = '';
+    const design = JSON.parse(json.output);
+    calculated = { values, all: calculate(['--all', ...values]).output };
+    designError.hidden = design.error === 0;
+    designError.textContent = design.error === 0 ? ''
+      : `El cálculo se detiene con el error ${design.error}: ${design.message}`;
+    initialData.textContent = (design.initialData ?? []).join('\n');
+    calculatedData.textContent = (design.calculatedData ?? []).join('\n');
+    allValues.textContent = calculated.all;
+    writeText(values.join(' '));
+    showSheet(Module.UTF8ToString(Module._dalmoretSheetHtml()));
+    replayButton.hidden = !values.every((value) => /^\d+$/.test(value));
+    results.hidden = false;
+    const hash = `#${values.map(encodeURIComponent).join('/')}`;
+    if (location.hash !== hash) history.replaceState(null, '', hash);
+  }
+
+  // The sheet comes from the program's own HTML writer, made from the
+  // design's numbers; it is parsed inert and holds no script.
+  function showSheet(html) {
+    const parsed = new DOMParser().parseFromString(`<!doctype html><body>${html}`, 'text/html');
+    sheet.replaceChildren(...parsed.body.childNodes);
+  }
+
+  form.addEventListener('submit', (event) => {
+    event.preventDefault();
+    submitForm();
+  });
+
+  // A link's values, from #V1/V2/I or ?v1=V1&v2=V2&i=I; null when it has
+  // none. They only ever become the fields' text.
+  function linkValues() {
+    const decoded = (text) => {
+      try {
+        return decodeURIComponent(text);
+      } catch {
+        return text;  // a broken escape: the form then says what is wrong
+      }
+    };
+    const hash = location.hash.replace(/^#/, '').split('/').map(decoded);
+    if (hash.length === 3) return hash;
+    const query = new URLSearchParams(location.search);
+    const fromQuery = ['v1', 'v2', 'i'].map((name) => query.get(name));
+    return fromQuery.every((value) => value !== null) ? fromQuery : null;
+  }
+
+  function openLink() {
+    const values = linkValues();
+    if (values === null) return;
+    values.forEach((value, index) => {
+      fields[index].value = value.slice(0, 32);
+    });
+    submitForm();
+  }
+  window.addEventListener('hashchange', openLink);
+
+  function linkAddress() {
+    return `${location.origin}${location.pathname}#${
+      calculated.values.map(encodeURIComponent).join('/')}`;
+  }
+
+  // The clipboard is given only to secure pages; elsewhere the text is
+  // selected for the user to copy.
+  async function copyText(text, done) {
+    try {
+      await navigator.clipboard.writeText(text);
+      copyStatus.textContent = done;
+    } catch {
+      allValuesBox.open = true;
+      const range = document.createRange();
+      range.selectNodeContents(allValues);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      copyStatus.textContent = 'No se pudo copiar: copie el texto seleccionado con Ctrl+C.';
+    }
+  }
+
+  document.getElementById('copy-link').addEventListener('click', () => {
+    if (calculated) copyText(linkAddress(), 'Enlace copiado.');
+  });
+  document.getElementById('copy-results').addEventListener('click', () => {
+    if (calculated) copyText(calculated.all, 'Resultados copiados.');
+  });
+  document.getElementById('print').addEventListener('click', () => window.print());
+
+  // Types the design into the program: a key for its title screen, then the
+  // three values, each with Enter. The program starts again first if it
+  // had ended.
+  replayButton.addEventListener('click', () => {
+    if (!calculated) return;
+    startAgain?.();
+    const keys = [[' ', 'Space']];
+    for (const value of calculated.values) {
+      for (const digit of value) keys.push([digit, codeOf(digit)]);
+      keys.push(['Enter', 'Enter']);
+    }
+    for (const [key, code] of keys) typeKey(key, code, 0);
+    canvas.scrollIntoView({ block: 'nearest' });
+  });
+
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('service-worker.js').catch(() => {
+      // Without it the page still works; it just needs the network.
     });
   }
 
@@ -160,10 +422,13 @@ var Module = (function () {
     },
     onRuntimeInitialized() {
       status.textContent = '';
+      ready = true;
       acceptingKeys = true;
+      openLink();
     },
     onAbort() {
       acceptingKeys = false;
+      ready = false;
       status.textContent = 'El programa se ha detenido por un fallo. Vuelva a cargar la página.';
     },
     print(text) {

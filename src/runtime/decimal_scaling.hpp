@@ -112,14 +112,24 @@ inline void putDecimalDigits(std::uint64_t value, int count, char* out) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  while (count >= 2) {
+  while (count >= 2 && value > 0xffffffffu) {
     count -= 2;
     const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
     out[count] = kPairs[pair];
     out[count + 1] = kPairs[pair + 1];
     value /= 100;
   }
-  if (count == 1) out[0] = static_cast<char>('0' + value % 10);
+  // The rest in 32 bits: WebAssembly divides those by a constant with a
+  // multiplication, but 64 bits only with a division.
+  auto rest = static_cast<std::uint32_t>(value);
+  while (count >= 2) {
+    count -= 2;
+    const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
+    out[count] = kPairs[pair];
+    out[count + 1] = kPairs[pair + 1];
+    rest /= 100;
+  }
+  if (count == 1) out[0] = static_cast<char>('0' + rest % 10);
 }
 
 // Puts a point after the first `before` of the `length` characters of

@@ -1,9 +1,11 @@
 #include "sheet/sheet_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -47,9 +49,11 @@ int decimalExponent(double value) {
   return exponent;
 }
 
-// The nearest whole number of a value from 0 to 2^52, halves up.
+// The nearest whole number of a value from 0 to 2^52, ties to even: adding
+// and taking away 2^52 leaves no fraction, in every build alike.
 std::int64_t roundedPositive(double value) {
-  return static_cast<std::int64_t>(std::llround(value));
+  constexpr double kNoFraction = 0x1p52;
+  return static_cast<std::int64_t>(value + kNoFraction - kNoFraction);
 }
 
 // "00" to "99".
@@ -62,51 +66,31 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// `count` decimal digits of `value`, leading zeros included; two at a time,
-// in 32 bits, for speed.
-void writeDigits(std::int64_t value, int count, char* out) {
-  constexpr std::int64_t kMillion = 1'000'000;
-  int place = count;
-  while (place > 0) {
-    auto part = static_cast<std::uint32_t>(value % kMillion);
-    value /= kMillion;
-    for (int step = 0; step < 3 && place > 0; ++step) {
-      const std::uint32_t pair = part % 100;
-      part /= 100;
-      if (place >= 2) {
-        out[place - 2] = kDigitPairs[2 * pair];
-        out[place - 1] = kDigitPairs[2 * pair + 1];
-        place -= 2;
-      } else {
-        out[0] = kDigitPairs[2 * pair + 1];
-        place = 0;
-      }
-    }
-  }
+// Six digits of a value below a million, two at a time.
+void writeSixDigits(std::uint32_t value, char* out) {
+  const std::uint32_t high = value / 10000;
+  const std::uint32_t rest = value % 10000;
+  const char* const pairs = kDigitPairs.data();
+  std::copy_n(pairs + 2 * high, 2, out);
+  std::copy_n(pairs + 2 * (rest / 100), 2, out + 2);
+  std::copy_n(pairs + 2 * (rest % 100), 2, out + 4);
 }
 
 // Pads what `out` holds from `start` on to `width` characters (not bytes:
 // the labels are UTF-8), with at least one blank after it.
 void padTo(std::string& out, std::size_t start, std::size_t width) {
-  std::size_t continuations = 0;
-  for (std::size_t at = start; at < out.size(); ++at) {
-    continuations += (static_cast<unsigned char>(out[at]) & 0xC0U) == 0x80U ? 1 : 0;
-  }
-  const std::size_t shown = out.size() - start - continuations;
+  const std::size_t shown = shownWidth(std::string_view(out).substr(start));
   out.append(shown < width ? width - shown : 1, ' ');
 }
 
-std::string fixed(double value, int decimals) {
-  std::string text;
-  appendFixed(text, value, decimals);
-  return text;
-}
-
 // `digits` significant digits in fixed form, for values that span decades.
-std::string significant(double value, int digits) {
-  if (value == 0 || !std::isfinite(value)) return fixed(value, 0);
+void appendSignificant(std::string& out, double value, int digits) {
+  if (value == 0 || !std::isfinite(value)) {
+    appendFixed(out, value, 0);
+    return;
+  }
   const int exponent = decimalExponent(std::fabs(value));
-  return fixed(value, exponent >= digits - 1 ? 0 : digits - 1 - exponent);
+  appendFixed(out, value, exponent >= digits - 1 ? 0 : digits - 1 - exponent);
 }
 
 // A field of the JSON object: a number, or a value that may be absent.
@@ -248,7 +232,7 @@ void fuse(std::string& out, std::optional<double> rating) {
 }
 
 void significantWithUnit(std::string& out, double value, int digits, const char* unit) {
-  out += significant(value, digits);
+  appendSignificant(out, value, digits);
   out += unit;
 }
 
@@ -364,10 +348,25 @@ void appendNumber(std::string& out, double value) {
     *at++ = '-';
     value = -value;
   }
-  // The estimate from the binary exponent is the decimal one or one less.
-  int binary = 0;
-  std::frexp(value, &binary);
-  int exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+  // Whole numbers (turns, layers, gauges, most fuses) as they are.
+  constexpr double kLargestWhole = 1e12;
+  if (value < kLargestWhole) {
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value) {
+      at = std::to_chars(at, text.data() + text.size(), whole).ptr;
+      out.append(text.data(), at);
+      return;
+    }
+  }
+  // The estimate from the binary exponent is the decimal one or one less:
+  // floor(e2 · log10 2), as 78913 / 2^18 gives it for any exponent here.
+  constexpr int kExponentBias = 1023;
+  constexpr int kMantissaBits = 52;
+  constexpr std::uint64_t kExponentMask = 0x7ff;
+  std::uint64_t bits = 0;  // the browser's library has no std::bit_cast
+  std::memcpy(&bits, &value, sizeof bits);
+  const int binary = static_cast<int>(bits >> kMantissaBits & kExponentMask) - kExponentBias;
+  int exponent = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
   std::int64_t digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
   if (digits >= kDigitsTop) {
     ++exponent;
@@ -377,8 +376,11 @@ void appendNumber(std::string& out, double value) {
     --exponent;
     digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
   }
+  static_assert(kProgramDigits == 12, "two runs of six digits");
   std::array<char, kProgramDigits> written;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-  writeDigits(digits, kProgramDigits, written.data());
+  constexpr std::int64_t kMillion = 1'000'000;
+  writeSixDigits(static_cast<std::uint32_t>(digits / kMillion), written.data());
+  writeSixDigits(static_cast<std::uint32_t>(digits % kMillion), written.data() + 6);
   int count = kProgramDigits;
   while (count > 1 && written[static_cast<std::size_t>(count - 1)] == '0') --count;
   const char* const first = written.data();
@@ -415,16 +417,27 @@ void appendFixed(std::string& out, double value, int decimals) {
     appendNumber(out, value);
     return;
   }
-  const std::int64_t scaled = roundedPositive(scaleByTen(std::fabs(value), decimals));
+  const std::int64_t scaled =
+      roundedPositive(std::fabs(value) * kPowersOfTen[static_cast<std::size_t>(decimals)]);
+  // The digits of the scaled value, then the point put in before the last
+  // `decimals` of them ("0.05" from 5 with two).
+  std::array<char, 24> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): written first
+  char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), scaled).ptr;
+  const auto count = static_cast<int>(end - digits.data());
   std::array<char, 32> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): written first
   char* at = text.data();
   if (value < 0 && scaled != 0) *at++ = '-';
-  const auto unit = static_cast<std::int64_t>(kPowersOfTen[static_cast<std::size_t>(decimals)]);
-  at = std::to_chars(at, text.data() + text.size(), scaled / unit).ptr;
-  if (decimals > 0) {
+  if (count <= decimals) {
+    *at++ = '0';
     *at++ = '.';
-    writeDigits(scaled % unit, decimals, at);
-    at += decimals;
+    for (int zero = count; zero < decimals; ++zero) *at++ = '0';
+    at = std::copy(digits.data(), end, at);
+  } else {
+    at = std::copy(digits.data(), end - decimals, at);
+    if (decimals > 0) {
+      *at++ = '.';
+      at = std::copy(end - decimals, end, at);
+    }
   }
   out.append(text.data(), at);
 }
@@ -543,17 +556,16 @@ void appendSheetPlain(const WindingSheet& sheet, std::string& out) {
     out += '\n';
   }
   // "  label" padded to the figures' column.
-  auto label = [&](const char* text) {
-    const std::size_t start = out.size();
+  auto label = [&](std::string_view text, std::size_t width) {
     out += "  ";
     out += text;
-    padTo(out, start, kLabelWidth);
+    out.append(width + 2 < kLabelWidth ? kLabelWidth - 2 - width : 1, ' ');
   };
   auto section = [&](const SheetSection& lines) {
     out += lines.title;
     out += '\n';
     for (const SheetLine& line : lines.lines) {
-      label(line.label);
+      label(line.label, line.labelWidth);
       line.write(sheet, out);
       out += '\n';
     }
@@ -569,7 +581,7 @@ void appendSheetPlain(const WindingSheet& sheet, std::string& out) {
     out += "Secundario\n";
   }
   for (const WindingLine& line : kWindingLines) {
-    label(line.label);
+    label(line.label, line.labelWidth);
     const std::size_t column = out.size();
     line.write(sheet.primary, out);
     padTo(out, column, kColumnWidth);

@@ -10,6 +10,7 @@
 #include <array>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "sheet/winding_sheet.hpp"
 
@@ -30,14 +31,24 @@ void appendFixed(std::string& out, double value, int decimals);
 // The figures for people, in the order every form shows them: the core, the
 // two windings side by side, then the later sections. Each line writes its
 // figure with its unit.
-struct SheetLine {
-  const char* label;
-  void (*write)(const WindingSheet& sheet, std::string& out);
+// Characters, not bytes, of a UTF-8 text.
+constexpr std::size_t shownWidth(std::string_view text) {
+  std::size_t width = 0;
+  for (char character : text) width += (static_cast<unsigned char>(character) & 0xC0U) != 0x80U;
+  return width;
+}
+
+template <typename Record>
+struct FigureLine {
+  constexpr FigureLine(std::string_view text, void (*writer)(const Record&, std::string&))
+      : label(text), labelWidth(shownWidth(text)), write(writer) {}
+
+  std::string_view label;
+  std::size_t labelWidth;  // for lining up the figures
+  void (*write)(const Record& record, std::string& out);
 };
-struct WindingLine {
-  const char* label;
-  void (*write)(const SheetWinding& winding, std::string& out);
-};
+using SheetLine = FigureLine<WindingSheet>;
+using WindingLine = FigureLine<SheetWinding>;
 struct SheetSection {
   const char* title;
   std::span<const SheetLine> lines;

@@ -45,7 +45,7 @@ TEST(CommandLine, EachModeGetsItsOptionsInTheFormItReads) {
       {"--version", RunMode::version, ""},
   };
   for (const Accepted& accepted : cases) {
-    const Parsed<CommandLine> line = readCommandLine(words(accepted.arguments));
+    const Result<CommandLine> line = readCommandLine(words(accepted.arguments));
     ASSERT_TRUE(line.ok()) << accepted.arguments << ": " << line.refusal();
     EXPECT_EQ(line.value().mode, accepted.mode) << accepted.arguments;
     std::string options;
@@ -91,7 +91,7 @@ TEST(CommandLine, TheWrongArgumentIsNamedWithTheLikelyFix) {
       {"--\x1b[2J", "unknown option '--\\x1b[2J'"},
   };
   for (const Refused& refused : cases) {
-    const Parsed<CommandLine> line = readCommandLine(words(refused.arguments));
+    const Result<CommandLine> line = readCommandLine(words(refused.arguments));
     ASSERT_FALSE(line.ok()) << refused.arguments;
     EXPECT_EQ(line.refusal(), refused.refusal) << refused.arguments;
   }

@@ -4,13 +4,8 @@
 # Usage: bounded_inputs_test.sh path/to/dalmoret
 set -u
 
-program="$1"
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/script_lib.sh"
+use_program "$@"
 
 # The address sanitizer reserves far more address space than any limit below,
 # so a sanitized build runs these inputs without one.
@@ -51,15 +46,10 @@ expect 3 'key script ended on the error screen of run-time error 11 "Detectada d
 
 # A picture whose second number is 200 MB of digits is read in bounded
 # memory; the program then waits for a key on the title screen.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 cp "$DALMORET_TEST_DATA_DIR"/program-pictures/*.cga "$work"/
 { printf '1,'; head -c 200M /dev/zero | tr '\0' '0'; printf '\r\n'; } >"$work/trans.cga"
 run_limited "$program" --headless --keys '' --pictures "$work"
 expect 3 "key script ended" "a picture with a number of 200 MB"
 
-if [ "$failures" -ne 0 ]; then
-  echo "bounded inputs: $failures failure(s)" >&2
-  exit 1
-fi
-echo "bounded inputs: every input bounded or refused"
+finish "bounded inputs"

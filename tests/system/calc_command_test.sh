@@ -2,13 +2,8 @@
 # The batch calculator as scripts use it: `bash calc_command_test.sh path/to/dalmoret`.
 set -u
 
-program="$1"
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/../support/script_lib.sh"
+use_program "$@"
 
 # expect_status STATUS ARGUMENTS... (standard input from the caller)
 expect_status() {
@@ -56,8 +51,7 @@ expect_status 2 --calc 220 12 x </dev/null
 expect_status 2 --calc --headless 220 12 1 </dev/null
 expect_status 2 --bogus </dev/null
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 # Standard input that cannot be read (a directory, or closed) is a failure.
 errors="$("$program" --calc 2>&1 >/dev/null <"$work")"
@@ -112,5 +106,4 @@ designs="$(printf '220 12 1\r220,12,1\r' | "$program" --calc | grep -cxF "Espira
 [ "$designs" -eq 2 ] || fail "$designs designs from lines ended by carriage returns, expected 2"
 printf '220 12 1\r220 12 1\r' | expect_status 0 --calc
 
-[ "$failures" -eq 0 ] || exit 1
-echo "calc command: all checks passed"
+finish "calc command"

@@ -4,8 +4,7 @@
 set -u
 source "$(dirname "$0")/../support/script_lib.sh"
 use_program "$@"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 # ARGUMENTS|STATUS|what standard error or output holds
 cases=(

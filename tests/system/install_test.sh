@@ -7,15 +7,8 @@ set -u
 
 build="$(cd "$1" && pwd)"
 source_dir="$(cd "$2" && pwd)"
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/script_lib.sh"
+make_work_dir
 prefix="$work/prefix"
 
 if ! cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
@@ -27,9 +20,10 @@ fi
 program="$prefix/bin/dalmoret"
 licence="$prefix/share/doc/dalmoret/copyright"
 page="$prefix/share/man/man1/dalmoret.1.gz"
+page_es="$prefix/share/man/es/man1/dalmoret.1.gz"
 desktop_entry="$prefix/share/applications/dalmoret.desktop"
 completion="$prefix/share/bash-completion/completions/dalmoret"
-for file in "$program" "$page" "$desktop_entry" "$completion" "$licence"; do
+for file in "$program" "$page" "$page_es" "$desktop_entry" "$completion" "$licence"; do
   [ -f "$file" ] || fail "not installed: ${file#"$prefix"/}"
 done
 for picture in trans prima secu1; do
@@ -80,24 +74,27 @@ usage_line="$(env -u LC_ALL -u LANGUAGE LANG=es_ES.UTF-8 "$program" --calc --hel
 last_line="$("$program" --calc 220 12 1 | tail -n 1)"
 [ "$last_line" = "Alambre Secundario φ  .5661" ] || fail "--calc 220 12 1 ended on '$last_line'"
 
-# The manual page renders without a warning from either formatter.
-if ! lint="$(mandoc -T lint -W warning "$page" 2>&1)" || [ -n "$lint" ]; then
-  fail "mandoc lint: $lint"
-fi
-rendered="$(MANWIDTH=80 man --warnings -l "$page" 2>"$work/man.err")" || fail "man -l failed"
-[ -s "$work/man.err" ] && fail "man -l warned: $(cat "$work/man.err")"
-
-# The manual page has an entry for every option the program names in its
+# The manual pages, English and Spanish, render without a warning from either
+# formatter, and each has an entry for every option the program names in its
 # usage texts, and for no other.
 usage="$("$program" --help 2>&1; "$program" --calc --help 2>&1; "$program" --headless --help 2>&1)"
 program_options="$(printf '%s\n' "$usage" | grep -oE -- '--[a-z][a-z-]*' | sort -u)"
-page_options="$(printf '%s\n' "$rendered" | grep -oE -- '^ {7}--[a-z][a-z-]*' | tr -d ' ' | sort -u)"
-for option in $(comm -3 <(printf '%s\n' "$program_options") <(printf '%s\n' "$page_options")); do
-  if printf '%s\n' "$page_options" | grep -qxF -- "$option"; then
-    fail "the manual page has an entry for $option, which the program does not know"
-  else
-    fail "the manual page has no entry for $option"
+for manual in "$page" "$page_es"; do
+  name="${manual#"$prefix"/}"
+  if ! lint="$(mandoc -T lint -W warning "$manual" 2>&1)" || [ -n "$lint" ]; then
+    fail "mandoc lint of $name: $lint"
   fi
+  rendered="$(MANWIDTH=80 LANG=C.UTF-8 man --warnings -l "$manual" 2>"$work/man.err")" ||
+    fail "man -l $name failed"
+  [ -s "$work/man.err" ] && fail "man -l $name warned: $(cat "$work/man.err")"
+  page_options="$(printf '%s\n' "$rendered" | grep -oE -- '^ {7}--[a-z][a-z-]*' | tr -d ' ' | sort -u)"
+  for option in $(comm -3 <(printf '%s\n' "$program_options") <(printf '%s\n' "$page_options")); do
+    if printf '%s\n' "$page_options" | grep -qxF -- "$option"; then
+      fail "$name has an entry for $option, which the program does not know"
+    else
+      fail "$name has no entry for $option"
+    fi
+  done
 done
 
 if ! validation="$(desktop-file-validate "$desktop_entry" 2>&1)" || [ -n "$validation" ]; then
@@ -215,5 +212,4 @@ else
   fi
 fi
 
-[ "$failures" -eq 0 ] || exit 1
-echo "install: all checks passed"
+finish install

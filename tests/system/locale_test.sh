@@ -8,8 +8,7 @@
 set -u
 source "$(dirname "$0")/../support/script_lib.sh"
 use_program "$@"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 if ! locale -a 2>/dev/null | grep -qxiE 'es_ES\.utf-?8'; then
   echo "FAIL: the locale es_ES.UTF-8 is missing (scripts/setup makes it)" >&2
@@ -21,6 +20,8 @@ english=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C)
 # LOCALE|ARGUMENTS|STATUS|first line of standard output or error (which may
 # hold "|" itself)
 cases=(
+  "spanish|--help|0|uso: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]"
+  "english|--help|0|usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]"
   "spanish|--calc --help|0|uso: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]"
   "english|--calc --help|0|usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]"
   "spanish|--calc 12 1,5|2|dalmoret --calc: '12 1,5' puede leerse de dos maneras: 2 valores con coma decimal (12 | 1,5) o 3 valores separados por comas (12 | 1 | 5); escriba los decimales con punto o separe todos los valores de la misma forma"

@@ -6,24 +6,18 @@
 # program was built with (default: all three).
 set -u
 
-program="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
+source "$(dirname "$0")/../support/script_lib.sh"
+use_program "$@"
+make_work_dir
 missing="$work/no-such-directory"
 
 # check HOST: reads $work/status and $work/err of the host's run.
 check() {
   local status
   status="$(cat "$work/status" 2>/dev/null)"
-  if [ "$status" != 1 ]; then
-    echo "FAIL: $1: exit status '$status', not 1" >&2
-    failures=$((failures + 1))
-  fi
-  if ! grep -qF "dalmoret: cannot enter the picture directory $missing" "$work/err"; then
-    echo "FAIL: $1: standard error: $(cat "$work/err")" >&2
-    failures=$((failures + 1))
-  fi
+  [ "$status" = 1 ] || fail "$1: exit status '$status', not 1"
+  grep -qF "dalmoret: cannot enter the picture directory $missing" "$work/err" ||
+    fail "$1: standard error: $(cat "$work/err")"
 }
 
 for host in ${DALMORET_HOSTS:-headless window terminal}; do
@@ -48,5 +42,4 @@ for host in ${DALMORET_HOSTS:-headless window terminal}; do
   check "$host"
 done
 
-[ "$failures" -eq 0 ] && echo "PASS"
-exit $((failures > 0))
+finish "run end"

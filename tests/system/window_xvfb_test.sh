@@ -15,47 +15,14 @@
 #   DALMORET_WINDOW_X11_TOOL=path/to/window_x11_tool bash window_xvfb_test.sh path/to/dalmoret
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: DALMORET_WINDOW_X11_TOOL=... bash $0 path/to/dalmoret" >&2
-  exit 2
-fi
-program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+source "$(dirname "$0")/../support/script_lib.sh"
+use_program "$@"
 tool="${DALMORET_WINDOW_X11_TOOL:?names the window_x11_tool helper}"
-for command in Xvfb xdotool xwd xprop tmux; do
-  command -v "$command" >/dev/null ||
-    { echo "FAIL: $command is missing (scripts/setup installs it)"; exit 1; }
-done
-
-work="$(mktemp -d)"
-xvfb_pid=""
+need_commands Xvfb xdotool xwd xprop tmux
+make_work_dir
 program_pid=""
-failures=0
-socket="dalmoret-window-test-$$"
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-
-# Xvfb picks a free display number itself and writes it to fd 3. Without
-# -noreset it starts afresh whenever its last client leaves, and a program
-# connecting just then finds no display.
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1920x1080x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY
+at_exit '[ -n "$program_pid" ] && kill "$program_pid"'
+start_xvfb 1920x1080x24
 export SDL_AUDIODRIVER=dummy
 
 # The calculated-data screen as the headless host draws it, with the blinking
@@ -186,18 +153,24 @@ wait_for_end
 [ "$(cat "$work/err")" = "dalmoret: No es CGA: trans.cga" ] ||
   fail "not a picture: standard error: $(cat "$work/err")"
 [ ! -s "$work/out" ] || fail "not a picture: standard output: $(cat "$work/out")"
+# refused_in_terminal WHAT NAME COMMAND...: the command in a tmux pane, with
+# --pictures naming the file that is not a picture, ends with its refusal.
 # The terminal takes --pictures as well.
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 \
-  "'$program' --terminal --pictures '$work/not-a-picture' 2>'$work/terminal-err';
-   echo \$? >'$work/terminal-status'"
-for _ in $(seq 100); do
-  [ -s "$work/terminal-status" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/terminal-status" 2>/dev/null)" = 1 ] ||
-  fail "terminal with --pictures: exit status $(cat "$work/terminal-status" 2>/dev/null)"
-[ "$(cat "$work/terminal-err")" = "dalmoret: No es CGA: trans.cga" ] ||
-  fail "terminal with --pictures: standard error: $(cat "$work/terminal-err")"
+refused_in_terminal() {
+  local what=$1 name=$2
+  shift 2
+  tmx new-session -d -x 80 -y 24 \
+    "$* --pictures '$work/not-a-picture' 2>'$work/$name-err'; echo \$? >'$work/$name-status'"
+  for _ in $(seq 100); do
+    [ -s "$work/$name-status" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$work/$name-status" 2>/dev/null)" = 1 ] ||
+    fail "$what: exit status $(cat "$work/$name-status" 2>/dev/null)"
+  [ "$(cat "$work/$name-err")" = "dalmoret: No es CGA: trans.cga" ] ||
+    fail "$what: standard error: $(cat "$work/$name-err")"
+}
+refused_in_terminal "terminal with --pictures" terminal "'$program'" --terminal
 
 echo "without the window module"
 # The program alone, away from its module: the window says it cannot open
@@ -209,17 +182,7 @@ status=0
 [ "$status" = 2 ] || fail "--window without its module: exit status $status, not 2"
 grep -q '^dalmoret: cannot open a window: this installation has no window module' "$work/err" ||
   fail "--window without its module: message: $(cat "$work/err")"
-tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 24 \
-  "'$work/alone/dalmoret' --pictures '$work/not-a-picture' 2>'$work/alone-err';
-   echo \$? >'$work/alone-status'"
-for _ in $(seq 100); do
-  [ -s "$work/alone-status" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/alone-status" 2>/dev/null)" = 1 ] ||
-  fail "without the module, in a terminal: exit status $(cat "$work/alone-status" 2>/dev/null)"
-[ "$(cat "$work/alone-err")" = "dalmoret: No es CGA: trans.cga" ] ||
-  fail "without the module, in a terminal: standard error: $(cat "$work/alone-err")"
+refused_in_terminal "without the module, in a terminal" alone "'$work/alone/dalmoret'"
 
 # Types zeros, whose design divides by zero: the error trap rings the bell.
 ring_bell() {  # what
@@ -267,8 +230,4 @@ if [ ! -e /tmp/.X11-unix/X65000 ]; then
     fail "--window on a display that does not exist: message: $(cat "$work/err")"
 fi
 
-if [ $failures -gt 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all window checks passed"
+finish window

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/common/poll_pacer.hpp"
 #include "hosts/common/run_end.hpp"
 #include "hosts/terminal/terminal_capabilities.hpp"
 #include "hosts/terminal/terminal_frame_update.hpp"
@@ -32,16 +33,8 @@
 namespace dalmoret {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = PollPacer::Clock;
 
-// An empty poll gives the processor away for this long on average, so a
-// prompt phase of 700 polls lasts about half a second and a waiting program
-// costs nearly no processor time. The sleeps are gathered: each empty poll
-// adds its share to a pacing deadline and a poll sleeps only once the
-// deadline lies kShortestSleep ahead, so the process wakes some 60 times a
-// second instead of 1400. A key that arrives ends the sleep at once.
-constexpr auto kEmptyPollShare = std::chrono::microseconds(700);
-constexpr auto kShortestSleep = std::chrono::microseconds(16100);
 // Before each record of a picture drawn with pauses.
 constexpr long kDrawingPauseNs = 3'000'000;
 // Output is flushed at most once per this interval (about 60 times a second).
@@ -84,27 +77,33 @@ class TerminalHost final : public Host {
     const Clock::time_point now = Clock::now();
     const bool holding = takeSignals();
     if (holding) {
-      presentIfDue(screen, now);
       if (inputWaiting) readInput(now);
       if (keys.empty() && hasPendingBytes(decoder) && now - lastInput >= kEscapeWait) {
         flushPendingKeys(decoder, keys);
       }
     }
     if (!keys.empty()) {
+      pacer.keyTaken(now);
       Text key = std::move(keys.front());
       keys.pop_front();
       if (key == kInterruptKey) throw ProgramEnd{kInterruptStatus, ""};
       return key;
     }
-    pacedUntil = std::max(pacedUntil, now) + kEmptyPollShare;
-    if (pacedUntil - now >= kShortestSleep) {
-      if (holding) {
-        waitForInput(pacedUntil - now);
-      } else {
-        sleepFor(static_cast<long>(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(pacedUntil - now).count()));
+    const bool changed = holding && (stale || screen.generation != shownGeneration);
+    Clock::duration sleep = pacer.emptyPoll(now, changed);
+    // The rest of a key's escape sequence is not waited for longer.
+    if (hasPendingBytes(decoder)) sleep = std::min<Clock::duration>(sleep, kEscapeWait);
+    if (sleep > Clock::duration::zero()) {
+      if (!holding) {
+        sleepFor(
+            static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(sleep).count()));
+        return {};
       }
+      // A key ends the sleep; the next poll reads it and answers at once.
+      waitForInput(sleep);
+      if (inputWaiting) return {};
     }
+    if (holding) presentIfDue(screen, Clock::now());
     return {};
   }
 
@@ -180,7 +179,7 @@ class TerminalHost final : public Host {
           out += "\x1b[0m\x1b[2J";
           images->forget();
         }
-        out += images->show(screen, placement, cell.heightPx);
+        out += images->show(screen, placement, cell);
         if (!out.empty()) writeToTerminal(out);
         shownPlacement = placement;
         shown = TerminalFrame{};
@@ -283,7 +282,7 @@ class TerminalHost final : public Host {
   bool takeBack = false;
   Clock::time_point lastFlush{};
   Clock::time_point lastInput{};
-  Clock::time_point pacedUntil{};
+  PollPacer pacer;
   KeyDecoder decoder;
   std::deque<Text> keys;
   // Raw mode reads return at once: 0 bytes means nothing typed, unless the

@@ -93,39 +93,57 @@ IndexedImage indexedImage(const ScreenView& view, const ImagePlacement& placemen
   return image;
 }
 
-IndexedImage imageRows(const IndexedImage& image, int firstPx, int heightPx) {
-  IndexedImage rows;
-  rows.widthPx = image.widthPx;
-  rows.heightPx = heightPx;
-  rows.palette = image.palette;
-  const auto from = image.indexes.begin() + static_cast<std::ptrdiff_t>(firstPx) * image.widthPx;
-  rows.indexes.assign(from, from + static_cast<std::ptrdiff_t>(heightPx) * image.widthPx);
-  return rows;
+IndexedImage imagePart(const IndexedImage& image, int leftPx, int topPx, int widthPx,
+                       int heightPx) {
+  IndexedImage part;
+  part.widthPx = widthPx;
+  part.heightPx = heightPx;
+  part.palette = image.palette;
+  part.indexes.resize(static_cast<std::size_t>(widthPx) * static_cast<std::size_t>(heightPx));
+  for (int y = 0; y < heightPx; ++y) {
+    std::memcpy(&part.indexes[static_cast<std::size_t>(y) * static_cast<std::size_t>(widthPx)],
+                &image.indexes[static_cast<std::size_t>(topPx + y) *
+                                   static_cast<std::size_t>(image.widthPx) +
+                               static_cast<std::size_t>(leftPx)],
+                static_cast<std::size_t>(widthPx));
+  }
+  return part;
 }
 
-CellRows changedCellRows(const IndexedImage& shown, const IndexedImage& next,
-                         const ImagePlacement& placement, int cellHeightPx) {
-  if (placement.rows <= 0 || cellHeightPx <= 0) return {};
-  const CellRows everything{0, placement.rows - 1};
+CellArea changedCells(const IndexedImage& shown, const IndexedImage& next,
+                      const ImagePlacement& placement, CellSizePx cell) {
+  if (placement.rows <= 0 || placement.columns <= 0 || cell.widthPx <= 0 || cell.heightPx <= 0) {
+    return {};
+  }
+  const CellArea everything{0, placement.rows - 1, 0, placement.columns - 1};
+  // A colour that changed changes every pixel of it.
   if (shown.widthPx != next.widthPx || shown.heightPx != next.heightPx ||
-      shown.indexes.size() != next.indexes.size()) {
+      shown.indexes.size() != next.indexes.size() || shown.palette != next.palette) {
     return everything;
   }
-  // A colour that changed changes every pixel of it.
-  if (shown.palette != next.palette) return everything;
   const std::size_t width = static_cast<std::size_t>(next.widthPx);
-  const auto rowChanged = [&](int row) {
-    const std::size_t from = static_cast<std::size_t>(row * cellHeightPx) * width;
-    const std::size_t to =
-        std::min(static_cast<std::size_t>((row + 1) * cellHeightPx) * width, next.indexes.size());
-    if (from >= to) return false;
-    return std::memcmp(&shown.indexes[from], &next.indexes[from], to - from) != 0;
-  };
-  CellRows changed{0, placement.rows - 1};
-  while (changed.first < placement.rows && !rowChanged(changed.first)) ++changed.first;
-  if (changed.first == placement.rows) return {0, -1};
-  while (!rowChanged(changed.last)) --changed.last;
-  return changed;
+  int top = -1;
+  int bottom = -1;
+  std::size_t left = width;
+  std::size_t right = 0;
+  for (int y = 0; y < next.heightPx; ++y) {
+    const std::uint8_t* before = &shown.indexes[static_cast<std::size_t>(y) * width];
+    const std::uint8_t* after = &next.indexes[static_cast<std::size_t>(y) * width];
+    if (std::memcmp(before, after, width) == 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    std::size_t first = 0;
+    while (before[first] == after[first]) ++first;
+    std::size_t last = width - 1;
+    while (before[last] == after[last]) --last;
+    left = std::min(left, first);
+    right = std::max(right, last);
+  }
+  if (top < 0) return {};
+  const int cellWidth = cell.widthPx;
+  return {top / cell.heightPx, std::min(bottom / cell.heightPx, placement.rows - 1),
+          static_cast<int>(left) / cellWidth,
+          std::min(static_cast<int>(right) / cellWidth, placement.columns - 1)};
 }
 
 }  // namespace dalmoret

@@ -66,18 +66,27 @@ struct IndexedImage {
 // palette holds each colour once.
 IndexedImage indexedImage(const ScreenView& view, const ImagePlacement& placement);
 
-// Pixel rows `firstPx` to `firstPx + heightPx - 1` of `image`, same palette.
-IndexedImage imageRows(const IndexedImage& image, int firstPx, int heightPx);
+// The part of `image` from `leftPx`, `topPx`, `widthPx` x `heightPx`, same
+// palette.
+IndexedImage imagePart(const IndexedImage& image, int leftPx, int topPx, int widthPx, int heightPx);
 
-// The rows of cells (from 0, `cellHeightPx` high) where `next` differs
-// from `shown`, both made for the same placement; empty (first > last) when none does, everything
-// when the two cannot be compared.
-struct CellRows {
-  int first = 0;
-  int last = -1;
-  bool empty() const { return last < first; }
+// A rectangle of cells of the image (from 0): rows `firstRow` to `lastRow`,
+// columns `firstColumn` to `lastColumn`; empty when lastRow < firstRow.
+struct CellArea {
+  int firstRow = 0;
+  int lastRow = -1;
+  int firstColumn = 0;
+  int lastColumn = -1;
+  bool empty() const { return lastRow < firstRow; }
+  int rows() const { return lastRow - firstRow + 1; }
+  int columns() const { return lastColumn - firstColumn + 1; }
+  bool operator==(const CellArea&) const = default;
 };
-CellRows changedCellRows(const IndexedImage& shown, const IndexedImage& next,
-                         const ImagePlacement& placement, int cellHeightPx);
+
+// The cells (of `cell` pixels) where `next` differs from `shown`, both made
+// for `placement`: the smallest rectangle that holds every change; empty
+// when nothing changed, every cell when the two cannot be compared.
+CellArea changedCells(const IndexedImage& shown, const IndexedImage& next,
+                      const ImagePlacement& placement, CellSizePx cell);
 
 }  // namespace dalmoret

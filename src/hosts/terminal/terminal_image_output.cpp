@@ -64,15 +64,15 @@ std::string ImageOutput::wrapped(const std::string& commands) const {
 }
 
 std::string ImageOutput::show(const ScreenView& view, const ImagePlacement& placement,
-                              int cellHeightPx) {
-  if (placement.rows <= 0 || cellHeightPx <= 0) return {};
+                              CellSizePx cell) {
+  if (placement.rows <= 0 || cell.widthPx <= 0 || cell.heightPx <= 0) return {};
   if (valid && !(placement == shownPlacement)) forget();
   const std::uint64_t key = screenFingerprint(view);
   if (valid && key == shownKey) return {};
   IndexedImage next = indexedImage(view, placement);
   std::string out = protocol == ImageProtocol::kitty
-                        ? showKitty(key, std::move(next), placement, cellHeightPx)
-                        : showPainted(std::move(next), placement, cellHeightPx);
+                        ? showKitty(key, std::move(next), placement, cell)
+                        : showPainted(std::move(next), placement, cell);
   valid = true;
   shownPlacement = placement;
   shownKey = key;
@@ -80,25 +80,28 @@ std::string ImageOutput::show(const ScreenView& view, const ImagePlacement& plac
 }
 
 std::string ImageOutput::showPainted(IndexedImage next, const ImagePlacement& placement,
-                                     int cellHeightPx) {
-  CellRows rows{0, placement.rows - 1};
-  if (valid) rows = changedCellRows(shown, next, placement, cellHeightPx);
+                                     CellSizePx cell) {
+  CellArea cells{0, placement.rows - 1, 0, placement.columns - 1};
+  if (valid) cells = changedCells(shown, next, placement, cell);
   std::string out;
-  if (!rows.empty()) {
-    const int firstPx = rows.first * cellHeightPx;
-    int heightPx = std::min((rows.last + 1) * cellHeightPx, next.heightPx) - firstPx;
+  if (!cells.empty()) {
+    const int topPx = cells.firstRow * cell.heightPx;
+    const int leftPx = cells.firstColumn * cell.widthPx;
+    const int widthPx = cells.columns() * cell.widthPx;
+    int heightPx = std::min((cells.lastRow + 1) * cell.heightPx, next.heightPx) - topPx;
     if (protocol == ImageProtocol::sixel) {
       // Whole bands; the rows below the change that this takes in are
       // painted as they are.
-      heightPx = std::min(next.heightPx - firstPx,
+      heightPx = std::min(next.heightPx - topPx,
                           (heightPx + kSixelBandPx - 1) / kSixelBandPx * kSixelBandPx);
     }
-    const IndexedImage band = heightPx == next.heightPx ? next : imageRows(next, firstPx, heightPx);
-    out = cursorAt(placement.top + rows.first, placement.left);
+    const bool whole = widthPx == next.widthPx && heightPx == next.heightPx;
+    const IndexedImage part = whole ? next : imagePart(next, leftPx, topPx, widthPx, heightPx);
+    out = cursorAt(placement.top + cells.firstRow, placement.left + cells.firstColumn);
     if (protocol == ImageProtocol::sixel) {
-      out += sixelImage(band);
+      out += sixelImage(part);
     } else {
-      out += itermImage(palettePng(band), placement.columns, rows.last - rows.first + 1);
+      out += itermImage(palettePng(part), cells.columns(), cells.rows());
     }
   }
   shown = std::move(next);
@@ -106,16 +109,17 @@ std::string ImageOutput::showPainted(IndexedImage next, const ImagePlacement& pl
 }
 
 std::string ImageOutput::showKitty(std::uint64_t key, IndexedImage next,
-                                   const ImagePlacement& placement, int cellHeightPx) {
+                                   const ImagePlacement& placement, CellSizePx cell) {
   std::string out;
   const auto hideOverlay = [&] {
-    if (overlayShown >= 0)
+    if (overlayShown >= 0) {
       out += kittyPlacementRemoval(overlays[static_cast<std::size_t>(overlayShown)].id);
+    }
     overlayShown = -1;
   };
-  const CellRows rows = valid ? changedCellRows(base, next, placement, cellHeightPx)
-                              : CellRows{0, placement.rows - 1};
-  if (valid && (key == baseKey || rows.empty())) {
+  const CellArea everything{0, placement.rows - 1, 0, placement.columns - 1};
+  const CellArea cells = valid ? changedCells(base, next, placement, cell) : everything;
+  if (valid && (key == baseKey || cells.empty())) {
     hideOverlay();
     shown = std::move(next);
     return wrapped(out);
@@ -125,21 +129,22 @@ std::string ImageOutput::showKitty(std::uint64_t key, IndexedImage next,
     if (!overlay.valid || overlay.key != key) continue;
     if (overlayShown == static_cast<int>(slot)) return {};
     hideOverlay();
-    out += cursorAt(placement.top + overlay.rows.first, placement.left);
-    out += kittyPlacement(overlay.id, placement.columns, overlay.rows.last - overlay.rows.first + 1,
-                          1);
+    out += cursorAt(placement.top + overlay.cells.firstRow,
+                    placement.left + overlay.cells.firstColumn);
+    out += kittyPlacement(overlay.id, overlay.cells.columns(), overlay.cells.rows(), 1);
     overlayShown = static_cast<int>(slot);
     shown = std::move(next);
     return wrapped(out);
   }
   const std::string whole = palettePng(next);
-  std::string band;
-  const bool partial = valid && (rows.first > 0 || rows.last < placement.rows - 1);
+  std::string part;
+  const bool partial = valid && !(cells == everything);
   if (partial) {
-    const int firstPx = rows.first * cellHeightPx;
-    band = palettePng(imageRows(next, firstPx, (rows.last - rows.first + 1) * cellHeightPx));
+    part =
+        palettePng(imagePart(next, cells.firstColumn * cell.widthPx, cells.firstRow * cell.heightPx,
+                             cells.columns() * cell.widthPx, cells.rows() * cell.heightPx));
   }
-  if (!partial || band.empty() || band.size() >= whole.size()) {
+  if (!partial || part.empty() || part.size() >= whole.size()) {
     out += kittyRemoveEverything();
     out += cursorAt(placement.top, placement.left);
     out += kittyImage(whole, kBaseId, placement.columns, placement.rows, 0);
@@ -150,13 +155,13 @@ std::string ImageOutput::showKitty(std::uint64_t key, IndexedImage next,
     shown = std::move(next);
     return wrapped(out);
   }
-  // The overlay slot not on show takes the new rows.
+  // The overlay slot not on show takes the new cells.
   const std::size_t slot = overlayShown == 0 ? 1 : 0;
   hideOverlay();
   Overlay& overlay = overlays[slot];
-  overlay = {true, key, kFirstOverlayId + static_cast<int>(slot), rows};
-  out += cursorAt(placement.top + rows.first, placement.left);
-  out += kittyImage(band, overlay.id, placement.columns, rows.last - rows.first + 1, 1);
+  overlay = {true, key, kFirstOverlayId + static_cast<int>(slot), cells};
+  out += cursorAt(placement.top + cells.firstRow, placement.left + cells.firstColumn);
+  out += kittyImage(part, overlay.id, cells.columns(), cells.rows(), 1);
   overlayShown = static_cast<int>(slot);
   shown = std::move(next);
   return wrapped(out);

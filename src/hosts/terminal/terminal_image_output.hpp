@@ -3,9 +3,10 @@
 // What the terminal holds of the images sent to it, and the output that
 // brings it to the next screen, sending as little as the protocol allows:
 // nothing for a screen on show; kitty shows an image it keeps again by its
-// id, and a change of a few rows as a small image placed over the one
+// id, and a change of a few cells as a small image placed over the one
 // below, when that is smaller than the whole image; sixel and iTerm2 images
-// paint into the cells, so a change is sent as the rows of cells it touches.
+// paint into the cells, so a change is sent as the rectangle of cells it
+// touches.
 // Pure: no terminal is needed.
 
 #include <array>
@@ -26,9 +27,9 @@ class ImageOutput {
   // Kitty commands are wrapped for tmux's passthrough when `throughTmux`.
   ImageOutput(ImageProtocol protocol, bool throughTmux);
 
-  // Output that shows `view` at `placement`, whose cells are `cellHeightPx`
-  // high. After forget() or at another placement, the whole image.
-  std::string show(const ScreenView& view, const ImagePlacement& placement, int cellHeightPx);
+  // Output that shows `view` at `placement`, in cells of `cell` pixels.
+  // After forget() or at another placement, the whole image.
+  std::string show(const ScreenView& view, const ImagePlacement& placement, CellSizePx cell);
 
   // The terminal no longer shows what was sent (its screen was cleared).
   void forget();
@@ -39,17 +40,17 @@ class ImageOutput {
   std::string removal() const;
 
  private:
-  // A kitty image of a few rows, placed over the whole image.
+  // A kitty image of a few cells, placed over the whole image.
   struct Overlay {
     bool valid = false;
     std::uint64_t key = 0;
     int id = 0;
-    CellRows rows;
+    CellArea cells;
   };
 
   std::string showKitty(std::uint64_t key, IndexedImage next, const ImagePlacement& placement,
-                        int cellHeightPx);
-  std::string showPainted(IndexedImage next, const ImagePlacement& placement, int cellHeightPx);
+                        CellSizePx cell);
+  std::string showPainted(IndexedImage next, const ImagePlacement& placement, CellSizePx cell);
   std::string wrapped(const std::string& commands) const;
 
   ImageProtocol protocol;

@@ -20,17 +20,19 @@
 // The browser side, in web/page.js: Module.page.show draws an RGBA picture
 // into the canvas and the text rows into the mirror, beep sounds the bell,
 // wait resolves after the time given or at the next key of the program's,
-// ended shows the closing lines and resolves when the user starts again.
+// ended offers a new start (with the program's report of what went wrong,
+// if any) and resolves when the user takes it.
 
 // clang-format off
-EM_JS(void, pageShow, (const std::uint8_t* rgba, int widthPx, int heightPx, const char* rows), {
+EM_JS(void, pageShow, (const std::uint8_t* rgba, int widthPx, int heightPx, int firstRowPx,
+                       int endRowPx, const char* rows), {
   Module.page.show(HEAPU8.subarray(rgba, rgba + widthPx * heightPx * 4), widthPx, heightPx,
-                   UTF8ToString(rows));
+                   firstRowPx, endRowPx, UTF8ToString(rows));
 });
 EM_JS(void, pageBeep, (), { Module.page.beep(); });
 EM_ASYNC_JS(void, pageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
-EM_ASYNC_JS(void, pageEnded, (const char* lines, int status, const char* report), {
-  await Module.page.ended(UTF8ToString(lines), status, UTF8ToString(report));
+EM_ASYNC_JS(void, pageEnded, (int status, const char* report), {
+  await Module.page.ended(status, UTF8ToString(report));
 });
 // clang-format on
 
@@ -131,8 +133,24 @@ class WebHost final : public Host {
   // Draws the screen into the canvas and the mirror, when it changed.
   void show(const ScreenView& screen) {
     if (shownOnce && screen.generation == shownGeneration) return;
+    previousRgba.swap(rgba);
     const int widthPx = renderRgba(screen, rgba);
-    pageShow(rgba.data(), widthPx, kScreenHeightPx, textRows(screen).c_str());
+    // Only the band of pixel rows that changed is drawn again: a blink
+    // redraws one text row, not the whole canvas.
+    int firstRowPx = 0;
+    int endRowPx = kScreenHeightPx;
+    if (previousRgba.size() == rgba.size()) {
+      const std::size_t rowBytes = rgba.size() / kScreenHeightPx;
+      const auto rowDiffers = [&](int rowPx) {
+        const std::size_t start = static_cast<std::size_t>(rowPx) * rowBytes;
+        return !std::equal(rgba.begin() + static_cast<std::ptrdiff_t>(start),
+                           rgba.begin() + static_cast<std::ptrdiff_t>(start + rowBytes),
+                           previousRgba.begin() + static_cast<std::ptrdiff_t>(start));
+      };
+      while (firstRowPx < endRowPx && !rowDiffers(firstRowPx)) ++firstRowPx;
+      while (endRowPx > firstRowPx && !rowDiffers(endRowPx - 1)) --endRowPx;
+    }
+    pageShow(rgba.data(), widthPx, kScreenHeightPx, firstRowPx, endRowPx, textRows(screen).c_str());
     shownGeneration = screen.generation;
     shownOnce = true;
   }
@@ -143,6 +161,7 @@ class WebHost final : public Host {
   std::uint64_t shownGeneration = 0;
   bool shownOnce = false;
   std::vector<std::uint8_t> rgba;
+  std::vector<std::uint8_t> previousRgba;
 };
 
 }  // namespace
@@ -152,13 +171,14 @@ class WebHost final : public Host {
   for (;;) {
     if (const Result<Done> entered = enterPictureDirectory(pictureDir); !entered.ok()) {
       const std::string report = "dalmoret: " + entered.refusal();
-      pageEnded("", exitCode(ExitStatus::failure), report.c_str());
+      pageEnded(exitCode(ExitStatus::failure), report.c_str());
       continue;
     }
     const ProgramOutcome outcome = runProgram(host);
     host.show(outcome.finalScreen);
+    // The canvas shows the closing lines; the page adds only the report.
     const RunEnd end = runEndOf(outcome, RunEnder::program);
-    pageEnded(end.closingLines.c_str(), end.status, pageReport(end.report).c_str());
+    pageEnded(end.status, pageReport(end.report).c_str());
     typedKeys.clear();
   }
 }

@@ -11,8 +11,8 @@
 namespace dalmoret {
 
 // Runs the program with the picture files of `pictureDir` (a folder of the
-// virtual file system). When the program ends, the page shows its closing
-// lines and the program starts afresh once the user asks for it; so this
+// virtual file system). When the program ends, its last screen stays in the
+// canvas and the program starts afresh once the user asks for it; so this
 // never returns.
 [[noreturn]] void runWeb(ProgramRunner runProgram, const std::string& pictureDir);
 

@@ -139,7 +139,7 @@ TEST(TerminalImage, StreamsDecodeBackToThePictureWithNoWrongPixel) {
                                                 terminal.size.columns, terminal.size.rows);
       std::vector<std::size_t> sizes;
       const auto showAndCheck = [&](const char* step) {
-        const std::string out = output.show(screen.view(), placement, terminal.cell.heightPx);
+        const std::string out = output.show(screen.view(), placement, terminal.cell);
         sizes.push_back(out.size());
         decoder.feed(out);
         EXPECT_EQ(
@@ -159,7 +159,7 @@ TEST(TerminalImage, StreamsDecodeBackToThePictureWithNoWrongPixel) {
       if (protocol == ImageProtocol::kitty) {
         EXPECT_EQ(decoder.kittyTransmissions, transmissions) << "an image kept is sent again";
       }
-      EXPECT_EQ(output.show(screen.view(), placement, terminal.cell.heightPx), "") << name;
+      EXPECT_EQ(output.show(screen.view(), placement, terminal.cell), "") << name;
       screen.colours[0] = Rgb{0, 0, 0};
       showAndCheck("other colours");
       screen.pixels.back() ^= 2;

@@ -57,6 +57,12 @@ export function launchChromium(profileDir) {
   });
 }
 
+// A headless chromium for contexts of the test's own making (a desktop, a
+// phone); resolves with the browser.
+export function launchBrowser() {
+  return chromium.launch({ executablePath: chromiumOnPath(), headless: true, args: kQuietFlags });
+}
+
 // Waits until the page's text mirror holds `text`.
 export function waitForMirrorText(page, text, timeoutMs) {
   return page.waitForFunction(

@@ -1,0 +1,50 @@
+// PNG files as the headless host writes them and the golden comparison reads
+// them.
+
+#include "hosts/headless/png_file.hpp"
+
+#include <gtest/gtest-spi.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "hosts/headless/headless_fixture.hpp"
+#include "support/golden_png.hpp"
+
+namespace dalmoret::headless_test {
+namespace {
+
+TEST(PngFile, ReadsBackWhatItWrites) {
+  RgbImage image{3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
+  const std::string file =
+      (fs::temp_directory_path() / ("dalmoret-png-" + std::to_string(getpid()) + ".png")).string();
+  writeRgbPng(image, file);
+  EXPECT_EQ(readRgbPng(file), image);
+  std::ofstream(file, std::ios::trunc) << "not a png";
+  EXPECT_THROW(readRgbPng(file), PngError);
+  fs::remove(file);
+  EXPECT_THROW(readRgbPng(file), PngError);
+}
+
+TEST(GoldenPng, MismatchNamesTheFirstPixelAndWritesTheActual) {
+  if (std::getenv("DALMORET_UPDATE_GOLDEN") != nullptr) GTEST_SKIP() << "updating goldens";
+  const std::string name = "self-check-" + std::to_string(getpid());
+  RgbImage golden{4, 2, std::vector<Rgb>(8, Rgb{0, 0, 170})};
+  writeRgbPng(golden, goldenPath(name));
+  RgbImage actual = golden;
+  actual.pixels[6] = {255, 255, 255};
+  actual.pixels[7] = {255, 255, 255};
+  EXPECT_NONFATAL_FAILURE(expectImageMatchesGolden(actual, name),
+                          "2 pixel(s) differ; first at x=2 y=1: (255,255,255), golden (0,0,170)");
+  const std::string written = goldenPath(name + "-actual");
+  EXPECT_EQ(readRgbPng(written), actual);
+  EXPECT_NONFATAL_FAILURE(
+      expectImageMatchesGolden(RgbImage{2, 2, std::vector<Rgb>(4, Rgb{0, 0, 170})}, name),
+      "size 2x2, golden 4x2");
+  expectImageMatchesGolden(golden, name);  // a match removes the stale actual
+  EXPECT_FALSE(fs::exists(written));
+  fs::remove(goldenPath(name));
+}
+
+}  // namespace
+}  // namespace dalmoret::headless_test
