@@ -104,8 +104,9 @@ def measure(what):
     before = cpu()
     received = drain(seconds)
     used = cpu() - before
+    shown = "characters 100x40" if graphics == "blocks" else graphics + " 1000x750"
     print("%-44s %5.2f %% of one core (%.1f ms in %d s), %7.0f bytes/s" % (
-        graphics + " 1000x750, " + what + ":", 100 * used / seconds, used * 1000, seconds,
+        shown + ", " + what + ":", 100 * used / seconds, used * 1000, seconds,
         received / seconds))
 drain(8)  # the title picture is drawn, then the program waits
 measure("title prompt")

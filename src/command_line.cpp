@@ -8,14 +8,16 @@
 #include <string_view>
 
 #include "runtime/printable.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 
-const char* const kUsage =
+const char* const kUsage = translatable(
     "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]\n"
     "       dalmoret --terminal [--graphics=auto|kitty|sixel|iterm|blocks] [--pictures DIR]\n"
     "       dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n"
-    "       dalmoret --calc [--json | --csv] [--all] [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n"
+    "       dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]\n"
+    "                [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n"
     "       dalmoret --sheet-html [--hz 60] V1 V2 I > hoja.html\n"
     "       dalmoret --help\n"
     "       dalmoret --version\n"
@@ -31,16 +33,20 @@ const char* const kUsage =
     "  --pictures   the directory holding the picture files\n"
     "  --headless   run with keys from a script; --shots writes PNG screens\n"
     "  --calc       compute designs for primary voltage V1, secondary voltage V2\n"
-    "               and secondary current I (whole numbers 0-9999); without\n"
-    "               numbers, one design per line of standard input\n"
+    "               and secondary current I (numbers 0-9999, decimals with a\n"
+    "               point, or a comma between blanks); without numbers, one\n"
+    "               design per line of standard input\n"
     "  --json       with --calc: one JSON object per design\n"
     "  --csv        with --calc: a header row, then one row per design\n"
+    "  --decimal-comma\n"
+    "               with --csv: semicolons between fields and decimal commas;\n"
+    "               --csv=locale: so where the locale writes a decimal comma\n"
     "  --all        with --calc: also the values the result screens leave out\n"
     "  --sheet      with --calc: also the winding sheet of each design (wires,\n"
     "               layers, losses, output under load, fuses, warnings)\n"
     "  --hz 60      with --sheet or --sheet-html: for 60 Hz mains (default 50)\n"
     "  --jobs N     with --calc: compute a large input on N threads\n"
-    "  --sheet-html the winding sheet of one design as a printable HTML page\n";
+    "  --sheet-html the winding sheet of one design as a printable HTML page\n");
 
 namespace {
 

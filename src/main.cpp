@@ -123,8 +123,10 @@ int runCommandLine(int argc, char** argv) {
   switch (line.mode) {
     case RunMode::help:
       return dalmoret::writeStandardOutput(
-          std::string(dalmoret::kUsage) + "\nWithout --pictures, the pictures are read from " +
-              pictureDir + "\n",
+          std::string(dalmoret::translate(dalmoret::kUsage)) + "\n" +
+              dalmoret::translate("Without --pictures, the pictures are read from {1}",
+                                  {pictureDir}) +
+              "\n",
           dalmoret::exitCode(dalmoret::ExitStatus::success), std::cout, std::cerr);
     case RunMode::version:
       return dalmoret::writeStandardOutput(DALMORET_NAME " " DALMORET_VERSION "\n",

@@ -20,6 +20,8 @@ english=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=C)
 # LOCALE|ARGUMENTS|STATUS|first line of standard output or error (which may
 # hold "|" itself)
 cases=(
+  "spanish|--help|0|uso: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]"
+  "english|--help|0|usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]"
   "spanish|--calc --help|0|uso: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]"
   "english|--calc --help|0|usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]"
   "spanish|--calc 12 1,5|2|dalmoret --calc: '12 1,5' puede leerse de dos maneras: 2 valores con coma decimal (12 | 1,5) o 3 valores separados por comas (12 | 1 | 5); escriba los decimales con punto o separe todos los valores de la misma forma"
