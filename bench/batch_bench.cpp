@@ -131,9 +131,10 @@ const std::string& programInput() {
     const int descriptor = mkstemp(name);
     std::string text;
     for (const BatchInputs& inputs : sampleInputs(kProgramDesigns)) {
-      text += std::to_string(inputs.primaryVoltage) + ' ' +
-              std::to_string(inputs.secondaryVoltage) + ' ' +
-              std::to_string(inputs.secondaryCurrent) + '\n';
+      // Whole numbers, as the sample holds them.
+      text += std::to_string(static_cast<int>(inputs.primaryVoltage)) + ' ' +
+              std::to_string(static_cast<int>(inputs.secondaryVoltage)) + ' ' +
+              std::to_string(static_cast<int>(inputs.secondaryCurrent)) + '\n';
     }
     if (descriptor < 0 || dalmoret::writeAll(descriptor, text) != 0) std::abort();
     close(descriptor);

@@ -79,25 +79,18 @@ void writeSixDigits(std::uint32_t value, char* out) {
 // Pads what `out` holds from `start` on to `width` characters (not bytes:
 // the labels are UTF-8), with at least one blank after it.
 void padTo(std::string& out, std::size_t start, std::size_t width) {
-  std::size_t continuations = 0;
-  for (std::size_t at = start; at < out.size(); ++at) {
-    continuations += (static_cast<unsigned char>(out[at]) & 0xC0U) == 0x80U ? 1 : 0;
-  }
-  const std::size_t shown = out.size() - start - continuations;
+  const std::size_t shown = shownWidth(std::string_view(out).substr(start));
   out.append(shown < width ? width - shown : 1, ' ');
 }
 
-std::string fixed(double value, int decimals) {
-  std::string text;
-  appendFixed(text, value, decimals);
-  return text;
-}
-
 // `digits` significant digits in fixed form, for values that span decades.
-std::string significant(double value, int digits) {
-  if (value == 0 || !std::isfinite(value)) return fixed(value, 0);
+void appendSignificant(std::string& out, double value, int digits) {
+  if (value == 0 || !std::isfinite(value)) {
+    appendFixed(out, value, 0);
+    return;
+  }
   const int exponent = decimalExponent(std::fabs(value));
-  return fixed(value, exponent >= digits - 1 ? 0 : digits - 1 - exponent);
+  appendFixed(out, value, exponent >= digits - 1 ? 0 : digits - 1 - exponent);
 }
 
 // A field of the JSON object: a number, or a value that may be absent.
@@ -239,7 +232,7 @@ void fuse(std::string& out, std::optional<double> rating) {
 }
 
 void significantWithUnit(std::string& out, double value, int digits, const char* unit) {
-  out += significant(value, digits);
+  appendSignificant(out, value, digits);
   out += unit;
 }
 
