@@ -465,7 +465,10 @@ TEST(BatchCalculator, ManyJobsInLittleMemoryGoOnWithFewerThreads) {
   constexpr rlim_t kMiB = 1 << 20;
   rlim_t enough = 0;
   for (rlim_t limit = 16 * kMiB; limit <= 1024 * kMiB && enough == 0; limit += 4 * kMiB) {
-    if (runCalcWithLimit({"--jobs", "1"}, input, limit).output == expected.output) enough = limit;
+    // With a little to spare, so that a worker never starts on the last byte.
+    if (runCalcWithLimit({"--jobs", "1"}, input, limit).output == expected.output) {
+      enough = limit + 4 * kMiB;
+    }
   }
   ASSERT_NE(0u, enough) << "one thread did not run in 1 GiB";
   // Room for about one more thread's stack, and for about five.
