@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -106,6 +108,38 @@ char* put(char* at, std::string_view text) {
   return at + text.size();
 }
 
+// Text of a literal, copied in one piece of a known size.
+template <std::size_t size>
+char* put(char* at, const char (&text)[size]) {
+  std::memcpy(at, text, size - 1);
+  return at + size - 1;
+}
+
+// A short text kept in a fixed array, so that putting it down is one copy of
+// a fixed size: the bytes past its end land in the writer's spare room.
+struct FixedText {
+  static constexpr std::size_t kRoom = 48;
+
+  constexpr FixedText() = default;
+  // The pieces one after the other; longer than kRoom is a mistake of the
+  // program, and does not compile where the text is a constant.
+  constexpr FixedText(std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces) {
+      if (size + piece.size() > kRoom) throw std::length_error("a fixed text is too long");
+      std::copy(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+      size += piece.size();
+    }
+  }
+
+  std::array<char, kRoom> bytes{};
+  std::size_t size = 0;
+};
+
+char* put(char* at, const FixedText& text) {
+  std::memcpy(at, text.bytes.data(), FixedText::kRoom);
+  return at + text.size;
+}
+
 // Blanks after a text of `shown` characters up to `width`, at least one.
 char* padFrom(char* at, std::size_t shown, std::size_t width) {
   const std::size_t count = shown < width ? width - shown : 1;
@@ -130,17 +164,19 @@ void appendWritten(std::string& out, std::size_t room, Write write) {
 }
 
 // A field of the JSON object: a number, or a value that may be absent.
-struct SheetKey {
-  std::string_view key;
-  double WindingSheet::*number;
-  std::optional<double> WindingSheet::*maybe;
-};
+template <typename Record>
+struct FieldKey {
+  constexpr FieldKey(std::string_view name, double Record::*value,
+                     std::optional<double> Record::*optional)
+      : key(name), quoted{"\"", name, "\":"}, number(value), maybe(optional) {}
 
-struct WindingKey {
   std::string_view key;
-  double SheetWinding::*number;
-  std::optional<double> SheetWinding::*maybe;
+  FixedText quoted;  // "key":
+  double Record::*number;
+  std::optional<double> Record::*maybe;
 };
+using SheetKey = FieldKey<WindingSheet>;
+using WindingKey = FieldKey<SheetWinding>;
 
 constexpr SheetKey kCoreKeys[] = {
     {"frequency", &WindingSheet::frequency, nullptr},
@@ -199,9 +235,7 @@ char* writeJsonValue(char* at, std::optional<double> value) {
 template <typename Key, typename Record, std::size_t count>
 char* writeJsonFields(char* at, const Key (&keys)[count], const Record& record) {
   for (const Key& key : keys) {
-    *at++ = '"';
-    at = put(at, key.key);
-    at = put(at, "\":");
+    at = put(at, key.quoted);
     at = writeJsonValue(at, valueOf(key, record));
     *at++ = ',';
   }
@@ -239,11 +273,14 @@ void appendCsvNames(std::string& out, const char* prefix, const Key (&keys)[coun
 
 SheetWarning warningAt(int index) { return static_cast<SheetWarning>(index); }
 
-char* withUnit(char* at, double value, int decimals, std::string_view unit) {
+template <std::size_t size>
+char* withUnit(char* at, double value, int decimals, const char (&unit)[size]) {
   return put(writeFixed(at, value, decimals), unit);
 }
 
-char* optionalWithUnit(char* at, std::optional<double> value, int decimals, std::string_view unit) {
+template <std::size_t size>
+char* optionalWithUnit(char* at, std::optional<double> value, int decimals,
+                       const char (&unit)[size]) {
   return value ? withUnit(at, *value, decimals, unit) : put(at, "—");
 }
 
@@ -257,7 +294,8 @@ char* fuse(char* at, std::optional<double> rating) {
   return rating ? put(at, " A") : at;
 }
 
-char* significantWithUnit(char* at, double value, int digits, std::string_view unit) {
+template <std::size_t size>
+char* significantWithUnit(char* at, double value, int digits, const char (&unit)[size]) {
   return put(writeSignificant(at, value, digits), unit);
 }
 
@@ -577,23 +615,21 @@ constexpr std::size_t kLabelWidth = 34;
 constexpr std::size_t kColumnWidth = 14;
 
 // "  label" padded to the figures' column.
-std::string paddedLabel(std::string_view label, std::size_t width) {
-  std::string text = "  ";
-  text += label;
-  text.append(width + 2 < kLabelWidth ? kLabelWidth - 2 - width : 1, ' ');
-  return text;
+FixedText paddedLabel(std::string_view label, std::size_t width) {
+  const std::string blanks(width + 2 < kLabelWidth ? kLabelWidth - 2 - width : 1, ' ');
+  return {"  ", label, blanks};
 }
 
 // The plain form's fixed texts, put together once: a section's title line
 // and its padded labels, each written with one copy.
 struct PlainSection {
   std::string title;
-  std::vector<std::string> labels;
+  std::vector<FixedText> labels;
 };
 
 template <typename Line>
-std::vector<std::string> paddedLabels(std::span<const Line> lines) {
-  std::vector<std::string> labels;
+std::vector<FixedText> paddedLabels(std::span<const Line> lines) {
+  std::vector<FixedText> labels;
   for (const Line& line : lines) labels.push_back(paddedLabel(line.label, line.labelWidth));
   return labels;
 }
@@ -605,7 +641,7 @@ PlainSection plainSection(const SheetSection& section) {
 struct PlainTexts {
   PlainSection core = plainSection(kCoreSection);
   std::string windingsTitle;
-  std::vector<std::string> windingLabels = paddedLabels(kWindingLines);
+  std::vector<FixedText> windingLabels = paddedLabels(kWindingLines);
   std::array<PlainSection, 3> later = {plainSection(kLaterSections[0]),
                                        plainSection(kLaterSections[1]),
                                        plainSection(kLaterSections[2])};
