@@ -389,13 +389,8 @@ full_calculation 330 110 exact
 
 # What can be read of the screen as text, row by row: the pane's ASCII
 # characters without blanks (lines, blocks, dots and the wires' phi left out).
-readable_text() {
-  tmx capture-pane -p -N | perl -CSD -pe 's/[^\x21-\x7e\n]//g'
-}
-
-echo "the calculated data read as characters at 120x40, 160x50 and 200x60"
-start_program 120 40 compact
-if wait_for_alternate_screen; then
+# Types a calculation, at a pace any layout follows, up to the calculated data.
+type_up_to_calculated_data() {
   sleep 2
   for keys in x 220 Enter 12 Enter 1 Enter x; do
     case "$keys" in
@@ -404,6 +399,16 @@ if wait_for_alternate_screen; then
     esac
     sleep 0.5
   done
+}
+
+readable_text() {
+  tmx capture-pane -p -N | perl -CSD -pe 's/[^\x21-\x7e\n]//g'
+}
+
+echo "the calculated data read as characters at 120x40, 160x50 and 200x60"
+start_program 120 40 compact
+if wait_for_alternate_screen; then
+  type_up_to_calculated_data
   for size in "120 40" "160 50" "200 60"; do
     tmx resize-window -x "${size% *}" -y "${size#* }"
     sleep 1
@@ -435,14 +440,7 @@ wait_for_end >/dev/null
 echo "calculated data at 160x100 (quadrant blocks) against the headless picture"
 start_program 160 100 compact
 if wait_for_alternate_screen; then
-  sleep 2
-  for keys in x 220 Enter 12 Enter 1 Enter x; do
-    case "$keys" in
-      Enter | x) tmx send-keys "$keys" ;;
-      *) tmx send-keys -l "$keys" ;;
-    esac
-    sleep 0.5
-  done
+  type_up_to_calculated_data
   sleep 1
   tmx capture-pane -p -e -N | perl "$work/quadrant_pixels.pl" >"$work/quadrant.ppm"
   # Row 23 holds the blinking key prompt.

@@ -183,6 +183,15 @@ status=0
 grep -q '^dalmoret: cannot open a window: this installation has no window module' "$work/err" ||
   fail "--window without its module: message: $(cat "$work/err")"
 refused_in_terminal "without the module, in a terminal" alone "'$work/alone/dalmoret'"
+# A module that cannot be loaded (as when SDL is missing) is named the same
+# way, with the loader's reason.
+echo "not a shared library" >"$work/alone/dalmoret-window.so"
+status=0
+"$work/alone/dalmoret" --window </dev/null >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 2 ] || fail "--window with a broken module: exit status $status, not 2"
+grep -q '^dalmoret: cannot open a window: its module cannot be loaded: .*dalmoret-window.so' \
+  "$work/err" || fail "--window with a broken module: message: $(cat "$work/err")"
+refused_in_terminal "a broken module, in a terminal" broken "'$work/alone/dalmoret'"
 
 # Types zeros, whose design divides by zero: the error trap rings the bell.
 ring_bell() {  # what

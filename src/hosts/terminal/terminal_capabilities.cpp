@@ -142,7 +142,8 @@ void ProbeReader::feed(std::string_view bytes, std::string& typed) {
         continue;
       }
       if (terminator + 1 >= pending.size()) break;
-      start = terminator + (pending[terminator + 1] == '\\' ? 2 : 1);
+      // Cut short by another sequence, which is read on its own.
+      start = pending[terminator + 1] == '\\' ? terminator + 2 : terminator;
       continue;
     }
     typed.append(pending, start, 2);

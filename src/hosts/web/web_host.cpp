@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -58,20 +59,6 @@ constexpr int kGraphicsColumns = 40;
 constexpr std::size_t kKeyFieldSize = 32;
 std::array<char, 2 * kKeyFieldSize> keyBuffer{};
 std::deque<Text> typedKeys;
-
-// The screen as the canvas shows it, four bytes a pixel. Returns its width.
-int renderRgba(const ScreenView& view, std::vector<std::uint8_t>& rgba) {
-  const RgbImage image = renderScreen(view);
-  rgba.resize(image.pixels.size() * 4);
-  for (std::size_t index = 0; index < image.pixels.size(); ++index) {
-    const Rgb colour = image.pixels[index];
-    rgba[index * 4] = colour.red;
-    rgba[index * 4 + 1] = colour.green;
-    rgba[index * 4 + 2] = colour.blue;
-    rgba[index * 4 + 3] = 255;
-  }
-  return image.widthPx;
-}
 
 // The characters of the text grid, row by row in UTF-8, one line a row
 // without trailing blanks: what was printed into each cell of the graphics
@@ -130,27 +117,42 @@ class WebHost final : public Host {
     pageWait(drawingPacedUntil - now);
   }
 
-  // Draws the screen into the canvas and the mirror, when it changed.
+  // Draws the screen into the canvas and the mirror, when it changed. Only
+  // the band of pixel rows that changed is converted and drawn again: a
+  // blink redraws one text row, not the whole canvas. (The conversion runs
+  // one pixel at a time, so it is kept free of anything that could throw.)
   void show(const ScreenView& screen) {
     if (shownOnce && screen.generation == shownGeneration) return;
-    previousRgba.swap(rgba);
-    const int widthPx = renderRgba(screen, rgba);
-    // Only the band of pixel rows that changed is drawn again: a blink
-    // redraws one text row, not the whole canvas.
+    PaletteImage image = paletteScreen(screen);
+    const auto rowBytes = static_cast<std::size_t>(image.widthPx);
+    const bool sameShape = shownImage.widthPx == image.widthPx &&
+                           shownImage.heightPx == image.heightPx &&
+                           shownImage.colours == image.colours;
     int firstRowPx = 0;
-    int endRowPx = kScreenHeightPx;
-    if (previousRgba.size() == rgba.size()) {
-      const std::size_t rowBytes = rgba.size() / kScreenHeightPx;
+    int endRowPx = image.heightPx;
+    if (sameShape) {
       const auto rowDiffers = [&](int rowPx) {
         const std::size_t start = static_cast<std::size_t>(rowPx) * rowBytes;
-        return !std::equal(rgba.begin() + static_cast<std::ptrdiff_t>(start),
-                           rgba.begin() + static_cast<std::ptrdiff_t>(start + rowBytes),
-                           previousRgba.begin() + static_cast<std::ptrdiff_t>(start));
+        return std::memcmp(image.indexes.data() + start, shownImage.indexes.data() + start,
+                           rowBytes) != 0;
       };
       while (firstRowPx < endRowPx && !rowDiffers(firstRowPx)) ++firstRowPx;
       while (endRowPx > firstRowPx && !rowDiffers(endRowPx - 1)) --endRowPx;
     }
-    pageShow(rgba.data(), widthPx, kScreenHeightPx, firstRowPx, endRowPx, textRows(screen).c_str());
+    rgba.resize(image.indexes.size() * 4);
+    std::array<std::array<std::uint8_t, 4>, 4> colours{};
+    for (std::size_t index = 0; index < colours.size(); ++index) {
+      colours[index] = {image.colours[index].red, image.colours[index].green,
+                        image.colours[index].blue, 255};
+    }
+    const std::size_t end = static_cast<std::size_t>(endRowPx) * rowBytes;
+    for (std::size_t pixel = static_cast<std::size_t>(firstRowPx) * rowBytes; pixel < end;
+         ++pixel) {
+      std::memcpy(rgba.data() + pixel * 4, colours[image.indexes[pixel] & 3u].data(), 4);
+    }
+    pageShow(rgba.data(), image.widthPx, image.heightPx, firstRowPx, endRowPx,
+             textRows(screen).c_str());
+    shownImage = std::move(image);
     shownGeneration = screen.generation;
     shownOnce = true;
   }
@@ -160,8 +162,8 @@ class WebHost final : public Host {
   double drawingPacedUntil = 0.0;
   std::uint64_t shownGeneration = 0;
   bool shownOnce = false;
+  PaletteImage shownImage;
   std::vector<std::uint8_t> rgba;
-  std::vector<std::uint8_t> previousRgba;
 };
 
 }  // namespace

@@ -91,6 +91,30 @@ TEST(TerminalBlocks, QuadrantAndDotLayoutsShowEveryTwoColourBlockExactly) {
   }
 }
 
+// In the braille layout a text cell that holds a glyph shows its character
+// in the second cell of its upper row, and the glyph leaves no dots; a line
+// crossing the cell stays in dots.
+TEST(TerminalBlocks, BrailleLayoutShowsTextAsCharacters) {
+  ScreenFixture screen;
+  screen.glyph(3, 5, '7', 3);
+  screen.glyph(4, 6, 'A', 1);
+  for (int y = 32; y < 40; ++y) screen.set(48, y, 2);  // a line down the left of 'A'
+  for (const CharacterSet characters : {kUnicode, kBlocks}) {
+    const TerminalFrame frame = renderFrame(screen.graphicsView(), {160, 50}, characters);
+    EXPECT_EQ(cellAt(frame, 5 * 4 + 1, 3 * 2), (TerminalCell{U'7', kWhite, kDarkGrey}));
+    for (int column = 5 * 4; column < 6 * 4; ++column) {
+      for (int row = 3 * 2; row < 4 * 2; ++row) {
+        if (column == 5 * 4 + 1 && row == 3 * 2) continue;
+        EXPECT_EQ(cellAt(frame, column, row), (TerminalCell{U' ', kDarkGrey, kDarkGrey}))
+            << column << "," << row;
+      }
+    }
+    EXPECT_EQ(cellAt(frame, 6 * 4 + 1, 4 * 2), (TerminalCell{U'A', kLightCyan, kDarkGrey}));
+    // The line, in dots or a block of its colour.
+    EXPECT_NE(cellAt(frame, 6 * 4, 4 * 2), (TerminalCell{U' ', kDarkGrey, kDarkGrey}));
+  }
+}
+
 TEST(TerminalBlocks, BlocksOnlyLayoutsUseNoBrailleAndNoQuadrants) {
   const ScreenFixture screen = twoColourBlocks();
   const std::u32string allowed = U" ▀▌";

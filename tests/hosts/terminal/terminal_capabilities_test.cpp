@@ -26,6 +26,7 @@ TEST(TerminalCapabilities, ReadsTheAnswersAndKeepsWhatWasTyped) {
       "\x1b[A"  // an arrow key typed meanwhile
       "\x1bP>|XTerm(379)\x1b\\"
       "\x1b[?2;0;1000;1000S"
+      "\x1b]11;rgb:0000/0000/0000\a"  // an answer not asked for
       "\x1b[?64;1;2;4;6;9;15;18;21;22c"
       "\x1b",  // the start of a key still to come
       typed);
