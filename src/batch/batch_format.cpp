@@ -377,17 +377,31 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
 }
 
 void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
-  constexpr std::size_t kSheetRoom = 4096;  // a whole plain sheet, with every warning
-  std::string text;
-  text.reserve(kSheetRoom);
   const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
+  if (hasSheet && (form != BatchForm::csv || csvSeparator == ',')) {
+    // Written straight into the output.
+    const WindingSheet computed =
+        computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
+    if (form == BatchForm::json) out.append(",\"sheet\":");
+    out.appendWith(kSheetTextRoom, [&](char* at) {
+      switch (form) {
+        case BatchForm::plain:
+        case BatchForm::plainWithAll:
+          return writeSheetPlain(computed, at);
+        case BatchForm::json:
+          return writeSheetJson(computed, at);
+        case BatchForm::csv:
+          break;
+      }
+      return writeSheetCsv(computed, at);
+    });
+    return;
+  }
+  std::string text;
   switch (form) {
     case BatchForm::plain:
     case BatchForm::plainWithAll:
-      if (hasSheet) {
-        appendSheetPlain(computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0),
-                         text);
-      } else if (design.stopped()) {
+      if (design.stopped()) {
         appendNoSheetPlain(
             "Sin hoja: el cálculo se detuvo con el error " + std::to_string(design.error) + ".",
             text);
@@ -397,13 +411,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       }
       break;
     case BatchForm::json:
-      text += ",\"sheet\":";
-      if (hasSheet) {
-        appendSheetJson(computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0),
-                        text);
-      } else {
-        text += "null";
-      }
+      text += ",\"sheet\":null";
       break;
     case BatchForm::csv:
       if (hasSheet) {

@@ -1,6 +1,7 @@
 #include "sheet/sheet_html.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "sheet/sheet_text.hpp"
@@ -10,6 +11,11 @@ namespace dalmoret {
 namespace {
 
 // Text for an element or an attribute.
+// What a figure writer put in `figure`, up to `end`.
+std::string_view written(const std::array<char, kFigureRoom>& figure, const char* end) {
+  return {figure.data(), static_cast<std::size_t>(end - figure.data())};
+}
+
 void appendEscaped(std::string& out, std::string_view text) {
   for (char character : text) {
     switch (character) {
@@ -277,14 +283,12 @@ void appendTableSection(std::string& out, const WindingSheet& sheet, const Sheet
   out += "<table><caption>";
   appendEscaped(out, section.title);
   out += "</caption><tbody>";
-  std::string figure;
+  std::array<char, kFigureRoom> figure{};
   for (const SheetLine& line : section.lines) {
     out += "<tr><th scope=\"row\">";
     appendEscaped(out, line.label);
     out += "</th><td>";
-    figure.clear();
-    line.write(sheet, figure);
-    appendEscaped(out, figure);
+    appendEscaped(out, written(figure, line.write(sheet, figure.data())));
     out += "</td></tr>";
   }
   out += "</tbody></table>";
@@ -296,16 +300,14 @@ void appendWindingTable(std::string& out, const WindingSheet& sheet) {
   out +=
       "</caption><thead><tr><td></td><th scope=\"col\">Primario</th>"
       "<th scope=\"col\">Secundario</th></tr></thead><tbody>";
-  std::string figure;
+  std::array<char, kFigureRoom> figure{};
   for (const WindingLine& line : kWindingLines) {
     out += "<tr><th scope=\"row\">";
     appendEscaped(out, line.label);
     out += "</th>";
     for (const SheetWinding* winding : {&sheet.primary, &sheet.secondary}) {
       out += "<td>";
-      figure.clear();
-      line.write(*winding, figure);
-      appendEscaped(out, figure);
+      appendEscaped(out, written(figure, line.write(*winding, figure.data())));
       out += "</td>";
     }
     out += "</tr>";

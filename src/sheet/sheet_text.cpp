@@ -6,8 +6,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace dalmoret {
 
@@ -17,6 +20,8 @@ constexpr int kProgramDigits = 12;
 constexpr std::int64_t kDigitsTop = 1'000'000'000'000;  // 10^kProgramDigits
 constexpr int kLeastFixedExponent = -5;
 constexpr int kFixedExponentEnd = 15;
+// The longest sentence: the estimate line or a warning.
+constexpr std::size_t kSentenceRoom = 1024;
 
 // 10^k for k from 0 to 22, each exact in a double.
 constexpr std::array<double, 23> kPowersOfTen = {
@@ -66,6 +71,27 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
+// The digits of a whole number, two at a time, ending at `end`; returns
+// where they start.
+char* digitsBefore(char* end, std::uint64_t value) {
+  const char* const pairs = kDigitPairs.data();
+  while (value >= 100) {
+    end -= 2;
+    std::memcpy(end, pairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    end -= 2;
+    std::memcpy(end, pairs + 2 * value, 2);
+  } else {
+    *--end = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
+// The longest whole number a writer puts down: 2^63 has 19 digits.
+constexpr std::size_t kWholeRoom = 20;
+
 // Six digits of a value below a million, two at a time.
 void writeSixDigits(std::uint32_t value, char* out) {
   const std::uint32_t high = value / 10000;
@@ -76,35 +102,81 @@ void writeSixDigits(std::uint32_t value, char* out) {
   std::copy_n(pairs + 2 * (rest % 100), 2, out + 4);
 }
 
-// Pads what `out` holds from `start` on to `width` characters (not bytes:
-// the labels are UTF-8), with at least one blank after it.
-void padTo(std::string& out, std::size_t start, std::size_t width) {
-  const std::size_t shown = shownWidth(std::string_view(out).substr(start));
-  out.append(shown < width ? width - shown : 1, ' ');
+// Text written at `at`; each writer returns the end of what it wrote.
+char* put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// Text of a literal, copied in one piece of a known size.
+template <std::size_t size>
+char* put(char* at, const char (&text)[size]) {
+  std::memcpy(at, text, size - 1);
+  return at + size - 1;
+}
+
+// A short text kept in a fixed array, so that putting it down is one copy of
+// a fixed size: the bytes past its end land in the writer's spare room.
+struct FixedText {
+  static constexpr std::size_t kRoom = 48;
+
+  constexpr FixedText() = default;
+  // The pieces one after the other; longer than kRoom is a mistake of the
+  // program, and does not compile where the text is a constant.
+  constexpr FixedText(std::initializer_list<std::string_view> pieces) {
+    for (std::string_view piece : pieces) {
+      if (size + piece.size() > kRoom) throw std::length_error("a fixed text is too long");
+      std::copy(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
+      size += piece.size();
+    }
+  }
+
+  std::array<char, kRoom> bytes{};
+  std::size_t size = 0;
+};
+
+char* put(char* at, const FixedText& text) {
+  std::memcpy(at, text.bytes.data(), FixedText::kRoom);
+  return at + text.size;
+}
+
+// Blanks after a text of `shown` characters up to `width`, at least one.
+char* padFrom(char* at, std::size_t shown, std::size_t width) {
+  const std::size_t count = shown < width ? width - shown : 1;
+  std::memset(at, ' ', count);
+  return at + count;
 }
 
 // `digits` significant digits in fixed form, for values that span decades.
-void appendSignificant(std::string& out, double value, int digits) {
-  if (value == 0 || !std::isfinite(value)) {
-    appendFixed(out, value, 0);
-    return;
-  }
+char* writeSignificant(char* at, double value, int digits) {
+  if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
   const int exponent = decimalExponent(std::fabs(value));
-  appendFixed(out, value, exponent >= digits - 1 ? 0 : digits - 1 - exponent);
+  return writeFixed(at, value, exponent >= digits - 1 ? 0 : digits - 1 - exponent);
+}
+
+// Lets `write` put at most `room` bytes at the end of `out`.
+template <typename Write>
+void appendWritten(std::string& out, std::size_t room, Write write) {
+  const std::size_t start = out.size();
+  out.resize(start + room);
+  char* const begin = out.data();
+  out.resize(static_cast<std::size_t>(write(begin + start) - begin));
 }
 
 // A field of the JSON object: a number, or a value that may be absent.
-struct SheetKey {
-  const char* key;
-  double WindingSheet::*number;
-  std::optional<double> WindingSheet::*maybe;
-};
+template <typename Record>
+struct FieldKey {
+  constexpr FieldKey(std::string_view name, double Record::*value,
+                     std::optional<double> Record::*optional)
+      : key(name), quoted{"\"", name, "\":"}, number(value), maybe(optional) {}
 
-struct WindingKey {
-  const char* key;
-  double SheetWinding::*number;
-  std::optional<double> SheetWinding::*maybe;
+  std::string_view key;
+  FixedText quoted;  // "key":
+  double Record::*number;
+  std::optional<double> Record::*maybe;
 };
+using SheetKey = FieldKey<WindingSheet>;
+using WindingKey = FieldKey<SheetWinding>;
 
 constexpr SheetKey kCoreKeys[] = {
     {"frequency", &WindingSheet::frequency, nullptr},
@@ -156,40 +228,38 @@ std::optional<double> valueOf(const Key& key, const Record& record) {
   return record.*key.maybe;
 }
 
-void appendJsonValue(std::string& out, std::optional<double> value) {
-  if (value) {
-    appendNumber(out, *value);
-  } else {
-    out += "null";
-  }
+char* writeJsonValue(char* at, std::optional<double> value) {
+  return value ? writeNumber(at, *value) : put(at, "null");
 }
 
 template <typename Key, typename Record, std::size_t count>
-void appendJsonFields(std::string& out, const Key (&keys)[count], const Record& record) {
+char* writeJsonFields(char* at, const Key (&keys)[count], const Record& record) {
   for (const Key& key : keys) {
-    out += '"';
-    out += key.key;
-    out += "\":";
-    appendJsonValue(out, valueOf(key, record));
-    out += ',';
+    at = put(at, key.quoted);
+    at = writeJsonValue(at, valueOf(key, record));
+    *at++ = ',';
   }
+  return at;
 }
 
-void appendJsonWinding(std::string& out, const char* name, const SheetWinding& winding) {
-  out += '"';
-  out += name;
-  out += "\":{";
-  appendJsonFields(out, kWindingKeys, winding);
-  out.back() = '}';
-  out += ',';
+// "name":{...}, with its comma after it.
+char* writeJsonWinding(char* at, std::string_view name, const SheetWinding& winding) {
+  *at++ = '"';
+  at = put(at, name);
+  at = put(at, "\":{");
+  at = writeJsonFields(at, kWindingKeys, winding);
+  at[-1] = '}';
+  *at++ = ',';
+  return at;
 }
 
 template <typename Key, typename Record, std::size_t count>
-void appendCsvFields(std::string& out, const Key (&keys)[count], const Record& record) {
+char* writeCsvFields(char* at, const Key (&keys)[count], const Record& record) {
   for (const Key& key : keys) {
-    out += ',';
-    if (const std::optional<double> value = valueOf(key, record)) appendNumber(out, *value);
+    *at++ = ',';
+    if (const std::optional<double> value = valueOf(key, record)) at = writeNumber(at, *value);
   }
+  return at;
 }
 
 template <typename Key, std::size_t count>
@@ -203,126 +273,115 @@ void appendCsvNames(std::string& out, const char* prefix, const Key (&keys)[coun
 
 SheetWarning warningAt(int index) { return static_cast<SheetWarning>(index); }
 
-void withUnit(std::string& out, double value, int decimals, const char* unit) {
-  appendFixed(out, value, decimals);
-  out += unit;
+template <std::size_t size>
+char* withUnit(char* at, double value, int decimals, const char (&unit)[size]) {
+  return put(writeFixed(at, value, decimals), unit);
 }
 
-void optionalWithUnit(std::string& out, std::optional<double> value, int decimals,
-                      const char* unit) {
-  if (value) {
-    withUnit(out, *value, decimals, unit);
-  } else {
-    out += "—";
-  }
+template <std::size_t size>
+char* optionalWithUnit(char* at, std::optional<double> value, int decimals,
+                       const char (&unit)[size]) {
+  return value ? withUnit(at, *value, decimals, unit) : put(at, "—");
 }
 
-void gauge(std::string& out, std::optional<double> value) {
-  if (value) {
-    appendNumber(out, *value);
-  } else {
-    out += "—";
-  }
+char* gauge(char* at, std::optional<double> value) {
+  return value ? writeNumber(at, *value) : put(at, "—");
 }
 
 // "2.5 A" as the series writes it, or a dash where no fuse is large enough.
-void fuse(std::string& out, std::optional<double> rating) {
-  gauge(out, rating);
-  if (rating) out += " A";
+char* fuse(char* at, std::optional<double> rating) {
+  at = gauge(at, rating);
+  return rating ? put(at, " A") : at;
 }
 
-void significantWithUnit(std::string& out, double value, int digits, const char* unit) {
-  appendSignificant(out, value, digits);
-  out += unit;
+template <std::size_t size>
+char* significantWithUnit(char* at, double value, int digits, const char (&unit)[size]) {
+  return put(writeSignificant(at, value, digits), unit);
 }
 
 const SheetLine kCoreLines[] = {
     {"Rama central",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.coreWidth, 1, " mm"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.coreWidth, 1, " mm"); }},
     {"Altura del paquete",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.stackHeight, 1, " mm"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.stackHeight, 1, " mm"); }},
     {"Ventana",
-     [](const WindingSheet& s, std::string& o) {
-       withUnit(o, s.windowWidth, 1, " x ");
-       withUnit(o, s.windowHeight, 1, " mm");
+     [](const WindingSheet& s, char* o) {
+       return withUnit(withUnit(o, s.windowWidth, 1, " x "), s.windowHeight, 1, " mm");
      }},
     {"Chapa",
-     [](const WindingSheet& s, std::string& o) {
-       withUnit(o, s.laminationWidth, 1, " x ");
-       withUnit(o, s.laminationHeight, 1, " mm");
+     [](const WindingSheet& s, char* o) {
+       return withUnit(withUnit(o, s.laminationWidth, 1, " x "), s.laminationHeight, 1, " mm");
      }},
     {"Peso del hierro",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.ironMass, 3, " kg"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.ironMass, 3, " kg"); }},
     {"Inducción",
-     [](const WindingSheet& s, std::string& o) {
-       withUnit(o, s.fluxDensity, 3, " T a ");
-       withUnit(o, s.frequency, 0, " Hz");
+     [](const WindingSheet& s, char* o) {
+       return withUnit(withUnit(o, s.fluxDensity, 3, " T a "), s.frequency, 0, " Hz");
      }},
 };
 
 const SheetLine kWindowLines[] = {
     {"Ocupación en ancho",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.windowUse, 1, " %"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.windowUse, 1, " %"); }},
     {"Relleno de cobre",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.copperFill, 1, " %"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.copperFill, 1, " %"); }},
 };
 
 const SheetLine kOutputLines[] = {
     {"Pérdidas en el cobre",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.copperLoss, 2, " W"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.copperLoss, 2, " W"); }},
     {"Pérdidas en el hierro",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.ironLoss, 2, " W"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.ironLoss, 2, " W"); }},
     {"Tensión en vacío",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.noLoadVoltage, 2, " V"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.noLoadVoltage, 2, " V"); }},
     {"Tensión en carga (caliente)",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.fullLoadVoltage, 2, " V"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.fullLoadVoltage, 2, " V"); }},
     {"Regulación",
-     [](const WindingSheet& s, std::string& o) { optionalWithUnit(o, s.regulation, 1, " %"); }},
+     [](const WindingSheet& s, char* o) { return optionalWithUnit(o, s.regulation, 1, " %"); }},
     {"Espiras para la tensión pedida",
-     [](const WindingSheet& s, std::string& o) {
-       optionalWithUnit(o, s.compensatedSecondaryTurns, 0, " en el secundario");
+     [](const WindingSheet& s, char* o) {
+       return optionalWithUnit(o, s.compensatedSecondaryTurns, 0, " en el secundario");
      }},
     {"Rendimiento",
-     [](const WindingSheet& s, std::string& o) { optionalWithUnit(o, s.efficiency, 1, " %"); }},
+     [](const WindingSheet& s, char* o) { return optionalWithUnit(o, s.efficiency, 1, " %"); }},
     {"Calentamiento",
-     [](const WindingSheet& s, std::string& o) { withUnit(o, s.temperatureRise, 1, " K"); }},
+     [](const WindingSheet& s, char* o) { return withUnit(o, s.temperatureRise, 1, " K"); }},
 };
 
 const SheetLine kFuseLines[] = {
-    {"Primario (retardado)", [](const WindingSheet& s, std::string& o) { fuse(o, s.primaryFuse); }},
-    {"Secundario", [](const WindingSheet& s, std::string& o) { fuse(o, s.secondaryFuse); }},
+    {"Primario (retardado)", [](const WindingSheet& s, char* o) { return fuse(o, s.primaryFuse); }},
+    {"Secundario", [](const WindingSheet& s, char* o) { return fuse(o, s.secondaryFuse); }},
 };
 
 const WindingLine kWindingLineTable[] = {
-    {"Espiras", [](const SheetWinding& w, std::string& o) { appendNumber(o, w.turns); }},
+    {"Espiras", [](const SheetWinding& w, char* o) { return writeNumber(o, w.turns); }},
     {"Diámetro necesario",
-     [](const SheetWinding& w, std::string& o) { withUnit(o, w.requiredDiameter, 3, " mm"); }},
+     [](const SheetWinding& w, char* o) { return withUnit(o, w.requiredDiameter, 3, " mm"); }},
     {"Hilo esmaltado (cobre)",
-     [](const SheetWinding& w, std::string& o) { withUnit(o, w.wireDiameter, 3, " mm"); }},
-    {"Hilos en paralelo",
-     [](const SheetWinding& w, std::string& o) { appendNumber(o, w.strands); }},
+     [](const SheetWinding& w, char* o) { return withUnit(o, w.wireDiameter, 3, " mm"); }},
+    {"Hilos en paralelo", [](const SheetWinding& w, char* o) { return writeNumber(o, w.strands); }},
     {"Diámetro con esmalte",
-     [](const SheetWinding& w, std::string& o) { withUnit(o, w.overallDiameter, 3, " mm"); }},
-    {"AWG", [](const SheetWinding& w, std::string& o) { gauge(o, w.awg); }},
-    {"SWG", [](const SheetWinding& w, std::string& o) { gauge(o, w.swg); }},
+     [](const SheetWinding& w, char* o) { return withUnit(o, w.overallDiameter, 3, " mm"); }},
+    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); }},
+    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); }},
     {"Espiras por capa",
-     [](const SheetWinding& w, std::string& o) { appendNumber(o, w.turnsPerLayer); }},
-    {"Capas", [](const SheetWinding& w, std::string& o) { appendNumber(o, w.layers); }},
+     [](const SheetWinding& w, char* o) { return writeNumber(o, w.turnsPerLayer); }},
+    {"Capas", [](const SheetWinding& w, char* o) { return writeNumber(o, w.layers); }},
     {"Altura de las capas",
-     [](const SheetWinding& w, std::string& o) { withUnit(o, w.build, 2, " mm"); }},
+     [](const SheetWinding& w, char* o) { return withUnit(o, w.build, 2, " mm"); }},
     {"Espira media",
-     [](const SheetWinding& w, std::string& o) { withUnit(o, w.meanTurn, 1, " mm"); }},
+     [](const SheetWinding& w, char* o) { return withUnit(o, w.meanTurn, 1, " mm"); }},
     {"Largo de un hilo",
-     [](const SheetWinding& w, std::string& o) { withUnit(o, w.length, 1, " m"); }},
+     [](const SheetWinding& w, char* o) { return withUnit(o, w.length, 1, " m"); }},
     {"Resistencia a 20 °C",
-     [](const SheetWinding& w, std::string& o) {
-       significantWithUnit(o, w.resistance20, 4, " Ω");
+     [](const SheetWinding& w, char* o) {
+       return significantWithUnit(o, w.resistance20, 4, " Ω");
      }},
     {"Resistencia a 75 °C",
-     [](const SheetWinding& w, std::string& o) {
-       significantWithUnit(o, w.resistanceHot, 4, " Ω");
+     [](const SheetWinding& w, char* o) {
+       return significantWithUnit(o, w.resistanceHot, 4, " Ω");
      }},
-    {"Cobre", [](const SheetWinding& w, std::string& o) { withUnit(o, w.copperMass, 1, " g"); }},
+    {"Cobre", [](const SheetWinding& w, char* o) { return withUnit(o, w.copperMass, 1, " g"); }},
 };
 
 }  // namespace
@@ -336,14 +395,12 @@ const std::array<SheetSection, 3> kLaterSections = {{
     {"Fusibles", kFuseLines},
 }};
 
-void appendNumber(std::string& out, double value) {
+char* writeNumber(char* at, double value) {
   if (value == 0 || !std::isfinite(value)) {
     // The sheet gives no infinities; a zero is written without its sign.
-    out += value == 0 ? "0" : "null";
-    return;
+    return put(at, value == 0 ? "0" : "null");
   }
-  std::array<char, 32> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): written first
-  char* at = text.data();
+  char* const end = at + kNumberRoom;
   if (value < 0) {
     *at++ = '-';
     value = -value;
@@ -353,9 +410,10 @@ void appendNumber(std::string& out, double value) {
   if (value < kLargestWhole) {
     const auto whole = static_cast<std::int64_t>(value);
     if (static_cast<double>(whole) == value) {
-      at = std::to_chars(at, text.data() + text.size(), whole).ptr;
-      out.append(text.data(), at);
-      return;
+      std::array<char, kWholeRoom> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+      char* const last = digits.data() + digits.size();
+      const char* const start = digitsBefore(last, static_cast<std::uint64_t>(whole));
+      return std::copy(start, static_cast<const char*>(last), at);
     }
   }
   // The estimate from the binary exponent is the decimal one or one less:
@@ -406,189 +464,249 @@ void appendNumber(std::string& out, double value) {
     }
     *at++ = 'e';
     *at++ = exponent < 0 ? '-' : '+';
-    at = std::to_chars(at, text.data() + text.size(), exponent < 0 ? -exponent : exponent).ptr;
+    at = std::to_chars(at, end, exponent < 0 ? -exponent : exponent).ptr;
   }
-  out.append(text.data(), at);
+  return at;
 }
 
-void appendFixed(std::string& out, double value, int decimals) {
+void appendNumber(std::string& out, double value) {
+  appendWritten(out, kNumberRoom, [&](char* at) { return writeNumber(at, value); });
+}
+
+char* writeFixed(char* at, double value, int decimals) {
   constexpr double kLargestFixed = 1e12;  // with three decimals still below 2^52
   if (!(std::fabs(value) < kLargestFixed)) {
-    appendNumber(out, value);
-    return;
+    return writeNumber(at, value);
   }
   const std::int64_t scaled =
       roundedPositive(std::fabs(value) * kPowersOfTen[static_cast<std::size_t>(decimals)]);
   // The digits of the scaled value, then the point put in before the last
   // `decimals` of them ("0.05" from 5 with two).
-  std::array<char, 24> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init): written first
-  char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), scaled).ptr;
-  const auto count = static_cast<int>(end - digits.data());
-  std::array<char, 32> text;  // NOLINT(cppcoreguidelines-pro-type-member-init): written first
-  char* at = text.data();
+  std::array<char, kWholeRoom> written;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  const char* const end = written.data() + written.size();
+  const char* const digits =
+      digitsBefore(written.data() + written.size(), static_cast<std::uint64_t>(scaled));
+  const auto count = static_cast<int>(end - digits);
   if (value < 0 && scaled != 0) *at++ = '-';
   if (count <= decimals) {
     *at++ = '0';
     *at++ = '.';
     for (int zero = count; zero < decimals; ++zero) *at++ = '0';
-    at = std::copy(digits.data(), end, at);
+    at = std::copy(digits, end, at);
   } else {
-    at = std::copy(digits.data(), end - decimals, at);
+    at = std::copy(digits, end - decimals, at);
     if (decimals > 0) {
       *at++ = '.';
       at = std::copy(end - decimals, end, at);
     }
   }
-  out.append(text.data(), at);
+  return at;
 }
 
-void appendAssumptions(std::string& out, const WindingSheet& sheet) {
-  out +=
-      "Cifras estimadas, no medidas. Supuestos: chapa E-I sin recortes, factor de apilado "
-      "0.95, acero al silicio común de 0.5 mm, esmalte de grado 1, sin papel entre capas, "
-      "cobre a 75 °C, red de ";
-  appendNumber(out, sheet.frequency);
-  out += " Hz.";
+void appendFixed(std::string& out, double value, int decimals) {
+  appendWritten(out, kNumberRoom, [&](char* at) { return writeFixed(at, value, decimals); });
 }
 
-void appendWarning(std::string& out, const WindingSheet& sheet, SheetWarning warning) {
+char* writeAssumptions(char* at, const WindingSheet& sheet) {
+  at = put(at,
+           "Cifras estimadas, no medidas. Supuestos: chapa E-I sin recortes, factor de apilado "
+           "0.95, acero al silicio común de 0.5 mm, esmalte de grado 1, sin papel entre capas, "
+           "cobre a 75 °C, red de ");
+  at = writeNumber(at, sheet.frequency);
+  return put(at, " Hz.");
+}
+
+char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
   switch (warning) {
     case SheetWarning::lowOutput:
       if (sheet.fullLoadVoltage <= 0 || !sheet.compensatedSecondaryTurns) {
-        out +=
-            "A plena carga la resistencia de los bobinados se lleva toda la tensión del "
-            "secundario (quedarían ";
-        appendFixed(out, sheet.fullLoadVoltage, 2);
-        out +=
-            " V): ninguna cantidad de espiras lo arregla; use un núcleo mayor o pida menos "
-            "corriente.";
-        return;
+        at = put(at,
+                 "A plena carga la resistencia de los bobinados se lleva toda la tensión del "
+                 "secundario (quedarían ");
+        at = writeFixed(at, sheet.fullLoadVoltage, 2);
+        at = put(at,
+                 " V): ninguna cantidad de espiras lo arregla; use un núcleo mayor o pida menos "
+                 "corriente.");
+        return at;
       }
-      out += "A plena carga el secundario da unos ";
-      appendFixed(out, sheet.fullLoadVoltage, 2);
-      out += " V, menos del 95 % de los ";
-      appendNumber(out, sheet.secondaryVoltage);
-      out += " V pedidos: bobine ";
-      appendNumber(out, *sheet.compensatedSecondaryTurns);
-      out += " espiras en el secundario en vez de ";
-      appendNumber(out, sheet.secondary.turns);
-      out += " para tener ";
-      appendNumber(out, sheet.secondaryVoltage);
-      out += " V en carga.";
-      return;
+      at = put(at, "A plena carga el secundario da unos ");
+      at = writeFixed(at, sheet.fullLoadVoltage, 2);
+      at = put(at, " V, menos del 95 % de los ");
+      at = writeNumber(at, sheet.secondaryVoltage);
+      at = put(at, " V pedidos: bobine ");
+      at = writeNumber(at, *sheet.compensatedSecondaryTurns);
+      at = put(at, " espiras en el secundario en vez de ");
+      at = writeNumber(at, sheet.secondary.turns);
+      at = put(at, " para tener ");
+      at = writeNumber(at, sheet.secondaryVoltage);
+      at = put(at, " V en carga.");
+      return at;
     case SheetWarning::windowTight:
-      out += "El bobinado llena el ";
-      appendFixed(out, sheet.windowUse, 1);
-      out +=
-          " % de la ventana: cabe muy justo; bobine las capas bien apretadas o use una "
-          "chapa mayor.";
-      return;
+      at = put(at, "El bobinado llena el ");
+      at = writeFixed(at, sheet.windowUse, 1);
+      at = put(at,
+               " % de la ventana: cabe muy justo; bobine las capas bien apretadas o use una "
+               "chapa mayor.");
+      return at;
     case SheetWarning::windowOverfull:
-      out += "El bobinado necesita el ";
-      appendFixed(out, sheet.windowUse, 1);
-      out += " % de la ventana y no cabe: use una chapa mayor o pida menos corriente.";
-      return;
+      at = put(at, "El bobinado necesita el ");
+      at = writeFixed(at, sheet.windowUse, 1);
+      at = put(at, " % de la ventana y no cabe: use una chapa mayor o pida menos corriente.");
+      return at;
     case SheetWarning::saturation:
-      out += "La inducción de ";
-      appendFixed(out, sheet.fluxDensity, 2);
-      out +=
-          " T pasa de 1.5 T: el hierro se satura y se calienta en vacío; ponga más espiras "
-          "en el primario o un núcleo de más sección.";
-      return;
+      at = put(at, "La inducción de ");
+      at = writeFixed(at, sheet.fluxDensity, 2);
+      at = put(at,
+               " T pasa de 1.5 T: el hierro se satura y se calienta en vacío; ponga más espiras "
+               "en el primario o un núcleo de más sección.");
+      return at;
     case SheetWarning::hot:
-      out += "El calentamiento estimado es de ";
-      appendFixed(out, sheet.temperatureRise, 0);
-      out +=
-          " K, más de 60 K: el aislamiento no lo aguanta; use un núcleo mayor o pida menos "
-          "corriente.";
-      return;
+      at = put(at, "El calentamiento estimado es de ");
+      at = writeFixed(at, sheet.temperatureRise, 0);
+      at = put(at,
+               " K, más de 60 K: el aislamiento no lo aguanta; use un núcleo mayor o pida menos "
+               "corriente.");
+      return at;
     case SheetWarning::tableGap:
-      out +=
-          "Las tablas de la pantalla no tienen fila para este diseño (un número queda en 0 o "
-          "sin cambiar): elija chapa y carrete por las medidas de esta hoja, que salen del "
-          "ancho de la rama central, ";
-      appendFixed(out, sheet.coreWidth, 1);
-      out += " mm.";
-      return;
+      at = put(at,
+               "Las tablas de la pantalla no tienen fila para este diseño (un número queda en 0 o "
+               "sin cambiar): elija chapa y carrete por las medidas de esta hoja, que salen del "
+               "ancho de la rama central, ");
+      at = writeFixed(at, sheet.coreWidth, 1);
+      at = put(at, " mm.");
+      return at;
     case SheetWarning::wireTable:
-      out +=
-          "El hilo del primario que da la tabla de la pantalla es más fino que el que pide "
-          "su corriente (";
-      appendFixed(out, sheet.primary.requiredDiameter, 3);
-      out += " mm): compre el hilo de esta hoja, no el de la pantalla.";
-      return;
+      at = put(at,
+               "El hilo del primario que da la tabla de la pantalla es más fino que el que pide "
+               "su corriente (");
+      at = writeFixed(at, sheet.primary.requiredDiameter, 3);
+      at = put(at, " mm): compre el hilo de esta hoja, no el de la pantalla.");
+      return at;
     case SheetWarning::thickWire:
-      out +=
-          "Un hilo de más de 2.5 mm es difícil de bobinar a mano: use varios hilos más "
-          "finos en paralelo con la misma sección total, o pletina.";
-      return;
+      at = put(at,
+               "Un hilo de más de 2.5 mm es difícil de bobinar a mano: use varios hilos más "
+               "finos en paralelo con la misma sección total, o pletina.");
+      return at;
     case SheetWarning::dangerousVoltage:
-      out +=
-          "Más de 50 V, tensión peligrosa: ponga aislamiento reforzado entre los bobinados, "
-          "unos 5 mm de línea de fuga a 250 V, carrete de dos secciones o márgenes en los "
-          "extremos, y una caja con fusible y toma de tierra.";
-      return;
+      at = put(at,
+               "Más de 50 V, tensión peligrosa: ponga aislamiento reforzado entre los bobinados, "
+               "unos 5 mm de línea de fuga a 250 V, carrete de dos secciones o márgenes en los "
+               "extremos, y una caja con fusible y toma de tierra.");
+      return at;
   }
+  return at;
 }
 
 std::string sheetAssumptions(const WindingSheet& sheet) {
   std::string text;
-  appendAssumptions(text, sheet);
+  appendWritten(text, kSentenceRoom, [&](char* at) { return writeAssumptions(at, sheet); });
   return text;
 }
 
 std::string warningSentence(const WindingSheet& sheet, SheetWarning warning) {
   std::string text;
-  appendWarning(text, sheet, warning);
+  appendWritten(text, kSentenceRoom, [&](char* at) { return writeWarning(at, sheet, warning); });
   return text;
 }
 
-void appendSheetPlain(const WindingSheet& sheet, std::string& out) {
-  constexpr std::size_t kLabelWidth = 34;
-  constexpr std::size_t kColumnWidth = 14;
-  out += "HOJA DE BOBINADO\n";
-  appendAssumptions(out, sheet);
-  out += '\n';
+namespace {
+
+constexpr std::size_t kLabelWidth = 34;
+constexpr std::size_t kColumnWidth = 14;
+
+// "  label" padded to the figures' column.
+FixedText paddedLabel(std::string_view label, std::size_t width) {
+  const std::string blanks(width + 2 < kLabelWidth ? kLabelWidth - 2 - width : 1, ' ');
+  return {"  ", label, blanks};
+}
+
+// The plain form's fixed texts, put together once: a section's title line
+// and its padded labels, each written with one copy.
+struct PlainSection {
+  std::string title;
+  std::vector<FixedText> labels;
+};
+
+template <typename Line>
+std::vector<FixedText> paddedLabels(std::span<const Line> lines) {
+  std::vector<FixedText> labels;
+  for (const Line& line : lines) labels.push_back(paddedLabel(line.label, line.labelWidth));
+  return labels;
+}
+
+PlainSection plainSection(const SheetSection& section) {
+  return {std::string(section.title) + '\n', paddedLabels(section.lines)};
+}
+
+struct PlainTexts {
+  PlainSection core = plainSection(kCoreSection);
+  std::string windingsTitle;
+  std::vector<FixedText> windingLabels = paddedLabels(kWindingLines);
+  std::array<PlainSection, 3> later = {plainSection(kLaterSections[0]),
+                                       plainSection(kLaterSections[1]),
+                                       plainSection(kLaterSections[2])};
+
+  PlainTexts() {
+    const std::string_view title = kWindingsTitle;
+    windingsTitle = title;
+    windingsTitle.append(shownWidth(title) < kLabelWidth ? kLabelWidth - shownWidth(title) : 1,
+                         ' ');
+    const std::string_view column = "Primario";
+    windingsTitle += column;
+    windingsTitle.append(kColumnWidth - column.size(), ' ');
+    windingsTitle += "Secundario\n";
+  }
+};
+
+const PlainTexts& plainTexts() {
+  static const PlainTexts texts;
+  return texts;
+}
+
+char* writeSection(char* at, const WindingSheet& sheet, const SheetSection& section,
+                   const PlainSection& texts) {
+  at = put(at, texts.title);
+  for (std::size_t index = 0; index < section.lines.size(); ++index) {
+    at = put(at, texts.labels[index]);
+    at = section.lines[index].write(sheet, at);
+    *at++ = '\n';
+  }
+  return at;
+}
+
+}  // namespace
+
+char* writeSheetPlain(const WindingSheet& sheet, char* at) {
+  const PlainTexts& texts = plainTexts();
+  at = put(at, "HOJA DE BOBINADO\n");
+  at = writeAssumptions(at, sheet);
+  *at++ = '\n';
   for (int index = 0; index < kSheetWarningCount; ++index) {
     if (!sheet.has(warningAt(index))) continue;
-    out += "Aviso: ";
-    appendWarning(out, sheet, warningAt(index));
-    out += '\n';
+    at = put(at, "Aviso: ");
+    at = writeWarning(at, sheet, warningAt(index));
+    *at++ = '\n';
   }
-  // "  label" padded to the figures' column.
-  auto label = [&](std::string_view text, std::size_t width) {
-    out += "  ";
-    out += text;
-    out.append(width + 2 < kLabelWidth ? kLabelWidth - 2 - width : 1, ' ');
-  };
-  auto section = [&](const SheetSection& lines) {
-    out += lines.title;
-    out += '\n';
-    for (const SheetLine& line : lines.lines) {
-      label(line.label, line.labelWidth);
-      line.write(sheet, out);
-      out += '\n';
-    }
-  };
-  section(kCoreSection);
-  {
-    const std::size_t start = out.size();
-    out += kWindingsTitle;
-    padTo(out, start, kLabelWidth);
-    const std::size_t column = out.size();
-    out += "Primario";
-    padTo(out, column, kColumnWidth);
-    out += "Secundario\n";
+  at = writeSection(at, sheet, kCoreSection, texts.core);
+  at = put(at, texts.windingsTitle);
+  for (std::size_t index = 0; index < kWindingLines.size(); ++index) {
+    const WindingLine& line = kWindingLines[index];
+    at = put(at, texts.windingLabels[index]);
+    char* const column = at;
+    at = line.write(sheet.primary, at);
+    at = padFrom(at, shownWidth(std::string_view(column, static_cast<std::size_t>(at - column))),
+                 kColumnWidth);
+    at = line.write(sheet.secondary, at);
+    *at++ = '\n';
   }
-  for (const WindingLine& line : kWindingLines) {
-    label(line.label, line.labelWidth);
-    const std::size_t column = out.size();
-    line.write(sheet.primary, out);
-    padTo(out, column, kColumnWidth);
-    line.write(sheet.secondary, out);
-    out += '\n';
+  for (std::size_t index = 0; index < kLaterSections.size(); ++index) {
+    at = writeSection(at, sheet, kLaterSections[index], texts.later[index]);
   }
-  for (const SheetSection& later : kLaterSections) section(later);
+  return at;
+}
+
+void appendSheetPlain(const WindingSheet& sheet, std::string& out) {
+  appendWritten(out, kSheetTextRoom, [&](char* at) { return writeSheetPlain(sheet, at); });
 }
 
 void appendNoSheetPlain(const std::string& reason, std::string& out) {
@@ -597,23 +715,27 @@ void appendNoSheetPlain(const std::string& reason, std::string& out) {
   out += '\n';
 }
 
-void appendSheetJson(const WindingSheet& sheet, std::string& out) {
-  out += '{';
-  appendJsonFields(out, kCoreKeys, sheet);
-  appendJsonWinding(out, "primary", sheet.primary);
-  appendJsonWinding(out, "secondary", sheet.secondary);
-  appendJsonFields(out, kOutputKeys, sheet);
-  out += "\"warnings\":[";
+char* writeSheetJson(const WindingSheet& sheet, char* at) {
+  *at++ = '{';
+  at = writeJsonFields(at, kCoreKeys, sheet);
+  at = writeJsonWinding(at, "primary", sheet.primary);
+  at = writeJsonWinding(at, "secondary", sheet.secondary);
+  at = writeJsonFields(at, kOutputKeys, sheet);
+  at = put(at, "\"warnings\":[");
   bool first = true;
   for (int index = 0; index < kSheetWarningCount; ++index) {
     if (!sheet.has(warningAt(index))) continue;
-    if (!first) out += ',';
+    if (!first) *at++ = ',';
     first = false;
-    out += '"';
-    out += warningKey(warningAt(index));
-    out += '"';
+    *at++ = '"';
+    at = put(at, warningKey(warningAt(index)));
+    *at++ = '"';
   }
-  out += "]}";
+  return put(at, "]}");
+}
+
+void appendSheetJson(const WindingSheet& sheet, std::string& out) {
+  appendWritten(out, kSheetTextRoom, [&](char* at) { return writeSheetJson(sheet, at); });
 }
 
 void appendSheetCsvHeader(std::string& out) {
@@ -624,19 +746,24 @@ void appendSheetCsvHeader(std::string& out) {
   out += ",sheet.warnings";
 }
 
-void appendSheetCsv(const WindingSheet& sheet, std::string& out) {
-  appendCsvFields(out, kCoreKeys, sheet);
-  appendCsvFields(out, kWindingKeys, sheet.primary);
-  appendCsvFields(out, kWindingKeys, sheet.secondary);
-  appendCsvFields(out, kOutputKeys, sheet);
-  out += ',';
+char* writeSheetCsv(const WindingSheet& sheet, char* at) {
+  at = writeCsvFields(at, kCoreKeys, sheet);
+  at = writeCsvFields(at, kWindingKeys, sheet.primary);
+  at = writeCsvFields(at, kWindingKeys, sheet.secondary);
+  at = writeCsvFields(at, kOutputKeys, sheet);
+  *at++ = ',';
   bool first = true;
   for (int index = 0; index < kSheetWarningCount; ++index) {
     if (!sheet.has(warningAt(index))) continue;
-    if (!first) out += "; ";
+    if (!first) at = put(at, "; ");
     first = false;
-    out += warningKey(warningAt(index));
+    at = put(at, warningKey(warningAt(index)));
   }
+  return at;
+}
+
+void appendSheetCsv(const WindingSheet& sheet, std::string& out) {
+  appendWritten(out, kSheetTextRoom, [&](char* at) { return writeSheetCsv(sheet, at); });
 }
 
 void appendNoSheetCsv(std::string& out) {

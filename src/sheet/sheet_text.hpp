@@ -25,8 +25,17 @@ std::string warningSentence(const WindingSheet& sheet, SheetWarning warning);
 // Program form: 12 significant digits, trailing zeros dropped, fixed form
 // from 1e-5 to below 1e15, else "1.5e+20"; 0 for zero.
 void appendNumber(std::string& out, double value);
-// People form: `decimals` places after the point (large values as appendNumber).
+// People form: `decimals` places after the point, 0 to 3 (large values as
+// appendNumber).
 void appendFixed(std::string& out, double value, int decimals);
+
+// The writers below put their text at `at` and return its end; the caller
+// gives them room for the most they write.
+inline constexpr std::size_t kNumberRoom = 32;        // one number, either form
+inline constexpr std::size_t kFigureRoom = 64;        // one figure with its unit
+inline constexpr std::size_t kSheetTextRoom = 16384;  // a whole sheet, every warning shown
+char* writeNumber(char* at, double value);
+char* writeFixed(char* at, double value, int decimals);
 
 // The figures for people, in the order every form shows them: the core, the
 // two windings side by side, then the later sections. Each line writes its
@@ -40,12 +49,12 @@ constexpr std::size_t shownWidth(std::string_view text) {
 
 template <typename Record>
 struct FigureLine {
-  constexpr FigureLine(std::string_view text, void (*writer)(const Record&, std::string&))
+  constexpr FigureLine(std::string_view text, char* (*writer)(const Record&, char*))
       : label(text), labelWidth(shownWidth(text)), write(writer) {}
 
   std::string_view label;
-  std::size_t labelWidth;  // for lining up the figures
-  void (*write)(const Record& record, std::string& out);
+  std::size_t labelWidth;                          // for lining up the figures
+  char* (*write)(const Record& record, char* at);  // at most kFigureRoom bytes
 };
 using SheetLine = FigureLine<WindingSheet>;
 using WindingLine = FigureLine<SheetWinding>;
@@ -61,16 +70,19 @@ extern const std::array<SheetSection, 3> kLaterSections;
 // The plain form's section, its title "HOJA DE BOBINADO" first, every line
 // ended by a line feed.
 void appendSheetPlain(const WindingSheet& sheet, std::string& out);
+char* writeSheetPlain(const WindingSheet& sheet, char* at);
 // The title and a one-line reason for a design that has no sheet.
 void appendNoSheetPlain(const std::string& reason, std::string& out);
 
 // The "sheet" object's value: {"frequency":50,...,"warnings":["lowOutput"]}.
 void appendSheetJson(const WindingSheet& sheet, std::string& out);
+char* writeSheetJson(const WindingSheet& sheet, char* at);
 
 // The sheet's CSV columns: names (each with a comma before it), values
 // (likewise; an absent value is empty), and the empty columns of no sheet.
 void appendSheetCsvHeader(std::string& out);
 void appendSheetCsv(const WindingSheet& sheet, std::string& out);
+char* writeSheetCsv(const WindingSheet& sheet, char* at);
 void appendNoSheetCsv(std::string& out);
 
 }  // namespace dalmoret
