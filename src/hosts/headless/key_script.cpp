@@ -38,44 +38,46 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
 bool isContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0u) == 0x80u; }
 
 std::string faultAt(std::int64_t position, const std::string& fault) {
-  return "key script, character " + std::to_string(position) + ": " + fault;
+  return translate("key script, character {1}: {2}", {std::to_string(position), fault});
 }
 
 ScriptItem keyItem(Text key) { return {ScriptItemKind::key, std::move(key), {}, 0}; }
 
 ScriptItem shotItem(std::string_view name) {
-  if (name.empty()) throw KeyScriptFault{"{shot NAME} needs a name"};
-  const std::string quoted = "shot name \"" + printableText(name) + "\"";
+  if (name.empty()) throw KeyScriptFault{translate("{shot NAME} needs a name")};
+  const std::string quoted = "\"" + printableText(name) + "\"";
   for (const char character : name) {
     const auto byte = static_cast<unsigned char>(character);
     if (character == '/' || character == '\\' || byte < 32 || byte == 127) {
-      throw KeyScriptFault{quoted + " must be a plain file name"};
+      throw KeyScriptFault{translate("shot name {1} must be a plain file name", {quoted})};
     }
   }
   if (name.find("..") != std::string_view::npos) {
-    throw KeyScriptFault{quoted + " must not contain \"..\""};
+    throw KeyScriptFault{translate("shot name {1} must not contain \"..\"", {quoted})};
   }
   if (name.size() > kMaxShotNameBytes) {
-    throw KeyScriptFault{"shot name longer than " + std::to_string(kMaxShotNameBytes) + " bytes"};
+    throw KeyScriptFault{
+        translate("shot name longer than {1} bytes", {std::to_string(kMaxShotNameBytes)})};
   }
   if (name == kEndShotName) {
-    throw KeyScriptFault{quoted + " is kept for the last screen, " + std::string(kEndShotName) +
-                         ".png"};
+    throw KeyScriptFault{
+        translate("shot name {1} is kept for the last screen, {2}.png", {quoted, kEndShotName})};
   }
   return {ScriptItemKind::shot, {}, std::string(name), 0};
 }
 
 ScriptItem idleItem(std::string_view count) {
-  if (count.empty()) throw KeyScriptFault{"{idle N} needs a number of polls"};
+  if (count.empty()) throw KeyScriptFault{translate("{idle N} needs a number of polls")};
   const std::string item = "{idle " + printableText(count) + "}";
   std::int64_t polls = 0;
   for (const char character : count) {
     if (character < '0' || character > '9') {
-      throw KeyScriptFault{item + ": not a whole number of polls"};
+      throw KeyScriptFault{translate("{1}: not a whole number of polls", {item})};
     }
     polls = polls * 10 + (character - '0');
     if (polls > kMaxIdlePolls) {
-      throw KeyScriptFault{item + ": more than " + std::to_string(kMaxIdlePolls) + " polls"};
+      throw KeyScriptFault{
+          translate("{1}: more than {2} polls", {item, std::to_string(kMaxIdlePolls)})};
     }
   }
   return {ScriptItemKind::idle, {}, {}, polls};
@@ -95,11 +97,11 @@ ScriptItem namedItem(std::string_view inside) {
   for (const KeyName& key : kKeyNames) {
     if (sameIgnoringCase(inside, key.scriptName)) return keyItem(key.key.text());
   }
-  throw KeyScriptFault{"unknown key name {" + printableText(inside) + "}"};
+  throw KeyScriptFault{translate("unknown key name {1}", {"{" + printableText(inside) + "}"})};
 }
 
-const char* const kNeverClosed = "'{' is never closed";
-const char* const kNotAKey = "not a key (a control character or broken UTF-8)";
+const char* const kNeverClosed = translatable("'{' is never closed");
+const char* const kNotAKey = translatable("not a key (a control character or broken UTF-8)");
 
 }  // namespace
 
@@ -133,7 +135,7 @@ Result<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
   if (code >= 32 && code <= 126) return std::optional(keyItem(Text(1, byte)));
   // Printable ASCII never comes here: what is left below 0x80 are control
   // characters.
-  if (code < 0x80) return refuse(kNotAKey, here);
+  if (code < 0x80) return refuse(translate(kNotAKey), here);
   within = Within::utf8Letter;
   itemPosition = here;
   pending.clear();
@@ -143,7 +145,7 @@ Result<std::optional<ScriptItem>> KeyScriptParser::take(char byte) {
 Result<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
   if (within == Within::openingBraces) {
     // "{{}" is the key "{"; "{{" followed by anything else never closes.
-    if (byte != '}') return refuse(kNeverClosed, itemPosition);
+    if (byte != '}') return refuse(translate(kNeverClosed), itemPosition);
     within = Within::nothing;
     return std::optional(keyItem("{"));
   }
@@ -151,10 +153,12 @@ Result<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
     within = Within::openingBraces;
     return std::optional<ScriptItem>();
   }
-  if (byte == '{' || byte == '\r' || byte == '\n') return refuse(kNeverClosed, itemPosition);
+  if (byte == '{' || byte == '\r' || byte == '\n')
+    return refuse(translate(kNeverClosed), itemPosition);
   if (byte != '}') {
     if (pending.size() == kMaxBracedBytes) {
-      return refuse("no '}' within " + std::to_string(kMaxBracedBytes) + " bytes", itemPosition);
+      return refuse(translate("no '}' within {1} bytes", {std::to_string(kMaxBracedBytes)}),
+                    itemPosition);
     }
     pending.push_back(byte);
     return std::optional<ScriptItem>();
@@ -171,12 +175,13 @@ Result<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
   pending.push_back(byte);
   const Utf8Decoded decoded = decodeUtf8(pending);
   if (decoded.status == Utf8Status::truncated) return std::optional<ScriptItem>();
-  if (decoded.status == Utf8Status::malformed) return refuse(kNotAKey, itemPosition);
+  if (decoded.status == Utf8Status::malformed) return refuse(translate(kNotAKey), itemPosition);
   within = Within::nothing;
   const int code = codeOfUnicode(decoded.character);
   if (code < 0)
-    return refuse("\"" + printableText(pending) + "\" is not a code page 437 character",
-                  itemPosition);
+    return refuse(
+        translate("{1} is not a code page 437 character", {"\"" + printableText(pending) + "\""}),
+        itemPosition);
   return std::optional(keyItem(Text(1, static_cast<char>(static_cast<unsigned char>(code)))));
 }
 
@@ -185,9 +190,9 @@ std::optional<Refusal> KeyScriptParser::finish() const {
   switch (within) {
     case Within::braces:
     case Within::openingBraces:
-      return Refusal{faultAt(itemPosition, kNeverClosed)};
+      return Refusal{faultAt(itemPosition, translate(kNeverClosed))};
     case Within::utf8Letter:
-      return Refusal{faultAt(itemPosition, kNotAKey)};
+      return Refusal{faultAt(itemPosition, translate(kNotAKey))};
     case Within::nothing:
       break;
   }
