@@ -82,15 +82,15 @@ constexpr std::array kOptions = {
     OptionRow{"--fullscreen", ValueForm::none, kWindow, ""},
     OptionRow{"--scaling", ValueForm::choice, kWindow, "sharp|nearest|square"},
     OptionRow{"--graphics", ValueForm::choice, kTerminal, "auto|kitty|sixel|iterm|blocks"},
-    OptionRow{"--pictures", ValueForm::separate, kScreens | kHeadless, "a directory"},
-    OptionRow{"--keys", ValueForm::separate, kHeadless, "a key script"},
-    OptionRow{"--keys-file", ValueForm::separate, kHeadless, "a file name"},
-    OptionRow{"--shots", ValueForm::separate, kHeadless, "a directory"},
+    OptionRow{"--pictures", ValueForm::separate, kScreens | kHeadless, translatable("a directory")},
+    OptionRow{"--keys", ValueForm::separate, kHeadless, translatable("a key script")},
+    OptionRow{"--keys-file", ValueForm::separate, kHeadless, translatable("a file name")},
+    OptionRow{"--shots", ValueForm::separate, kHeadless, translatable("a directory")},
     OptionRow{"--json", ValueForm::none, kCalc, ""},
     OptionRow{"--csv", ValueForm::optionalChoice, kCalc, "locale"},
     OptionRow{"--decimal-comma", ValueForm::none, kCalc, ""},
     OptionRow{"--all", ValueForm::none, kCalc, ""},
-    OptionRow{"--jobs", ValueForm::separate, kCalc, "a number of threads"},
+    OptionRow{"--jobs", ValueForm::separate, kCalc, translatable("a number of threads")},
     OptionRow{"--sheet", ValueForm::none, kCalc, ""},
     OptionRow{"--hz", ValueForm::choice, kCalc | kSheetHtml, "50|60"},
 };
@@ -142,8 +142,9 @@ std::string modeNames(ModeSet modes) {
   }
   std::string text;
   for (std::size_t index = 0; index < names.size(); ++index) {
-    if (index > 0) text += index + 1 == names.size() ? " or " : ", ";
-    text += names[index];
+    text = index == 0                  ? std::string(names[index])
+           : index + 1 == names.size() ? translate("{1} or {2}", {text, names[index]})
+                                       : text + ", " + std::string(names[index]);
   }
   return text;
 }
@@ -156,8 +157,9 @@ std::string choiceNames(std::string_view choices) {
     const std::size_t bar = choices.find('|');
     const std::string_view choice = choices.substr(0, bar);
     choices = bar == std::string_view::npos ? std::string_view() : choices.substr(bar + 1);
-    if (count++ > 0) text += choices.empty() ? " or " : ", ";
-    text += choice;
+    text = count++ == 0      ? std::string(choice)
+           : choices.empty() ? translate("{1} or {2}", {text, choice})
+                             : text + ", " + std::string(choice);
   }
   return text;
 }
@@ -254,19 +256,19 @@ Result<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
     item.mode = modeNamed(name);
     item.option = optionNamed(name);
     if (item.mode == nullptr && item.option == nullptr) {
-      std::string refusal = "unknown option " + quoted(name);
-      if (const auto meant = likelyName(name))
-        refusal += "; did you mean " + std::string(*meant) + "?";
-      return Refusal{refusal};
+      if (const auto meant = likelyName(name)) {
+        return Refusal{translate("unknown option {1}; did you mean {2}?", {quoted(name), *meant})};
+      }
+      return Refusal{translate("unknown option {1}", {quoted(name)})};
     }
     const ValueForm form = item.option == nullptr ? ValueForm::none : item.option->form;
     if (form == ValueForm::none) {
-      if (attached) return Refusal{std::string(name) + " takes no value"};
+      if (attached) return Refusal{translate("{1} takes no value", {name})};
     } else if (form == ValueForm::optionalChoice) {
       if (attached && !isChoice(item.option->value, argument.substr(equals + 1))) {
-        return Refusal{std::string(name) + " takes no value or " + std::string(name) + "=" +
-                       choiceNames(item.option->value) + ", not " +
-                       quoted(argument.substr(equals + 1))};
+        return Refusal{translate(
+            "{1} takes no value or {1}={2}, not {3}",
+            {name, choiceNames(item.option->value), quoted(argument.substr(equals + 1))})};
       }
       if (attached) item.value = argument.substr(equals + 1);
     } else if (attached) {
@@ -280,16 +282,16 @@ Result<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
         item.value = arguments[++index];
         item.written += " " + item.value;
       } else if (form == ValueForm::separate) {
-        return Refusal{std::string(name) + " needs " + std::string(item.option->value)};
+        return Refusal{translate("{1} needs {2}", {name, translate(item.option->value.data())})};
       } else {
-        return Refusal{std::string(name) + " needs one of " + choiceNames(item.option->value) +
-                       ": " + std::string(name) + "=" +
-                       std::string(item.option->value.substr(0, item.option->value.find('|')))};
+        return Refusal{translate("{1} needs one of {2}: {1}={3}",
+                                 {name, choiceNames(item.option->value),
+                                  item.option->value.substr(0, item.option->value.find('|'))})};
       }
     }
     if (form == ValueForm::choice && !isChoice(item.option->value, item.value)) {
-      return Refusal{std::string(name) + " takes " + choiceNames(item.option->value) + ", not " +
-                     quoted(item.value)};
+      return Refusal{translate("{1} takes {2}, not {3}",
+                               {name, choiceNames(item.option->value), quoted(item.value)})};
     }
     items.push_back(std::move(item));
   }
@@ -320,13 +322,12 @@ Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
       continue;
     }
     if (mode != nullptr && mode != item.mode) {
-      return Refusal{"choose one of " + std::string(mode->name) + " and " +
-                     std::string(item.mode->name)};
+      return Refusal{translate("choose one of {1} and {2}", {mode->name, item.mode->name})};
     }
     mode = item.mode;
   }
   if (help && mode != nullptr && mode->mode == RunMode::version) {
-    return Refusal{"choose one of --help and --version"};
+    return Refusal{translate("choose one of {1} and {2}", {"--help", "--version"})};
   }
   if (help && (mode == nullptr || (mode->bit & kModesWithHelp) == 0)) {
     return CommandLine{RunMode::help, {}};
@@ -343,15 +344,15 @@ Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
       // The design's values, of --calc and of --sheet-html.
       if (mode != nullptr && (mode->bit & (kCalc | kSheetHtml)) != 0) continue;
       if (mode == nullptr) {
-        return Refusal{"unexpected argument " + quoted(item.value) + "; did you mean " +
-                       suggestion(modeOf(RunMode::calc), items) + "?"};
+        return Refusal{translate("unexpected argument {1}; did you mean {2}?",
+                                 {quoted(item.value), suggestion(modeOf(RunMode::calc), items)})};
       }
-      return Refusal{std::string(mode->name) + " takes no argument " + quoted(item.value)};
+      return Refusal{translate("{1} takes no argument {2}", {mode->name, quoted(item.value)})};
     }
     const OptionRow& option = *item.option;
     if (option.form != ValueForm::none && option.form != ValueForm::optionalChoice) {
       if (std::find(seen.begin(), seen.end(), option.name) != seen.end()) {
-        return Refusal{std::string(option.name) + " is given twice"};
+        return Refusal{translate("{1} is given twice", {option.name})};
       }
       seen.push_back(option.name);
     }
@@ -360,17 +361,17 @@ Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
       if (mode == nullptr) {
         const ModeRow& meant =
             modeOf((option.modes & kCalc) != 0 ? RunMode::calc : RunMode::headless);
-        return Refusal{std::string(option.name) + " goes with " + goesWith + "; did you mean " +
-                       suggestion(meant, items) + "?"};
+        return Refusal{translate("{1} goes with {2}; did you mean {3}?",
+                                 {option.name, goesWith, suggestion(meant, items)})};
       }
-      return Refusal{std::string(option.name) + " is not an option of " + std::string(mode->name) +
-                     "; it goes with " + goesWith};
+      return Refusal{translate("{1} is not an option of {2}; it goes with {3}",
+                               {option.name, mode->name, goesWith})};
     }
     if (mode == nullptr) {
       if ((implied & option.modes) == 0) {
-        return Refusal{std::string(impliedBy) + " goes with " + modeNames(implied) + " and " +
-                       std::string(option.name) + " with " + modeNames(option.modes) +
-                       "; choose one"};
+        return Refusal{
+            translate("{1} goes with {2} and {3} with {4}; choose one",
+                      {impliedBy, modeNames(implied), option.name, modeNames(option.modes)})};
       }
       if ((implied & option.modes) != implied) impliedBy = option.name;
       implied &= option.modes;

@@ -53,9 +53,13 @@ std::string defaultPictureDir() {
 
 // A build may leave out the window or the terminal (DALMORET_WITH_WINDOW,
 // DALMORET_WITH_TERMINAL); asking for one that is missing is a usage error.
-[[maybe_unused]] int hostMissing(std::string_view host) {
-  std::cerr << "dalmoret: this build of dalmoret has no " << host
-            << "; use --headless or --calc, or a build with it.\n";
+[[maybe_unused]] int hostMissing(const char* host) {
+  std::cerr << "dalmoret: "
+            << dalmoret::translate(
+                   "this build of dalmoret has no {1}; use --headless or --calc, or a build "
+                   "with it.",
+                   {dalmoret::translate(host)})
+            << "\n";
   return 2;
 }
 
@@ -89,14 +93,15 @@ int runWindow(const std::vector<std::string>& options, const std::string& pictur
   std::string failure;
   const dalmoret::WindowModule* module = dalmoret::windowModule(failure);
   if (module == nullptr) {
-    std::cerr << "dalmoret: cannot open a window: " << failure << "\n";
+    std::cerr << "dalmoret: " << dalmoret::translate("cannot open a window: {1}", {failure})
+              << "\n";
     return dalmoret::exitCode(dalmoret::ExitStatus::usage);
   }
   return module->runWindow(options, pictureDir, dalmoret::runProgramOnHost);
 #else
   (void)options;
   (void)pictureDir;
-  return hostMissing("window");
+  return hostMissing(dalmoret::translatable("window"));
 #endif
 }
 
@@ -106,7 +111,7 @@ int runTerminal(const std::vector<std::string>& options, const std::string& pict
 #else
   (void)options;
   (void)pictureDir;
-  return hostMissing("terminal host");
+  return hostMissing(dalmoret::translatable("terminal host"));
 #endif
 }
 
@@ -115,7 +120,8 @@ int runCommandLine(int argc, char** argv) {
   const dalmoret::Result<dalmoret::CommandLine> parsed =
       dalmoret::readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed.ok()) {
-    std::cerr << "dalmoret: " << parsed.refusal() << "\nTry 'dalmoret --help' for the options.\n";
+    std::cerr << "dalmoret: " << parsed.refusal() << "\n"
+              << dalmoret::translate("Try 'dalmoret --help' for the options.") << "\n";
     return 2;
   }
   const dalmoret::CommandLine& line = parsed.value();
@@ -148,8 +154,10 @@ int runCommandLine(int argc, char** argv) {
   // The window when a display can be opened, else the terminal.
   if (windowCanOpen()) return runWindow(line.options, pictureDir);
   if (terminalCanRun()) return runTerminal(line.options, pictureDir);
-  std::cerr << "dalmoret: no display or terminal to run in; standard input and output\n"
-               "must be a terminal, or use --headless or --calc (see dalmoret --help).\n";
+  std::cerr << "dalmoret: "
+            << dalmoret::translate(
+                   "no display or terminal to run in; standard input and output\n"
+                   "must be a terminal, or use --headless or --calc (see dalmoret --help).\n");
   return 2;
 }
 
@@ -162,7 +170,7 @@ int main(int argc, char** argv) {
   try {
     return runCommandLine(argc, argv);
   } catch (const std::bad_alloc&) {
-    std::cerr << "dalmoret: out of memory\n";
+    std::cerr << "dalmoret: " << dalmoret::translate("out of memory") << "\n";
   } catch (const std::exception& failure) {
     std::cerr << "dalmoret: " << failure.what() << "\n";
   }

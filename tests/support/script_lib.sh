@@ -85,14 +85,7 @@ start_xvfb() {
 }
 
 # tmux on a server of the test's own (its own socket, no user configuration),
-# stopped when the test ends. The first call (new-session) belongs in the
-# test's own shell, not in a $(...), so that the stop is registered.
+# stopped when the test ends.
 tmux_socket="dalmoret-test-$$"
-tmux_stop_registered=""
-tmx() {
-  if [ -z "$tmux_stop_registered" ]; then
-    tmux_stop_registered=1
-    at_exit "tmux -L '$tmux_socket' kill-server"
-  fi
-  tmux -L "$tmux_socket" -f /dev/null "$@"
-}
+tmx() { tmux -L "$tmux_socket" -f /dev/null "$@"; }
+if command -v tmux >/dev/null; then at_exit "tmux -L '$tmux_socket' kill-server"; fi

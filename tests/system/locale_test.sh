@@ -24,6 +24,8 @@ cases=(
   "english|--help|0|usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]"
   "spanish|--calc --help|0|uso: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]"
   "english|--calc --help|0|usage: dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]"
+  "spanish|--scaling=x|2|dalmoret: --scaling lleva sharp, nearest o square, no 'x'"
+  "english|--scaling=x|2|dalmoret: --scaling takes sharp, nearest or square, not 'x'"
   "spanish|--calc 12 1,5|2|dalmoret --calc: '12 1,5' puede leerse de dos maneras: 2 valores con coma decimal (12 | 1,5) o 3 valores separados por comas (12 | 1 | 5); escriba los decimales con punto o separe todos los valores de la misma forma"
   "english|--calc 12 1,5|2|dalmoret --calc: '12 1,5' can be read two ways: 2 values with a decimal comma (12 | 1,5) or 3 values with commas between them (12 | 1 | 5); write decimals with a point, or separate every value the same way"
   "spanish|--calc --jobs 0|2|dalmoret --calc: --jobs lleva un número entero de 1 a 256, no '0'"

@@ -14,32 +14,16 @@
 # DALMORET_PICTURE_CHECK names the picture comparison helper (CTest sets it).
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: bash $0 path/to/dalmoret" >&2
-  exit 2
-fi
-program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+source "$(dirname "$0")/../support/script_lib.sh"
+use_program "$@"
 picture_check="${DALMORET_PICTURE_CHECK:-$(dirname "$program")/tests/terminal_picture_check}"
 [ -x "$picture_check" ] || { echo "FAIL: the helper $picture_check is missing"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is missing (scripts/setup installs it)"; exit 1; }
+need_commands tmux
 # The exact layout is read back with the same 8x8 glyphs the build uses.
 font_image=/usr/share/seabios/vgabios-stdvga.bin
 [ -r "$font_image" ] || { echo "FAIL: $font_image is missing (package seabios)"; exit 1; }
 
-work="$(mktemp -d)"
-socket="dalmoret-test-$$"
-failures=0
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tmx kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+make_work_dir
 
 # Inside the pane: the tty's modes before and after, the program's process id
 # and its exit status. The pane stays open afterwards for capture-pane.
@@ -610,8 +594,4 @@ set -e
 [ "$status" = 2 ] || fail "--terminal without a terminal: exit status $status, not 2"
 [ -s "$work/err" ] || fail "--terminal without a terminal: no message on standard error"
 
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all terminal checks passed"
+finish terminal

@@ -9,26 +9,14 @@
 # DALMORET_PICTURE_CHECK names the picture comparison helper (CTest sets it).
 set -euo pipefail
 
-if [ $# -ne 1 ] || [ ! -x "$1" ]; then
-  echo "usage: bash $0 path/to/dalmoret" >&2
-  exit 2
-fi
-program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+source "$(dirname "$0")/../support/script_lib.sh"
+use_program "$@"
 picture_check="${DALMORET_PICTURE_CHECK:-$(dirname "$program")/tests/terminal_picture_check}"
 [ -x "$picture_check" ] || { echo "FAIL: the helper $picture_check is missing"; exit 1; }
-for tool in Xvfb xterm xwd xdotool; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)"; exit 1; }
-done
-
-work="$(mktemp -d)"
-server_pid=""
+need_commands Xvfb xterm xwd xdotool
+make_work_dir
 terminal_pid=""
-cleanup() {
-  [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null || true
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+at_exit '[ -n "$terminal_pid" ] && kill "$terminal_pid"'
 
 # Waits up to 20 s for a file to be written.
 wait_for_file() {
@@ -45,11 +33,8 @@ wait_for_file() {
   --keys 'x220{Enter}12{Enter}1{Enter}x{shot calculated}' >/dev/null 2>&1 || true
 [ -s "$work/shots/calculated.png" ] || { echo "FAIL: the headless host wrote no shot"; exit 1; }
 
-# A display of its own: Xvfb picks a free number and tells it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-server_pid=$!
-wait_for_file "$work/display" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# A display of its own, on a free number.
+start_xvfb 1024x768x24
 
 cat >"$work/inside.sh" <<'EOF'
 echo "$WINDOWID" >"$1/window"
@@ -68,7 +53,6 @@ fi
 window="$(cat "$work/window")"
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 
-failures=0
 sleep 4
 for keys in x 220 Return 12 Return 1 Return x; do
   case "$keys" in
@@ -83,16 +67,11 @@ xwd -id "$window" -silent >"$work/shot.xwd"
 if result="$("$picture_check" screenshot "$work/shots/calculated.png" "$work/shot.xwd" 23)"; then
   echo "sixel in xterm: $result"
 else
-  echo "FAIL: sixel in xterm: $result"
-  failures=$((failures + 1))
+  fail "sixel in xterm: $result"
 fi
 
 kill -TERM "$(cat "$work/pid")" 2>/dev/null || true
 wait "$terminal_pid" 2>/dev/null || true
 terminal_pid=""
 
-if [ $failures -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all xterm checks passed"
+finish xterm

@@ -10,13 +10,14 @@
 #include "runtime/exit_status.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 
 Result<Done> enterPictureDirectory(const std::string& directory) {
   if (directory.empty() || ::chdir(directory.c_str()) == 0) return Done{};
-  return Refusal{"cannot enter the picture directory " + printableText(directory) + ": " +
-                 std::strerror(errno)};
+  return Refusal{translate("cannot enter the picture directory {1}: {2}",
+                           {printableText(directory), std::strerror(errno)})};
 }
 
 RunEnd runEndOf(const ProgramOutcome& outcome, RunEnder ender) {
@@ -55,7 +56,8 @@ int failedStatus(int status) {
 int writeStandardOutput(std::string_view text, int status, std::ostream& out, std::ostream& err) {
   const std::string failure = writeAndFlush(out, text);
   if (failure.empty()) return status;
-  err << "dalmoret: cannot write to standard output: " << failure << "\n" << std::flush;
+  err << "dalmoret: " << translate("cannot write to standard output: {1}", {failure}) << "\n"
+      << std::flush;
   return failedStatus(status);
 }
 

@@ -10,6 +10,7 @@
 #include "hosts/headless/png_file.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 
@@ -115,18 +116,22 @@ Result<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
     if (name == "--keys-file") target = &options.keysFile;
     if (name == "--shots") target = &options.shotDir;
     if (name == "--pictures") target = &options.pictureDir;
-    if (target == nullptr) return Refusal{"unknown option '" + printableText(name) + "'"};
-    if (target->has_value()) return Refusal{name + " is given twice"};
-    if (index + 1 == arguments.size()) return Refusal{name + " needs a value"};
+    if (target == nullptr) {
+      return Refusal{translate("unknown option {1}", {"'" + printableText(name) + "'"})};
+    }
+    if (target->has_value()) return Refusal{translate("{1} is given twice", {name})};
+    if (index + 1 == arguments.size()) return Refusal{translate("{1} needs a value", {name})};
     *target = arguments[++index];
     // A script may be empty; a name may not.
     if (target != &options.keys && target->value().empty()) {
-      return Refusal{name + ": the " + (target == &options.keysFile ? "file" : "directory") +
-                     " name is empty"};
+      return Refusal{translate(target == &options.keysFile
+                                   ? translatable("{1}: the file name is empty")
+                                   : translatable("{1}: the directory name is empty"),
+                               {name})};
     }
   }
   if (options.keys.has_value() == options.keysFile.has_value()) {
-    return Refusal{"give exactly one of --keys and --keys-file"};
+    return Refusal{translate("give exactly one of --keys and --keys-file")};
   }
   return options;
 }
@@ -168,12 +173,15 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   const std::string scriptName = printableText(options.keysFile.value_or(""));
   if (!source.ok()) {
     if (source.systemFailed()) {
-      err << "dalmoret: cannot read the key script " << scriptName << ": " << source.refusal()
+      err << "dalmoret: "
+          << translate("cannot read the key script {1}: {2}", {scriptName, source.refusal()})
           << "\n";
       return exitCode(ExitStatus::failure);
     }
-    err << "dalmoret: the key script " << scriptName << " is " << source.refusal()
-        << "; give a plain file or a pipe\n";
+    err << "dalmoret: "
+        << translate("the key script {1} is {2}; give a plain file or a pipe",
+                     {scriptName, translate(source.refusal().c_str())})
+        << "\n";
     return exitCode(ExitStatus::usage);
   }
   KeyScriptReader script(std::move(source).value());
@@ -182,7 +190,8 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   if (script.canRewind()) {
     const Result<Done> checked = script.check();
     if (!checked.ok() && checked.systemFailed()) {
-      err << "dalmoret: cannot read the key script " << scriptName << ": " << checked.refusal()
+      err << "dalmoret: "
+          << translate("cannot read the key script {1}: {2}", {scriptName, checked.refusal()})
           << "\n";
       return exitCode(ExitStatus::failure);
     }
@@ -199,8 +208,10 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   if (options.shotDir) {
     shotPath = std::filesystem::absolute(*options.shotDir, error);
     if (error) {
-      err << "dalmoret: cannot use the shot directory " << printableText(*options.shotDir) << ": "
-          << error.message() << "\n";
+      err << "dalmoret: "
+          << translate("cannot use the shot directory {1}: {2}",
+                       {printableText(*options.shotDir), error.message()})
+          << "\n";
       return exitCode(ExitStatus::failure);
     }
   }
@@ -217,8 +228,11 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   if (options.shotDir) {
     std::filesystem::create_directories(shotPath, error);
     if (error || !std::filesystem::is_directory(shotPath)) {
-      err << "dalmoret: cannot use the shot directory " << printableText(*options.shotDir) << ": "
-          << (error ? error.message() : "not a directory") << "\n";
+      err << "dalmoret: "
+          << translate("cannot use the shot directory {1}: {2}",
+                       {printableText(*options.shotDir),
+                        error ? error.message() : translate("not a directory")})
+          << "\n";
       return exitCode(ExitStatus::failure);
     }
     shotDir = shotPath.string();
@@ -258,7 +272,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   return shotFailed && status == exitCode(ExitStatus::success) ? exitCode(ExitStatus::failure)
                                                                : status;
 } catch (const std::bad_alloc&) {
-  err << "dalmoret: out of memory\n";
+  err << "dalmoret: " << translate("out of memory") << "\n";
   return exitCode(ExitStatus::failure);
 }
 

@@ -13,6 +13,7 @@
 
 #include "hosts/common/key_names.hpp"
 #include "runtime/printable.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 namespace {
@@ -239,7 +240,8 @@ Result<KeyScriptSource> KeyScriptSource::open(const std::string& path) {
   struct stat status {};
   if (::fstat(opened.descriptor, &status) != 0) return SystemError{errno};
   if (!S_ISREG(status.st_mode) && !S_ISFIFO(status.st_mode)) {
-    return Refusal{S_ISDIR(status.st_mode) ? "a directory" : "neither a plain file nor a pipe"};
+    return Refusal{S_ISDIR(status.st_mode) ? translatable("a directory")
+                                           : translatable("neither a plain file nor a pipe")};
   }
   opened.seekable = S_ISREG(status.st_mode);
   if (opened.seekable) {

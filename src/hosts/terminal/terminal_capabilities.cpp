@@ -17,6 +17,7 @@
 
 #include "hosts/terminal/terminal_kitty.hpp"
 #include "hosts/terminal/terminal_session.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 namespace {
@@ -300,16 +301,17 @@ namespace dalmoret {
 
 std::string unusableTerminalReason(const char* term) {
   if (term == nullptr || *term == '\0') {
-    return "TERM is not set, so the kind of terminal is unknown";
+    return translate("TERM is not set, so the kind of terminal is unknown");
   }
-  if (std::strcmp(term, "dumb") == 0) return "the terminal (TERM=dumb) cannot place the cursor";
+  if (std::strcmp(term, "dumb") == 0)
+    return translate("the terminal (TERM={1}) cannot place the cursor", {"dumb"});
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != 0 || status != 1) return {};
   const char* cursorAddress = tigetstr(const_cast<char*>("cup"));
   const bool hardCopy = tigetflag(const_cast<char*>("hc")) > 0;
   del_curterm(cur_term);
   if (hardCopy || cursorAddress == nullptr) {
-    return std::string("the terminal (TERM=") + term + ") cannot place the cursor";
+    return translate("the terminal (TERM={1}) cannot place the cursor", {term});
   }
   return {};
 }

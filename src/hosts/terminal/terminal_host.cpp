@@ -29,6 +29,7 @@
 #include "hosts/terminal/terminal_session.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 namespace {
@@ -258,7 +259,8 @@ class TerminalHost final : public Host {
   // The terminal is gone. Ending the run keeps a waiting program from
   // spinning on a dead terminal.
   [[noreturn]] static void hangUp() {
-    throw ProgramEnd{kHangupStatus, "dalmoret: the terminal was closed"};
+    throw ProgramEnd{kHangupStatus,
+                     std::string("dalmoret: ") + translate("the terminal was closed")};
   }
 
   struct CachedFrame {
@@ -304,15 +306,19 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
   }
   const TerminalOptions& options = parsed.value();
   if (!terminalAvailable()) {
-    std::cerr << "dalmoret: --terminal needs standard input and standard output to be a "
-                 "terminal;\nuse --headless or --calc to run without one.\n";
+    std::cerr << "dalmoret: "
+              << translate(
+                     "--terminal needs standard input and standard output to be a "
+                     "terminal;\nuse --headless or --calc to run without one.\n");
     return exitCode(ExitStatus::usage);
   }
   const char* term = std::getenv("TERM");
   const std::string unusable = unusableTerminalReason(term);
   if (!unusable.empty()) {
-    std::cerr << "dalmoret: " << unusable
-              << ";\nset TERM to your terminal's type, or use --headless or --calc.\n";
+    std::cerr << "dalmoret: "
+              << translate("{1};\nset TERM to your terminal's type, or use --headless or --calc.",
+                           {unusable})
+              << "\n";
     return exitCode(ExitStatus::usage);
   }
   const Result<Done> entered = enterPictureDirectory(options.pictureDir);
@@ -327,7 +333,7 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
   {
     TerminalSession session;
     if (!session.ready()) {
-      std::cerr << "dalmoret: cannot set up the terminal\n";
+      std::cerr << "dalmoret: " << translate("cannot set up the terminal") << "\n";
       return exitCode(ExitStatus::usage);
     }
     Presentation presentation{colourDepthOf(std::getenv("COLORTERM"), term),

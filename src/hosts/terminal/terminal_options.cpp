@@ -1,6 +1,7 @@
 #include "hosts/terminal/terminal_options.hpp"
 
 #include "runtime/printable.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 
@@ -30,10 +31,10 @@ Result<TerminalOptions> parseTerminalOptions(const std::vector<std::string>& arg
             ? graphicsChoiceOf(std::string_view(argument).substr(kGraphicsOption.size()))
             : std::nullopt;
     if (!chosen) {
-      return Refusal{
-          "the terminal takes only --pictures DIR and "
-          "--graphics=auto|kitty|sixel|iterm|blocks, not '" +
-          printableText(argument) + "'"};
+      return Refusal{translate(
+          "the terminal takes only --pictures DIR and --graphics=auto|kitty|sixel|iterm|blocks, "
+          "not {1}",
+          {"'" + printableText(argument) + "'"})};
     }
     options.graphics = *chosen;
   }

@@ -20,6 +20,7 @@
 #include "runtime/exit_status.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 namespace {
@@ -45,12 +46,13 @@ constexpr int kBellSampleRateHz = 22050;
 // std::exception, so it passes through the program's own handlers.
 struct WindowClosed {};
 
-const char* const kNeedsDisplay =
+const char* const kNeedsDisplay = translatable(
     "The window needs an X11 or Wayland display; use --terminal, --headless or --calc without "
-    "one.\n";
+    "one.\n");
 
-const char* const kWindowUsage =
-    "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures DIR]\n";
+const char* const kWindowUsage = translatable(
+    "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures "
+    "DIR]\n");
 
 bool hasValue(const char* variable) {
   const char* value = std::getenv(variable);
@@ -503,15 +505,17 @@ Result<WindowOptions> readWindowOptions(const std::vector<std::string>& argument
     } else if (argument.starts_with(kScalingPrefix)) {
       const std::string name = argument.substr(kScalingPrefix.size());
       if (!scalingNamed(name, options.scaling)) {
-        return Refusal{"unknown scaling '" + printableText(name) +
-                       "'; use sharp, nearest or square"};
+        return Refusal{translate("unknown scaling {1}; use sharp, nearest or square",
+                                 {"'" + printableText(name) + "'"})};
       }
     } else if (argument == "--pictures") {
-      if (options.pictureDir) return Refusal{"--pictures is given twice"};
-      if (index + 1 == arguments.size()) return Refusal{"--pictures needs a directory"};
+      if (options.pictureDir) return Refusal{translate("{1} is given twice", {"--pictures"})};
+      if (index + 1 == arguments.size()) {
+        return Refusal{translate("{1} needs {2}", {"--pictures", translate("a directory")})};
+      }
       options.pictureDir = arguments[++index];
     } else {
-      return Refusal{"unknown option '" + printableText(argument) + "'"};
+      return Refusal{translate("unknown option {1}", {"'" + printableText(argument) + "'"})};
     }
   }
   return options;
@@ -529,13 +533,16 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
               ProgramRunner runProgram) {
   const Result<WindowOptions> parsed = readWindowOptions(arguments);
   if (!parsed.ok()) {
-    std::cerr << "dalmoret: " << parsed.refusal() << "\n" << kWindowUsage;
+    std::cerr << "dalmoret: " << parsed.refusal() << "\n" << translate(kWindowUsage);
     return exitCode(ExitStatus::usage);
   }
   const WindowOptions& options = parsed.value();
   if (!desktopNamed()) {
-    std::cerr << "dalmoret: cannot open a window: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
-              << kNeedsDisplay;
+    std::cerr << "dalmoret: "
+              << translate("cannot open a window: {1}",
+                           {translate("neither DISPLAY nor WAYLAND_DISPLAY is set")})
+              << "\n"
+              << translate(kNeedsDisplay);
     return exitCode(ExitStatus::usage);
   }
   const Result<Done> entered =
@@ -549,12 +556,13 @@ int runWindow(const std::vector<std::string>& arguments, const std::string& defa
   {
     const SdlSession session;
     if (!session.ready) {
-      std::cerr << "dalmoret: cannot open a window: " << videoFailure() << "\n" << kNeedsDisplay;
+      std::cerr << "dalmoret: " << translate("cannot open a window: {1}", {videoFailure()}) << "\n"
+                << translate(kNeedsDisplay);
       return exitCode(ExitStatus::usage);
     }
     SdlWindow sdlWindow(options);
     if (sdlWindow.window == nullptr) {
-      std::cerr << "dalmoret: cannot open a window: " << SDL_GetError() << "\n";
+      std::cerr << "dalmoret: " << translate("cannot open a window: {1}", {SDL_GetError()}) << "\n";
       return exitCode(ExitStatus::usage);
     }
     WindowHost host(sdlWindow.window, options.scaling);
