@@ -89,8 +89,18 @@ char* digitsBefore(char* end, std::uint64_t value) {
   return end;
 }
 
-// The longest whole number a writer puts down: 2^63 has 19 digits.
-constexpr std::size_t kWholeRoom = 20;
+// Digits are copied 16 bytes at a time, from arrays of twice that with the
+// digits in their first half: a number has at most 16 digits here.
+constexpr std::size_t kDigitCopy = 16;
+using DigitArray = std::array<char, 2 * kDigitCopy>;
+
+// The first `count` (at most kDigitCopy) of the bytes at `from`, copied as
+// one piece of kDigitCopy bytes: those past `count` land in the writer's
+// room, to be written over or left.
+char* putDigits(char* at, const char* from, std::ptrdiff_t count) {
+  std::memcpy(at, from, kDigitCopy);
+  return at + count;
+}
 
 // Six digits of a value below a million, two at a time.
 void writeSixDigits(std::uint32_t value, char* out) {
@@ -410,10 +420,10 @@ char* writeNumber(char* at, double value) {
   if (value < kLargestWhole) {
     const auto whole = static_cast<std::int64_t>(value);
     if (static_cast<double>(whole) == value) {
-      std::array<char, kWholeRoom> digits;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-      char* const last = digits.data() + digits.size();
+      DigitArray digits{};
+      char* const last = digits.data() + kDigitCopy;
       const char* const start = digitsBefore(last, static_cast<std::uint64_t>(whole));
-      return std::copy(start, static_cast<const char*>(last), at);
+      return putDigits(at, start, last - start);
     }
   }
   // The estimate from the binary exponent is the decimal one or one less:
@@ -435,7 +445,7 @@ char* writeNumber(char* at, double value) {
     digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
   }
   static_assert(kProgramDigits == 12, "two runs of six digits");
-  std::array<char, kProgramDigits> written;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  DigitArray written{};
   constexpr std::int64_t kMillion = 1'000'000;
   writeSixDigits(static_cast<std::uint32_t>(digits / kMillion), written.data());
   writeSixDigits(static_cast<std::uint32_t>(digits % kMillion), written.data() + 6);
@@ -447,20 +457,20 @@ char* writeNumber(char* at, double value) {
       *at++ = '0';
       *at++ = '.';
       for (int zero = -1; zero > exponent; --zero) *at++ = '0';
-      at = std::copy(first, first + count, at);
+      at = putDigits(at, first, count);
     } else if (count <= exponent + 1) {
-      at = std::copy(first, first + count, at);
+      at = putDigits(at, first, count);
       for (int zero = count; zero <= exponent; ++zero) *at++ = '0';
     } else {
-      at = std::copy(first, first + exponent + 1, at);
+      at = putDigits(at, first, exponent + 1);
       *at++ = '.';
-      at = std::copy(first + exponent + 1, first + count, at);
+      at = putDigits(at, first + exponent + 1, count - exponent - 1);
     }
   } else {
     *at++ = first[0];
     if (count > 1) {
       *at++ = '.';
-      at = std::copy(first + 1, first + count, at);
+      at = putDigits(at, first + 1, count - 1);
     }
     *at++ = 'e';
     *at++ = exponent < 0 ? '-' : '+';
@@ -482,22 +492,21 @@ char* writeFixed(char* at, double value, int decimals) {
       roundedPositive(std::fabs(value) * kPowersOfTen[static_cast<std::size_t>(decimals)]);
   // The digits of the scaled value, then the point put in before the last
   // `decimals` of them ("0.05" from 5 with two).
-  std::array<char, kWholeRoom> written;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-  const char* const end = written.data() + written.size();
-  const char* const digits =
-      digitsBefore(written.data() + written.size(), static_cast<std::uint64_t>(scaled));
+  DigitArray written{};
+  char* const end = written.data() + kDigitCopy;
+  const char* const digits = digitsBefore(end, static_cast<std::uint64_t>(scaled));
   const auto count = static_cast<int>(end - digits);
   if (value < 0 && scaled != 0) *at++ = '-';
   if (count <= decimals) {
     *at++ = '0';
     *at++ = '.';
     for (int zero = count; zero < decimals; ++zero) *at++ = '0';
-    at = std::copy(digits, end, at);
+    at = putDigits(at, digits, count);
   } else {
-    at = std::copy(digits, end - decimals, at);
+    at = putDigits(at, digits, count - decimals);
     if (decimals > 0) {
       *at++ = '.';
-      at = std::copy(end - decimals, end, at);
+      at = putDigits(at, end - decimals, decimals);
     }
   }
   return at;

@@ -30,7 +30,7 @@ void appendNumber(std::string& out, double value);
 void appendFixed(std::string& out, double value, int decimals);
 
 // The writers below put their text at `at` and return its end; the caller
-// gives them room for the most they write.
+// gives them room for the most they write, and they may use all that room.
 inline constexpr std::size_t kNumberRoom = 32;        // one number, either form
 inline constexpr std::size_t kFigureRoom = 64;        // one figure with its unit
 inline constexpr std::size_t kSheetTextRoom = 16384;  // a whole sheet, every warning shown
