@@ -62,6 +62,14 @@ note="$("${english[@]}" "$program" --calc 0 12 2 | grep -m 1 '^Note')"
 [ "$note" = 'Note: the lamination table has no row for a core width of 24.494898 mm; "Laminacion Nro" stays 0' ] ||
   fail "English note: $note"
 
+# A shot the headless host cannot write is named in the user's language.
+mkdir -p "$work/shots/a.png/in-the-way"
+message="$("${spanish[@]}" "$program" --headless --keys 'x{shot a}' --shots "$work/shots" 2>&1 >/dev/null || true)"
+case $message in
+  "dalmoret: no se puede escribir $work/shots/a.png: "?*) ;;
+  *) fail "Spanish shot failure: $message" ;;
+esac
+
 # Every number of the output, in every form, whatever the locale says of
 # numbers: the decimal comma of es_ES reaches only the messages (the notes).
 designs=$'230 12 0.5\n220,12,1\n1234.5;99,25;7\n'

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "runtime/printable.hpp"
+#include "runtime/translation.hpp"
 
 namespace dalmoret {
 namespace {
@@ -64,7 +65,7 @@ bool encodePalettePng(std::FILE* file, const PaletteImage& image, const std::uin
 }
 
 std::string systemFailure(const std::string& path) {
-  return "cannot write " + printableText(path) + ": " + std::strerror(errno);
+  return translate("cannot write {1}: {2}", {printableText(path), std::strerror(errno)});
 }
 
 // A new file beside `path`, created for writing without following any link;
@@ -83,9 +84,13 @@ int createBeside(const std::string& path, std::string& temporaryPath) {
   return -1;
 }
 
-std::string failureText(const char* what, const std::string& path, const png_image& image) {
-  std::string reason = image.message[0] != '\0' ? image.message : "unknown error";
-  return std::string(what) + " " + printableText(path) + ": " + reason;
+enum class Access { reading, writing };
+
+std::string failureText(Access access, const std::string& path, const png_image& image) {
+  const std::string reason = image.message[0] != '\0' ? image.message : translate("unknown error");
+  return access == Access::writing
+             ? translate("cannot write {1}: {2}", {printableText(path), reason})
+             : translate("cannot read {1}: {2}", {printableText(path), reason});
 }
 
 }  // namespace
@@ -94,8 +99,8 @@ void writeRgbPng(const RgbImage& image, const std::string& path) {
   static_assert(sizeof(Rgb) == 3, "Rgb must be three packed bytes");
   if (image.widthPx <= 0 || image.heightPx <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.widthPx * image.heightPx)) {
-    throw PngError("cannot write " + printableText(path) +
-                   ": the image has no pixels or a wrong size");
+    throw PngError(translate("cannot write {1}: the image has no pixels or a wrong size",
+                             {printableText(path)}));
   }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -105,7 +110,7 @@ void writeRgbPng(const RgbImage& image, const std::string& path) {
   // On failure libpng removes the file it had begun.
   const int written =
       png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr);
-  const std::string failure = failureText("cannot write", path, png);
+  const std::string failure = failureText(Access::writing, path, png);
   png_image_free(&png);
   if (written == 0) throw PngError(failure);
 }
@@ -133,7 +138,9 @@ void writeScreenPng(const ScreenView& view, const std::string& path) {
   char encodingFailure[kFailureSize] = "";
   const bool encoded = encodePalettePng(file, image, packed.data(), rowBytes, encodingFailure);
   std::string failure;
-  if (!encoded) failure = "cannot write " + printableText(path) + ": " + encodingFailure;
+  if (!encoded) {
+    failure = translate("cannot write {1}: {2}", {printableText(path), encodingFailure});
+  }
   if (std::fclose(file) != 0 && failure.empty()) failure = systemFailure(path);
   if (failure.empty() && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
     failure = systemFailure(path);
@@ -148,20 +155,20 @@ RgbImage readRgbPng(const std::string& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
-    const std::string failure = failureText("cannot read", path, png);
+    const std::string failure = failureText(Access::reading, path, png);
     png_image_free(&png);
     throw PngError(failure);
   }
   if (png.width == 0 || png.height == 0 || png.width > kMaxReadPixels / png.height) {
     png_image_free(&png);
-    throw PngError("cannot read " + printableText(path) + ": the image is too large");
+    throw PngError(translate("cannot read {1}: the image is too large", {printableText(path)}));
   }
   png.format = PNG_FORMAT_RGB;
   RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
   image.pixels.resize(static_cast<std::size_t>(png.width) * png.height);
   const png_color black{0, 0, 0};
   if (png_image_finish_read(&png, &black, image.pixels.data(), 0, nullptr) == 0) {
-    const std::string failure = failureText("cannot read", path, png);
+    const std::string failure = failureText(Access::reading, path, png);
     png_image_free(&png);
     throw PngError(failure);
   }
