@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch calculator's speed, in designs per second: its parts in this
 // process (the two number texts, one design computed and written in each
 // form), and the whole program on a million designs, plain, JSON and CSV, on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time per design: the design chain from a fresh record, and the chain plus
 // the lines of both result screens, as one pass of the program or one line of
 // the batch calculator needs them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Speed of the drawing primitives: whole-screen fills, lines and circles.
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the idle benchmarks of the hosts (sourced, not run): how much
 # processor time a waiting process takes. Expects $pid and $seconds.
 

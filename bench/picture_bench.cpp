@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the numbers of a picture file: the program's own title picture,
 // items with fractions and exponents, and one item of 10 MB. Each is read by
 // the picture reader, and for comparison by cutting the items out whole and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing screen shots: the title screen and the closing text screen as the
 // headless host writes them (2-bit palette PNGs), against 8-bit RGB PNGs of
 // the same pixels.

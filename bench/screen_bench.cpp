@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Printing on the graphics screen: 1000 full lines from the bottom of the text
 // window, so that every line scrolls rows 1 to 24.
 

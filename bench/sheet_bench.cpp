@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The winding sheet's cost to the batch, in designs per second: the sheet
 // computed alone, and one design computed and written in each form without
 // and with its sheet. Each "with" figure also gets its share of the rate

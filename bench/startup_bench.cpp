@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of the program against a bare process start: each iteration runs
 // /bin/true and then the program, one after the other, so both see the
 // machine in the same state. Besides the program's own time per run, the

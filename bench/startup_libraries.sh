@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The shared libraries each mode of the program loads, as the dynamic loader
 # reports them (LD_DEBUG=libs), and what ldd says the program links. Start-up
 # time is mostly the loader's work on these; startup_bench times it.

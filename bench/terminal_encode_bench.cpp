@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal's images of the calculated-data screen at 1000x750 pixels
 // (100x40 cells of 10x20), in each protocol: the bytes of a whole frame and
 // of one blink of the key prompt, and the time to make them.

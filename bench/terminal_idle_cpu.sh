@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Processor time of `dalmoret --terminal` while it waits for the user, in each
 # way of showing the screen: inside tmux at 80x24 (compact), 160x50 (braille),
 # 160x100 (quadrants) and 330x110 (half blocks), at the blinking key prompt

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Designs per processor second of the batch calculator, native against
 // WebAssembly under node, on one core each: the same random designs through
 // `--calc` (plain), `--calc --json` and `--calc --all`. The start-up of each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Processor time of chromium showing the page while the program waits for
 // the user: at the blinking key prompt of the title screen and at the entry
 // field of the primary voltage, beside an empty page for comparison. Counts

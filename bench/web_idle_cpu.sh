@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Processor time of the page in Debian's chromium while the program waits:
 # at the title screen's key prompt and at the primary voltage's entry field,
 # beside an empty page; and the length of the key prompt's blink phase.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Processor time of `dalmoret --window` while it waits for the user, in its
 # own Xvfb at 1920x1080 without sound: at the blinking key prompt of the
 # title screen and at the entry field of the primary voltage. Counts every

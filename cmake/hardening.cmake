@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The hardening a Debian package is built with (dpkg-buildflags' defaults
 # plus bindnow): checked string and memory functions, a stack protector,
 # position-independent code, and relocations made read-only at start-up.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts where: the program, its three pictures (each one
 # required, so a missing picture fails the install), the message catalogues
 # (po/), the manual pages, the licence and changelog, the desktop entry with

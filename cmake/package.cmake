@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package, built by `cpack -G DEB` from what cmake/install.cmake
 # installs (scripts/package does the whole build). The package's Depends come
 # from dpkg-shlibdeps, so they follow whatever libraries the program links.

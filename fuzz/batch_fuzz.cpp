@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input of any content for the batch calculator, as its standard input; its
 // length picks the output form, and whether the winding sheets come too. Input and output are files
 // in memory, so the calculator reads and writes real descriptors.

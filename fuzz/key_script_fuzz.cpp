@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A key script of any content, run through the headless host with the whole
 // program on the program's own pictures. Scripts that would idle longer than
 // a moment are left out, so that each run stays short.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number texts both ways. The first four bytes are a single: numberText of it
 // has the screen's form, and textValue reads it back as the single nearest to
 // the decimal it shows, close to the value written. The whole input is also a

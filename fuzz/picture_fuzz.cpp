@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A picture file of any content, read and drawn; its length picks the
 // picture mode (1, 2 or none). Run-time errors are the program's answers; a
 // memory error or a colour number off the four colours is a fault.

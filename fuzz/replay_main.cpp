@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over files instead of under libFuzzer: every file named,
 // and every file in every directory named. Builds without libFuzzer use it to
 // run the seeds and the inputs that once failed as tests.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # bash completion for dalmoret: the options of the mode already chosen on the
 # command line, directories after --pictures and --shots, files after
 # --keys-file, and the values of --graphics= and --scaling=.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dalmoret: design of small single-phase mains transformers.
 //
 //   dalmoret                 the program in a window, or else in this terminal

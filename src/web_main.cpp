@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dalmoret in a web page: the program compiled to WebAssembly and shown in
 // the page's canvas (scripts/build-web builds the page, scripts/serve
 // serves it). The picture files are preloaded into /pictures. Beside the

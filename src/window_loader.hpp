@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Finds and loads the window module (dalmoret-window.so) the first time the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Build-time generator: finds the 256 x 8-byte character table of an
 // IBM-compatible graphics BIOS image and writes it as a C++ header.
 //

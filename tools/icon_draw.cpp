@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the program's icon, a transformer after the title picture: the iron
 // core with its stacked laminations, the two coils in the core's windows and
 // the primary and secondary leads, in the colours of the program's screen.

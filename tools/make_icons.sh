@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes the program's icon into data/icons: dalmoret.svg and dalmoret-NN.png
 # at the sizes desktops ask for. Run it after changing tools/icon_draw.cpp.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks numberText against its plain reference for every non-negative finite
 // single (2,139,095,040 values) and for a sample of negative ones, on several
 // threads. Prints each mismatch (the first few) and the time. With --carries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks the fast shortest decimal against std::to_chars for every
 // finite single of both signs (4,278,190,080 values), on several threads.
 //

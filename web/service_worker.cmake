@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the site's service worker from web/service-worker.js: the cache is
 # named by the program's version and a digest of every file it keeps, so any
 # change to the site makes a new cache. Run at build time:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch calculator: designs computed without a screen, for scripts and
 // for checking. Each design starts from a fresh record (every field 0), so
 // one line never depends on the lines before it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // One design of a batch: computed from a fresh record, with where the chain

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // One line of a batch, read as people write it: three numbers from 0 to 9999,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Blocks of batch lines computed on worker threads and handed back in the

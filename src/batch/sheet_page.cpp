@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/sheet_page.hpp"
 
 #include <cstring>

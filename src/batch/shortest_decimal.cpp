@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shortest decimal of a single, two ways.
 //
 // The fast way: a single v = m * 2^e reads back from every decimal inside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The design chain: fifteen steps from the three typed values to the design.
 //
 // Each step is one assignment, evaluated in Extended from the stored singles

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five selection tables of the design chain and their look-ups.
 //
 // Every table is a constant list of rows tried in order; the first row whose

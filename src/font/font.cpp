@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "font/font.hpp"
 
 #include "font/font_data.hpp"  // generated at build time from the BIOS image

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The 8x8 code page 437 glyphs of the graphics screen (taken at build time from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The sixteen colours of the colour graphics adapter, by number, as every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program/result_screens.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program/title_screen.hpp"
 
 #include "program/program.hpp"

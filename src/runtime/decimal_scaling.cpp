@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/decimal_scaling.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Exact decimal scaling of binary numbers, the ground of the number texts:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Spanish messages of the error screen, in code page 437: ó is \xA2,
 // í \xA1, á \xA0 and ú \xA3. A hex escape followed by a letter a-f is split
 // into two literals so the letter stays a letter.

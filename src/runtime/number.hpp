@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The number model: every variable and constant is an IEEE single (`float`);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A plain, slow numberText kept to check the fast one against: it takes the

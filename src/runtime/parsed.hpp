@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Parsed<T> is Result<T> under the name parsers first used; include

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/printable.hpp"
 
 #include "runtime/text.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Run-time errors: every failure of the program is one of these numbers.

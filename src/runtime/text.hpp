@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Texts of the program: code page 437 characters, 8 bits each, with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/translation.hpp"
 
 #if !defined(__EMSCRIPTEN__)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Drawing primitives on the graphics screen. Coordinates are single-precision

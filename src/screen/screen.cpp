@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "screen/screen.hpp"
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The winding sheet as HTML: the same figures and warnings as the plain form,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sheet/sheet_text.hpp"
 
 #include <algorithm>

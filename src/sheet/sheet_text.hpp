@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The winding sheet as text: Spanish lines for people, and the stable keys of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sheet/winding_sheet.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The winding sheet: what a builder needs beyond the two result screens --

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The frame, centred lines and key prompt shared by every graphics screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/read_number.hpp"
 
 #include "screen/screen.hpp"

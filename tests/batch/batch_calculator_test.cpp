@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The batch calculator on real file descriptors: its output forms, the
 // forms of input it accepts, the lines it refuses, and how it ends when its
 // input or output fails.

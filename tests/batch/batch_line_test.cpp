@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Batch lines as people write them: every separator form, decimal points and
 // commas, and the lines refused because they could mean two things.
 

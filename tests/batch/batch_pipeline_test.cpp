@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pipeline short of memory: a worker that cannot finish a block stops
 // and leaves it to the others; only the last one's failure comes out.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "batch/shortest_decimal.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as the program reads it before any host is chosen.
 
 #include "command_line.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The design chain, checked field by field against hand-worked designs. Every
 // expected value is the exact single the chain must store.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The five look-ups at their band edges and in their gaps. A look-up that
 // finds no row must leave its field as it was, so every case starts the
 // written field at a marker value that no row gives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Checks for the terminal tests written as scripts: what a terminal showed
 // against the headless host's PNG of the same screen.
 //

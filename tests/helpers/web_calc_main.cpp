@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `dalmoret --calc` compiled to WebAssembly and run under node, so that the
 // browser's number model can be compared with the native program's.
 //

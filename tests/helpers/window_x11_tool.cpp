@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helper of the window test under Xvfb.
 //
 //   window_x11_tool compare SHOT.xwd GOLDEN.png [GOLDEN.png ...] [--actual OUT.png]

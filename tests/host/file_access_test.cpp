@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "host/file_access.hpp"
 
 #include <gtest/gtest.h>

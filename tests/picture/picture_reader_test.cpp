@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "picture/picture_reader.hpp"
 
 #include <gtest/gtest.h>

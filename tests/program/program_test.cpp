@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "program/program.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "report/result_lines.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message table of the error screen, byte for byte in code page 437.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "runtime/number_scanner.hpp"
 
 #include <gtest/gtest.h>

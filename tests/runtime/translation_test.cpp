@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The translation helper: placeholders, and a locale that leaves numbers alone.
 
 #include "runtime/translation.hpp"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The winding sheet through the batch: `bash sheet_batch_test.sh path/to/dalmoret`.
 # 100,000 random designs give finite sheets everywhere (no NaN or infinity, a
 # null only where the sheet allows one, nothing negative but the voltage

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The winding sheet's HTML page as a user prints it: `bash sheet_page_test.sh
 # path/to/dalmoret`. Chromium renders each page to PDF, poppler reads the PDF
 # back: one A4 page, both drawings there in their colours, the last table

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Works out the winding sheet afresh from each design record of the batch's
 JSON lines (standard input) and compares it with the sheet the program wrote,
 to 1e-9 relative. Usage: sheet_reference.py [HZ]. Written apart from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The winding sheet on worked designs. The hand figures in the comments are
 // rounded; the expected values are the sheet's own to 1e-9 relative, which
 // an independent working of the same formulas from the same singles agrees

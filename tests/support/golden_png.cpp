@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/golden_png.hpp"
 
 #include <gtest/gtest.h>

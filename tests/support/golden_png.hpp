@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Golden PNG checks for tests. A golden is tests/data/golden/NAME.png. The

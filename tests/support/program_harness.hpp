@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // In-process runs of the program for tests: a host fed from a key script that

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the shell tests: source it first thing, then call the helpers.
 #
 #   source "$(dirname "$0")/../support/script_lib.sh"

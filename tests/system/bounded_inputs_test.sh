@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Inputs of any length and kind, as users and scripts can give them: the
 # program reads them in bounded memory or refuses them, and never aborts.
 # Usage: bounded_inputs_test.sh path/to/dalmoret

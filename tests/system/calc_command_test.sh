@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The batch calculator as scripts use it: `bash calc_command_test.sh path/to/dalmoret`.
 set -u
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every message the sources mark for translation has its translation in each
 # catalogue of po/, none of them fuzzy, each with the placeholders ({1}, {2},
 # ...) of its English text, and the catalogue compiles cleanly.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The command line is checked before a host is chosen: a mistake is named
 # with status 2 even where no window or terminal could be opened.
 set -u

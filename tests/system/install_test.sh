@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What `cmake --install` gives a user: installs the build into a temporary
 # prefix, runs the installed program from another directory, and checks the
 # manual page, the desktop entry and the bash completion that came with it.

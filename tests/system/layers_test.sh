@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fails when a source file under src/ includes a header of a layer it may not
 # see. The layers and what each may use come from src/layers.txt, the table
 # CMake links by; a layer may use only layers above it in the table.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The messages around the program in the user's language, and what the
 # locale must leave alone: the help and a refusal in Spanish (LANG=es_ES.UTF-8,
 # or LANGUAGE=es over C.UTF-8) and in English (LANG=C); every number of the

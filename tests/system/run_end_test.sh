@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A picture directory that cannot be entered ends the run in every host the
 # same way: a message naming the directory on standard error and exit status
 # 1, before any window opens or the terminal is taken over.

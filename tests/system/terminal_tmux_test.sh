@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program in a real terminal: runs `dalmoret --terminal` inside tmux at
 # 80x24 and 80x23 (compact layout), 160x100 (quadrant blocks) and 330x110
 # (exact layout), types a full calculation, reads every screen back with

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program in a terminal that shows sixel images: xterm as a VT340 under
 # Xvfb. The program finds out by itself (graphics auto) that the terminal
 # speaks sixel; after a calculation the window is dumped with xwd and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The program in a real window: starts its own Xvfb (1920x1080, no window
 # manager) on a free display, runs `dalmoret --window` in it without sound,
 # types a full calculation with xdotool and reads the calculated-data screen

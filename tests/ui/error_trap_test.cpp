@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/error_trap.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/common/aspect_fit.hpp"
 
 namespace dalmoret {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Where the screen goes on a display: the 4:3 fitting every host with a

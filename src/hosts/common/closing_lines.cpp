@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/common/closing_lines.hpp"
 
 #include <cstddef>

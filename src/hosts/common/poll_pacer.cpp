@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/common/poll_pacer.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Pacing of a program that waits by polling for keys. Its waits count polls:

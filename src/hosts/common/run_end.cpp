@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/common/run_end.hpp"
 
 #include <unistd.h>

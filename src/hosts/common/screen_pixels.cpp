@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/common/screen_pixels.hpp"
 
 #include <cstddef>

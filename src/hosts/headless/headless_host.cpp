@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/headless/headless_host.hpp"
 
 #include <filesystem>

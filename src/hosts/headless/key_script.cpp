@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/headless/key_script.hpp"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Key scripts of the headless host. Every character is one key: bytes 32-126

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/headless/png_file.hpp"
 
 #include <fcntl.h>

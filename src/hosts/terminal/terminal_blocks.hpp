@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The layouts that show the graphics screen in blocks of pixels, one block a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Colours in a terminal: how many it shows, the nearest of its colour sets

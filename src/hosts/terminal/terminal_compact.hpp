@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The compact layout: each 8x8 text cell of the graphics screen in two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The iTerm2 inline images: a PNG sent in one escape string and painted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The kitty graphics protocol: images sent as PNG, kept by the terminal

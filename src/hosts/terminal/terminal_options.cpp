@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/terminal/terminal_options.hpp"
 
 #include "runtime/printable.hpp"

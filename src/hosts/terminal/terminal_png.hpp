@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Palette PNGs of an indexed image and base64, the payload of the kitty and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Sixel images: the picture painted into the cells in bands of six pixel

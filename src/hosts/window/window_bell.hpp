@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The bell's tone, as samples. Pure, so it is tested without a sound device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/window/window_display.hpp"
 
 #include <SDL_syswm.h>

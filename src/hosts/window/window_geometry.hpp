@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Where the screen goes inside the window, in output pixels. Pure arithmetic,

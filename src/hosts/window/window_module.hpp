@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The window host as a module of its own (dalmoret-window.so), so that only a

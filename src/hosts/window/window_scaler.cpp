@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/window/window_scaler.hpp"
 
 #include <algorithm>

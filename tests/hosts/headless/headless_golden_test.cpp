@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawn scenes shot by the headless host, against the golden pictures.
 
 #include <fstream>

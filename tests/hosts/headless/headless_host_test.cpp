@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless host itself: one script item a poll, shots and their files,
 // beeps, and the end.png every ending with a screen leaves.
 

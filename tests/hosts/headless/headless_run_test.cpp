@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs of the headless mode as a user starts them: its options, its exit
 // statuses and what it reports on its streams.
 

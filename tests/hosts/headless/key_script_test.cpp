@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Key scripts: their notation, the faults they are refused for, and scripts
 // read from pipes as the program goes.
 

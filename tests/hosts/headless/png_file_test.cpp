@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG files as the headless host writes them and the golden comparison reads
 // them.
 

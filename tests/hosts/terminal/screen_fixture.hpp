@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A screen for the terminal's layout tests: graphics pixels and text cells,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/terminal/terminal_colours.hpp"
 
 #include <gtest/gtest.h>

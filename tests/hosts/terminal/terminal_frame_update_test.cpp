@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/terminal/terminal_frame_update.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the page's test and the idle benchmark share: the site served by
 // scripts/serve on a free port, and Debian's chromium driven by playwright.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The browser's number model against the native one: `--calc --json` of the
 # program compiled to WebAssembly (run under node) and of the native program
 # must agree, byte for byte, on 100,000 random designs.

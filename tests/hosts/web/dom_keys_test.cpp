@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hosts/web/dom_keys.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // End-to-end test of the page in Debian's chromium: serves build-web/site/
 // with scripts/serve, types a whole calculation and compares the canvas with
 // the headless host's PNG shots of the same screens, pixel for pixel; checks

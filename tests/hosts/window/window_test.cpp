@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window host's parts that need no display: keys, the picture's place and
 // scaling, the bell's tone and the options.
 
