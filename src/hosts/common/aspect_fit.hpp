@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Where the screen goes on a display: the 4:3 fitting every host with a
-// display of its own size uses.
+// Where the screen goes on an output of any size: the 4:3 fitting every host
+// that sizes the picture itself uses.
 
 namespace dalmoret {
 
@@ -14,7 +14,7 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
-// The screen's shape on a display of the time: 4:3, whatever its pixels.
+// The shape the 320x200 screen is shown in: 4:3, its pixels taller than wide.
 constexpr int kScreenAspectWidth = 4;
 constexpr int kScreenAspectHeight = 3;
 
