@@ -472,9 +472,12 @@ char* writeNumber(char* at, double value) {
   // wrong: which one holds depends on the value's leading digits.
   const std::int64_t atEstimate = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
   const std::int64_t atNext = roundedPositive(scaleByTen(value, kProgramDigits - 2 - exponent));
-  const bool next = atEstimate >= kDigitsTop;
-  std::int64_t digits = next ? atNext : atEstimate;
-  exponent += next ? 1 : 0;
+  // All ones when the estimate gives too many digits: then atNext holds.
+  const std::uint64_t next = static_cast<std::uint64_t>(kDigitsTop - 1 - atEstimate) >> 63;
+  const std::uint64_t mask = 0 - next;
+  auto digits = static_cast<std::int64_t>(static_cast<std::uint64_t>(atEstimate) ^
+                                          ((static_cast<std::uint64_t>(atEstimate ^ atNext)) & mask));
+  exponent += static_cast<int>(next);
   if (digits >= kDigitsTop) {
     digits /= 10;  // 9.999999999995 rounds up to 10
   } else if (digits < kDigitsTop / 10) {
