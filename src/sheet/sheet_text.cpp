@@ -457,7 +457,8 @@ char* writeNumber(char* at, double value) {
   constexpr double kLargestWhole = 1e12;
   if (value < kLargestWhole) {
     const auto whole = static_cast<std::int64_t>(value);
-    if (static_cast<double>(whole) == value) return writeWhole(at, static_cast<std::uint64_t>(whole));
+    if (static_cast<double>(whole) == value)
+      return writeWhole(at, static_cast<std::uint64_t>(whole));
   }
   // The estimate from the binary exponent is the decimal one or one less:
   // floor(e2 · log10 2), as 78913 / 2^18 gives it for any exponent here.
@@ -475,8 +476,9 @@ char* writeNumber(char* at, double value) {
   // All ones when the estimate gives too many digits: then atNext holds.
   const std::uint64_t next = static_cast<std::uint64_t>(kDigitsTop - 1 - atEstimate) >> 63;
   const std::uint64_t mask = 0 - next;
-  auto digits = static_cast<std::int64_t>(static_cast<std::uint64_t>(atEstimate) ^
-                                          ((static_cast<std::uint64_t>(atEstimate ^ atNext)) & mask));
+  auto digits =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(atEstimate) ^
+                                ((static_cast<std::uint64_t>(atEstimate ^ atNext)) & mask));
   exponent += static_cast<int>(next);
   if (digits >= kDigitsTop) {
     digits /= 10;  // 9.999999999995 rounds up to 10
@@ -490,8 +492,8 @@ char* writeNumber(char* at, double value) {
   const auto whole = static_cast<std::uint64_t>(digits);
   const std::uint64_t lastEight = eightDigits(whole % 100'000'000);
   const std::uint64_t firstFour = eightDigits(whole / 100'000'000) >> 32;
-  const int trailingZeros = lastEight != 0 ? std::countl_zero(lastEight) / 8
-                                           : 8 + (std::countl_zero(firstFour) - 32) / 8;
+  const int trailingZeros =
+      lastEight != 0 ? std::countl_zero(lastEight) / 8 : 8 + (std::countl_zero(firstFour) - 32) / 8;
   const int count = std::max(1, kProgramDigits - trailingZeros);  // a subnormal value gives "0"
   std::uint64_t first = (firstFour | lastEight << 32) + kZeroCharacters;
   std::uint64_t second = (lastEight >> 32) + (kZeroCharacters >> 32);
