@@ -116,7 +116,7 @@ class TableLocator {
     std::memcpy(&bits, &key, sizeof bits);
     const std::uint64_t bucket = (bits >> kBucketShift) - kFirstBucket;
     if (bucket >= kBuckets || !oneStep) return search(key);
-    const std::size_t start = starts[bucket];
+    const std::size_t start = starts[static_cast<std::size_t>(bucket)];
     // A bucket above every entry starts at `count`, where nothing is left to count.
     return start + (start < count && holds(table[start], key) ? 1 : 0);
   }
