@@ -174,10 +174,12 @@ refused_in_terminal() {
 refused_in_terminal "terminal with --pictures" terminal "'$program'" --terminal
 
 echo "without the window module"
-# The program alone, away from its module: the window says it cannot open
-# and the program's own choice falls back to the terminal, display or not.
+# The program and its terminal module, away from the window's module: the
+# window says it cannot open and the program's own choice falls back to the
+# terminal, display or not.
 mkdir "$work/alone"
 cp "$program" "$work/alone/dalmoret"
+cp "$(dirname "$program")/dalmoret-terminal.so" "$work/alone/"
 status=0
 "$work/alone/dalmoret" --window </dev/null >/dev/null 2>"$work/err" || status=$?
 [ "$status" = 2 ] || fail "--window without its module: exit status $status, not 2"
