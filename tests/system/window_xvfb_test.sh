@@ -156,8 +156,11 @@ wait_for_end
 [ ! -s "$work/out" ] || fail "not a picture: standard output: $(cat "$work/out")"
 # refused_in_terminal WHAT NAME COMMAND...: the command in a tmux pane, with
 # --pictures naming the file that is not a picture, ends with its refusal.
-# The terminal takes --pictures as well.
+# The terminal takes --pictures as well, where the build has a terminal host.
+with_terminal=false
+[ -f "$(dirname "$program")/dalmoret-terminal.so" ] && with_terminal=true
 refused_in_terminal() {
+  $with_terminal || return 0
   local what=$1 name=$2
   shift 2
   tmx new-session -d -x 80 -y 24 \
@@ -179,7 +182,7 @@ echo "without the window module"
 # terminal, display or not.
 mkdir "$work/alone"
 cp "$program" "$work/alone/dalmoret"
-cp "$(dirname "$program")/dalmoret-terminal.so" "$work/alone/"
+$with_terminal && cp "$(dirname "$program")/dalmoret-terminal.so" "$work/alone/"
 status=0
 "$work/alone/dalmoret" --window </dev/null >/dev/null 2>"$work/err" || status=$?
 [ "$status" = 2 ] || fail "--window without its module: exit status $status, not 2"
