@@ -37,7 +37,7 @@ for entry in "${library_cases[@]}"; do
   libraries="$(loaded $arguments)"
   for library in $wanted; do
     printf '%s\n' "$libraries" | grep -qxF "$library" ||
-      fail "dalmoret $arguments did not load $library; it loaded: $(echo $libraries)"
+      fail "dalmoret $arguments did not load $library; it loaded: $(printf '%s\n' "$libraries" | tr '\n' ' ')"
   done
   for pattern in $unwanted; do
     for library in $libraries; do
