@@ -10,10 +10,7 @@
 namespace dalmoret {
 namespace {
 
-// The images are mostly runs and repeated rows, which the compressor finds
-// at a low level: a whole screen at 1000x750 compresses to some 12 kB in
-// under 2 ms; higher levels cost more time than they save bytes.
-constexpr int kCompressionLevel = 2;
+constexpr int kQuickCompressionLevel = 2;
 
 extern "C" void appendToString(png_structp png, png_bytep data, png_size_t length) {
   auto* out = static_cast<std::string*>(png_get_io_ptr(png));
@@ -21,6 +18,11 @@ extern "C" void appendToString(png_structp png, png_bytep data, png_size_t lengt
 }
 
 extern "C" void flushNothing(png_structp) {}
+
+// libpng reports a failure (only memory can run out here) by jumping back
+// to the setjmp; nothing is printed, the caller gets no bytes.
+extern "C" void onPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+extern "C" void onPngWarning(png_structp, png_const_charp) {}
 
 int bitDepthFor(std::size_t colours) {
   if (colours <= 2) return 1;
@@ -56,9 +58,10 @@ std::vector<png_byte> packedRows(const IndexedImage& image, int bitDepth) {
 
 // Every automatic object lives before the setjmp, so the jump back on a
 // libpng error skips no destructor.
-bool writePng(const IndexedImage& image, int bitDepth, std::vector<png_color>& colours,
-              std::vector<png_bytep>& rows, std::string& out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool writePng(const IndexedImage& image, int bitDepth, PngCompression compression,
+              std::vector<png_color>& colours, std::vector<png_bytep>& rows, std::string& out) {
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
@@ -70,8 +73,10 @@ bool writePng(const IndexedImage& image, int bitDepth, std::vector<png_color>& c
                static_cast<png_uint_32>(image.heightPx), bitDepth, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, kCompressionLevel);
+  if (compression == PngCompression::quick) {
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, kQuickCompressionLevel);
+  }
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -81,9 +86,11 @@ bool writePng(const IndexedImage& image, int bitDepth, std::vector<png_color>& c
 
 }  // namespace
 
-std::string palettePng(const IndexedImage& image) {
+std::string palettePng(const IndexedImage& image, PngCompression compression) {
   if (image.widthPx <= 0 || image.heightPx <= 0 || image.palette.empty() ||
-      image.palette.size() > 16) {
+      image.palette.size() > 16 ||
+      image.indexes.size() !=
+          static_cast<std::size_t>(image.widthPx) * static_cast<std::size_t>(image.heightPx)) {
     return {};
   }
   const int bitDepth = bitDepthFor(image.palette.size());
@@ -98,7 +105,7 @@ std::string palettePng(const IndexedImage& image) {
     rows.push_back(&packed[static_cast<std::size_t>(y) * rowBytes]);
   }
   std::string out;
-  if (!writePng(image, bitDepth, colours, rows, out)) return {};
+  if (!writePng(image, bitDepth, compression, colours, rows, out)) return {};
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "render/palette_png.hpp"
 #include "render/terminal_cells.hpp"
 
 namespace dalmoret {
@@ -49,16 +50,6 @@ constexpr int kSixelBandPx = 6;
 // of six pixel rows. Empty (columns 0) when the image would be too small.
 ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol protocol,
                           int largestWidthPx, int largestHeightPx);
-
-// A picture of at most sixteen colours: each pixel the number of its entry
-// in `palette`.
-struct IndexedImage {
-  int widthPx = 0;
-  int heightPx = 0;
-  std::vector<Rgb> palette;
-  std::vector<std::uint8_t> indexes;  // row by row
-  bool operator==(const IndexedImage&) const = default;
-};
 
 // The screen scaled to the placement's image, each image pixel the nearest
 // screen pixel, so no colour is mixed and a whole-number scale gives every

@@ -102,7 +102,7 @@ std::string ImageOutput::showPainted(IndexedImage next, const ImagePlacement& pl
     if (protocol == ImageProtocol::sixel) {
       out += sixelImage(part);
     } else {
-      out += itermImage(palettePng(part), cells.columns(), cells.rows());
+      out += itermImage(palettePng(part, PngCompression::quick), cells.columns(), cells.rows());
     }
   }
   shown = std::move(next);
@@ -137,13 +137,14 @@ std::string ImageOutput::showKitty(std::uint64_t key, IndexedImage next,
     shown = std::move(next);
     return wrapped(out);
   }
-  const std::string whole = palettePng(next);
+  const std::string whole = palettePng(next, PngCompression::quick);
   std::string part;
   const bool partial = valid && !(cells == everything);
   if (partial) {
     part =
         palettePng(imagePart(next, cells.firstColumn * cell.widthPx, cells.firstRow * cell.heightPx,
-                             cells.columns() * cell.widthPx, cells.rows() * cell.heightPx));
+                             cells.columns() * cell.widthPx, cells.rows() * cell.heightPx),
+                   PngCompression::quick);
   }
   if (!partial || part.empty() || part.size() >= whole.size()) {
     out += kittyRemoveEverything();

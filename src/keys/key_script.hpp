@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Key scripts of the headless host. Every character is one key: bytes 32-126
+// Key scripts: a run's keys written as text, for the headless host's
+// --keys and --keys-file and for tests. Every character is one key: bytes 32-126
 // as themselves, UTF-8 letters of code page 437 (such as "ñ") as their code.
 // Line breaks are layout and ignored, so a script file may span lines. Braced
 // names give the other keys and two actions:
@@ -10,8 +11,8 @@
 //   {Del}                                           code 0 and the scan code
 //   {shot NAME}   write the screen as NAME.png; that poll sees no key
 //   {idle N}      the next N polls see no key, N at most 1000000
-// Names are matched ignoring case. A script is read as a stream: however long
-// it is, only the item being read is kept.
+// Names are matched ignoring case. The parser takes a script a byte at a
+// time, so however long it is, only the item being read is kept.
 
 #include <cstddef>
 #include <cstdint>
@@ -71,67 +72,5 @@ class KeyScriptParser {
 
 // The items of a whole script held in memory, or the refusal of its first fault.
 Result<std::vector<ScriptItem>> parseKeyScript(std::string_view script);
-
-// Where a script's bytes come from: a text in memory (--keys) or an open
-// plain file or pipe (--keys-file).
-class KeyScriptSource {
- public:
-  explicit KeyScriptSource(std::string text);
-  KeyScriptSource(KeyScriptSource&& other) noexcept;
-  KeyScriptSource& operator=(KeyScriptSource&& other) noexcept;
-  KeyScriptSource(const KeyScriptSource&) = delete;
-  KeyScriptSource& operator=(const KeyScriptSource&) = delete;
-  ~KeyScriptSource();
-
-  // Opens `path`, which must name a plain file or a pipe. Anything else (a
-  // directory, a device, a socket) is refused without being read; the
-  // refusal says what it is ("a directory").
-  static Result<KeyScriptSource> open(const std::string& path);
-
-  // The number of bytes read, 0 at the end of the script. Waits for bytes as
-  // a pipe's reader does; a named pipe that no writer has opened yet is
-  // waited on until one does, and ends when its last writer closes it.
-  Result<std::size_t> read(char* buffer, std::size_t capacity);
-
-  // Whether the script can be read a second time from its start (a text or a
-  // plain file, not a pipe), and going back there.
-  bool canRewind() const { return descriptor < 0 || seekable; }
-  bool rewind();
-
- private:
-  KeyScriptSource() = default;
-
-  std::string text;
-  std::size_t textOffset = 0;
-  int descriptor = -1;
-  bool seekable = false;
-};
-
-// A script's items, read from its source as they are needed.
-class KeyScriptReader {
- public:
-  explicit KeyScriptReader(KeyScriptSource source);
-
-  // The next item, or none at the end of the script; a refusal for a fault
-  // of the script, a system error when it cannot be read.
-  Result<std::optional<ScriptItem>> next();
-
-  // Reads the whole script once, without keeping it, and goes back to its
-  // start: the first fault or read failure, if any. Only for a source that
-  // canRewind().
-  Result<Done> check();
-
-  bool canRewind() const { return source.canRewind(); }
-
- private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
-
-  KeyScriptSource source;
-  KeyScriptParser parser;
-  std::vector<char> buffer;
-  std::size_t bufferStart = 0;
-  std::size_t bufferEnd = 0;
-  bool ended = false;
-};
 
 }  // namespace dalmoret
