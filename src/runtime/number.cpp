@@ -116,29 +116,54 @@ struct TextReader {
   void advance() { ++position; }
 };
 
+// The tests of the number model, shared by its raising and its recording
+// forms.
+bool fitsSingle(Extended value) {
+  // Also false for infinities and, through the comparison, NaNs; the
+  // conversion to single is then always in range.
+  return std::fabs(value) < kSingleOverflowBound;
+}
+
+ErrorNumber zeroDivisorError(Extended dividend) {
+  return dividend == 0 || std::isnan(dividend) ? ErrorNumber::overflow
+                                               : ErrorNumber::divisionByZero;
+}
+
+bool hasSquareRoot(Extended value) { return !(value < 0 || std::isnan(value)); }
+
 }  // namespace
 
 float storeSingle(Extended value) {
-  // The bound check also catches infinities and, through the negated
-  // comparison, NaNs; the conversion below is then always in range.
-  if (!(std::fabs(value) < kSingleOverflowBound)) {
-    raiseError(ErrorNumber::overflow);
-  }
+  if (!fitsSingle(value)) raiseError(ErrorNumber::overflow);
   return static_cast<float>(value);
 }
 
 Extended divide(Extended dividend, Extended divisor) {
-  if (divisor == 0) {
-    raiseError(dividend == 0 || std::isnan(dividend) ? ErrorNumber::overflow
-                                                     : ErrorNumber::divisionByZero);
-  }
+  if (divisor == 0) raiseError(zeroDivisorError(dividend));
   return dividend / divisor;
 }
 
 Extended squareRoot(Extended value) {
-  if (value < 0 || std::isnan(value)) {
-    raiseError(ErrorNumber::overflow);
+  if (!hasSquareRoot(value)) raiseError(ErrorNumber::overflow);
+  return std::sqrt(value);
+}
+
+void storeSingle(float& field, Extended value, RunStatus& status) {
+  if (status.failed()) return;
+  if (!fitsSingle(value)) {
+    status.record(ErrorNumber::overflow);
+    return;
   }
+  field = static_cast<float>(value);
+}
+
+Extended divide(Extended dividend, Extended divisor, RunStatus& status) {
+  if (divisor == 0) status.record(zeroDivisorError(dividend));
+  return dividend / divisor;
+}
+
+Extended squareRoot(Extended value, RunStatus& status) {
+  if (!hasSquareRoot(value)) status.record(ErrorNumber::overflow);
   return std::sqrt(value);
 }
 

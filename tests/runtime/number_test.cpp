@@ -61,6 +61,73 @@ TEST(SquareRoot, NegativeIsError6) {
   EXPECT_EQ(runErrorOf([] { squareRoot(-1e-30L); }), 6);
 }
 
+// The recording forms: the error the raising form raises, the value stored
+// only while nothing has failed, and the first error kept.
+TEST(RecordedErrors, AreTheRaisedOnesAndTheFirstStays) {
+  const Extended infinity = std::numeric_limits<Extended>::infinity();
+  const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+  struct Case {
+    const char* label;
+    std::function<void(RunStatus&)> operation;
+    int raised;  // by the raising form of the same operation
+  };
+  const Case cases[] = {
+      {"7 / 2", [](RunStatus& s) { divide(7, 2, s); }, runErrorOf([] { divide(7, 2); })},
+      {"1 / 0", [](RunStatus& s) { divide(1, 0, s); }, runErrorOf([] { divide(1, 0); })},
+      {"0 / -0", [](RunStatus& s) { divide(0, -0.0L, s); }, runErrorOf([] { divide(0, -0.0L); })},
+      {"NaN / 0", [&](RunStatus& s) { divide(nan, 0, s); }, runErrorOf([&] { divide(nan, 0); })},
+      {"root of -1", [](RunStatus& s) { squareRoot(-1, s); }, runErrorOf([] { squareRoot(-1); })},
+      {"root of NaN", [&](RunStatus& s) { squareRoot(nan, s); },
+       runErrorOf([&] { squareRoot(nan); })},
+      {"root of 0", [](RunStatus& s) { squareRoot(0, s); }, runErrorOf([] { squareRoot(0); })},
+      {"store 3.5e38",
+       [](RunStatus& s) {
+         float f = 0;
+         storeSingle(f, 3.5e38L, s);
+       },
+       runErrorOf([] { storeSingle(3.5e38L); })},
+      {"store infinity",
+       [&](RunStatus& s) {
+         float f = 0;
+         storeSingle(f, infinity, s);
+       },
+       runErrorOf([&] { storeSingle(infinity); })},
+      {"store NaN",
+       [&](RunStatus& s) {
+         float f = 0;
+         storeSingle(f, nan, s);
+       },
+       runErrorOf([&] { storeSingle(nan); })},
+  };
+  for (const Case& c : cases) {
+    RunStatus fresh;
+    c.operation(fresh);
+    EXPECT_EQ(c.raised, fresh.error) << c.label;
+    RunStatus failed;
+    failed.record(ErrorNumber::illegalCall);
+    c.operation(failed);
+    EXPECT_EQ(5, failed.error) << c.label;
+  }
+}
+
+TEST(RecordedErrors, StoreWritesOnlyWhileNothingHasFailed) {
+  RunStatus status;
+  float field = 1;
+  storeSingle(field, Extended{12} / 10, status);
+  EXPECT_EQ(1.2000000476837158f, field);
+  storeSingle(field, 3.5e38L, status);
+  EXPECT_EQ(1.2000000476837158f, field);
+  EXPECT_EQ(6, status.error);
+
+  // After a failed division the step's store keeps the old value and the
+  // division's error.
+  RunStatus divided;
+  float turns = 7;
+  storeSingle(turns, floorToInt(divide(11000, 0, divided)), divided);
+  EXPECT_EQ(7, turns);
+  EXPECT_EQ(11, divided.error);
+}
+
 TEST(FloorToInt, RoundsDownTheUnroundedValue) {
   EXPECT_EQ(floorToInt(2.9999L), 2);
   EXPECT_EQ(floorToInt(-0.5L), -1);
