@@ -12,6 +12,7 @@
 #include <functional>
 #include <ios>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "runtime/number_text_reference.hpp"
@@ -406,6 +407,40 @@ TEST(TextValue, RoundsToDoubleBeforeTheStore) {
        {"0.123456789012345678", "1234567890123456.78E-34", "1E-18", "1E-19", "987654321098765432E2",
         "98765432109876543E3", "1E19", "1E20", "0.000000000000000000999999999999999999"}) {
     EXPECT_EQ(textValue(text), static_cast<Extended>(std::strtod(text, nullptr))) << text;
+  }
+}
+
+// The library's reading of a decimal, rounded to a 64-bit significand and
+// then to double, as textValue must read it.
+double libraryReading(const std::string& text) {
+  long double value = std::strtold(text.c_str(), nullptr);
+  if constexpr (std::numeric_limits<long double>::digits > 64) {
+    int exponent = 0;
+    const long double fraction = std::frexp(value, &exponent);
+    value = std::ldexp(std::nearbyint(std::ldexp(fraction, 64)), exponent - 64);
+  }
+  return static_cast<double>(value);
+}
+
+TEST(TextValue, AgreesWithTheLibraryOnDecimalsOfEveryLengthAndScale) {
+  // One to eighteen digits from 10^-22 to 10^22: whole numbers below and
+  // above 2^64, divisions by small and large powers of five, and the
+  // library's own range.
+  std::mt19937_64 random(20270102);
+  for (int sample = 0; sample < 20000; ++sample) {
+    const int digitCount = 1 + static_cast<int>(random() % 18);
+    std::string text(1, static_cast<char>('1' + random() % 9));
+    for (int digit = 1; digit < digitCount; ++digit) {
+      text += static_cast<char>('0' + random() % 10);
+    }
+    const int power = static_cast<int>(random() % 45) - 22;
+    text += "E" + std::to_string(power);
+    EXPECT_EQ(libraryReading(text), textValue(text)) << text;
+  }
+  // Quotients that look like a tie at the 64th bit, with a remainder below
+  // it that makes them round up: there the double differs.
+  for (const char* text : {"0.054140961009", "75307.4967937323454", "0.0003422268939"}) {
+    EXPECT_EQ(libraryReading(text), textValue(text)) << text;
   }
 }
 
