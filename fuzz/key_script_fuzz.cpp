@@ -10,7 +10,7 @@
 
 #include "fuzz_input.hpp"
 #include "hosts/headless/headless_host.hpp"
-#include "hosts/headless/key_script.hpp"
+#include "keys/key_script.hpp"
 #include "program/program.hpp"
 
 namespace {

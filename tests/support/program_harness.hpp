@@ -22,7 +22,7 @@
 
 #include "font/font.hpp"
 #include "host/host.hpp"
-#include "hosts/headless/key_script.hpp"
+#include "keys/key_script.hpp"
 #include "runtime/text.hpp"
 #include "screen/screen.hpp"
 

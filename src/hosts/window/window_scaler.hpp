@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/host.hpp"
-#include "hosts/common/screen_pixels.hpp"
 #include "hosts/window/window_geometry.hpp"
+#include "render/screen_pixels.hpp"
 
 namespace dalmoret {
 
