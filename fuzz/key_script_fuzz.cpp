@@ -18,7 +18,7 @@ namespace {
 constexpr std::int64_t kMostIdlePolls = 100000;
 
 bool idlesBriefly(const std::string& script) {
-  const dalmoret::Parsed<std::vector<dalmoret::ScriptItem>> items =
+  const dalmoret::Result<std::vector<dalmoret::ScriptItem>> items =
       dalmoret::parseKeyScript(script);
   if (!items.ok()) return true;
   std::int64_t polls = 0;
