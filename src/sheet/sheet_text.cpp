@@ -498,6 +498,49 @@ const std::array<SheetSection, 3> kLaterSections = {{
     {"Fusibles", kFuseLines},
 }};
 
+namespace {
+
+// The binary exponent's decimal estimate e for which a value's twelve digits
+// come from one multiplication by an exact power of ten, 10^(11 - e) and
+// 10^(10 - e) both at most 10^22.
+constexpr int kLeastQuickEstimate = -11;
+constexpr int kMostQuickEstimate = 10;
+using CarryThresholds = std::array<double, kMostQuickEstimate - kLeastQuickEstimate + 1>;
+
+// For each estimate e, the least value whose rounding to twelve digits at e
+// reaches 10^12: from it up, the decimal exponent is e + 1. The rounding
+// rises with the value, so a bisection over the doubles' bit patterns (in
+// the order of the values they stand for) finds the place exactly, with the
+// very arithmetic it stands for.
+const CarryThresholds& carryThresholds() {
+  static const CarryThresholds thresholds = [] {
+    CarryThresholds made{};
+    for (int estimate = kLeastQuickEstimate; estimate <= kMostQuickEstimate; ++estimate) {
+      const double scale = kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - estimate)];
+      // As roundedPositive gives it, kept in a double so that no value overflows.
+      auto carries = [&](std::uint64_t bits) {
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        constexpr double kNoFraction = 0x1p52;
+        return value * scale + kNoFraction - kNoFraction >= static_cast<double>(kDigitsTop);
+      };
+      std::uint64_t below = 0;                   // +0: never carries
+      std::uint64_t from = 0x7FEFFFFFFFFFFFFFU;  // the largest double: always does
+      while (from - below > 1) {
+        const std::uint64_t middle = below + (from - below) / 2;
+        (carries(middle) ? from : below) = middle;
+      }
+      double threshold = 0;
+      std::memcpy(&threshold, &from, sizeof threshold);
+      made[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] = threshold;
+    }
+    return made;
+  }();
+  return thresholds;
+}
+
+}  // namespace
+
 char* writeNumber(char* at, double value) {
   if (value == 0 || !std::isfinite(value)) {
     // The sheet gives no infinities; a zero is written without its sign.
@@ -524,17 +567,20 @@ char* writeNumber(char* at, double value) {
   std::memcpy(&bits, &value, sizeof bits);
   const int binary = static_cast<int>(bits >> kMantissaBits & kExponentMask) - kExponentBias;
   int exponent = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
-  // Both roundings are made and one is chosen, with no branch to guess
-  // wrong: which one holds depends on the value's leading digits.
-  const std::int64_t atEstimate = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
-  const std::int64_t atNext = roundedPositive(scaleByTen(value, kProgramDigits - 2 - exponent));
-  // All ones when the estimate gives too many digits: then atNext holds.
-  const std::uint64_t next = static_cast<std::uint64_t>(kDigitsTop - 1 - atEstimate) >> 63;
-  const std::uint64_t mask = 0 - next;
-  auto digits =
-      static_cast<std::int64_t>(static_cast<std::uint64_t>(atEstimate) ^
-                                ((static_cast<std::uint64_t>(atEstimate ^ atNext)) & mask));
-  exponent += static_cast<int>(next);
+  std::int64_t digits = 0;
+  const CarryThresholds& carries = carryThresholds();
+  if (exponent >= kLeastQuickEstimate && exponent <= kMostQuickEstimate) {
+    // The rounding carries into a thirteenth digit exactly from the threshold up.
+    exponent += value >= carries[static_cast<std::size_t>(exponent - kLeastQuickEstimate)] ? 1 : 0;
+    digits = roundedPositive(value *
+                             kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - exponent)]);
+  } else {
+    digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
+    if (digits >= kDigitsTop) {
+      ++exponent;
+      digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
+    }
+  }
   if (digits >= kDigitsTop) {
     digits /= 10;  // 9.999999999995 rounds up to 10
   } else if (digits < kDigitsTop / 10) {
@@ -545,13 +591,15 @@ char* writeNumber(char* at, double value) {
   // the last four; `count` of them are left without the trailing zeros (at
   // least one, as the value is not zero).
   const auto whole = static_cast<std::uint64_t>(digits);
-  const std::uint64_t lastEight = eightDigits(whole % 100'000'000);
-  const std::uint64_t firstFour = eightDigits(whole / 100'000'000) >> 32;
+  const std::uint64_t upper = whole / 10000;
+  const std::uint64_t leading = upper / 10000;
+  const std::uint64_t firstEight = digitsOfHalves(leading | (upper - leading * 10000) << 32);
+  const std::uint64_t lastFour = digitsOfHalves(whole - upper * 10000);
   const int trailingZeros =
-      lastEight != 0 ? std::countl_zero(lastEight) / 8 : 8 + (std::countl_zero(firstFour) - 32) / 8;
+      lastFour != 0 ? (std::countl_zero(lastFour) - 32) / 8 : 4 + std::countl_zero(firstEight) / 8;
   const int count = std::max(1, kProgramDigits - trailingZeros);  // a subnormal value gives "0"
-  std::uint64_t first = (firstFour | lastEight << 32) + kZeroCharacters;
-  std::uint64_t second = (lastEight >> 32) + (kZeroCharacters >> 32);
+  std::uint64_t first = firstEight + kZeroCharacters;
+  std::uint64_t second = lastFour + (kZeroCharacters >> 32);
   // The point before digit `place` of the twelve (1 to 11).
   auto insertPoint = [&](int place) {
     if (place < 8) {
