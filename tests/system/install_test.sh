@@ -46,13 +46,20 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 "$program" --help | grep -qxF "Without --pictures, the pictures are read from $prefix/share/dalmoret" ||
   fail "the installed program does not read its pictures from $prefix/share/dalmoret"
 
-# The installed program finds its window module: without a display it gets
-# as far as looking for one.
+# The installed program finds its hosts' modules in lib/.../dalmoret/hosts:
+# without a display the window gets as far as looking for one, without a
+# terminal the terminal as far as looking for that (the headless host runs a
+# whole calculation below).
 if grep -q '^DALMORET_WITH_WINDOW:BOOL=ON' "$build/CMakeCache.txt"; then
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" --window </dev/null \
     >/dev/null 2>"$work/window.err"
   grep -q 'DISPLAY' "$work/window.err" ||
     fail "the installed program does not load its window module: $(cat "$work/window.err")"
+fi
+if grep -q '^DALMORET_WITH_TERMINAL:BOOL=ON' "$build/CMakeCache.txt"; then
+  "$program" --terminal </dev/null >/dev/null 2>"$work/terminal.err"
+  grep -q -- '--terminal needs standard input' "$work/terminal.err" ||
+    fail "the installed program does not load its terminal module: $(cat "$work/terminal.err")"
 fi
 
 # A whole calculation on the headless host with no --pictures: it gets through

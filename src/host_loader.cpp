@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "window_loader.hpp"
+#include "host_loader.hpp"
 
 #include <dlfcn.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -11,7 +13,7 @@ namespace dalmoret {
 namespace {
 
 struct LoadResult {
-  const WindowModule* module = nullptr;
+  const HostModule* module = nullptr;
   std::string failure;
 };
 
@@ -21,12 +23,25 @@ std::filesystem::path programDirectory() {
   return error ? std::filesystem::path() : program.parent_path();
 }
 
-LoadResult load() {
+const char* nameOf(HostName host) {
+  switch (host) {
+    case HostName::headless:
+      return "headless";
+    case HostName::terminal:
+      return "terminal";
+    case HostName::window:
+      return "window";
+  }
+  return "";
+}
+
+LoadResult load(HostName host) {
   const std::filesystem::path directory = programDirectory();
   if (directory.empty()) return {nullptr, "the program cannot tell where it is installed"};
+  const std::string fileName = std::string("dalmoret-") + nameOf(host) + ".so";
   const std::filesystem::path candidates[] = {
-      directory / DALMORET_WINDOW_MODULE_DIR / DALMORET_WINDOW_MODULE_NAME,
-      directory / DALMORET_WINDOW_MODULE_NAME,
+      directory / DALMORET_HOST_MODULE_DIR / fileName,
+      directory / fileName,
   };
   for (const std::filesystem::path& path : candidates) {
     std::error_code error;
@@ -40,26 +55,28 @@ LoadResult load() {
       return {nullptr, std::string("its module cannot be loaded: ") +
                            (reason != nullptr ? reason : path.string())};
     }
-    using Entry = const WindowModule* (*)();
     // The one conversion POSIX promises for dlsym's answer.
-    const auto entry = reinterpret_cast<Entry>(::dlsym(handle, kWindowModuleEntry));  // NOLINT
-    const WindowModule* module = entry == nullptr ? nullptr : entry();
-    if (module == nullptr || module->interface != kWindowModuleInterface ||
+    const auto entry =
+        reinterpret_cast<HostModuleEntry>(::dlsym(handle, kHostModuleEntry));  // NOLINT
+    const HostModule* module = entry == nullptr ? nullptr : entry();
+    if (module == nullptr || module->interface != kHostModuleInterface ||
         std::string_view(module->version) != DALMORET_VERSION) {
       return {nullptr, "its module " + path.string() + " belongs to another build of dalmoret"};
     }
     return {module, {}};
   }
-  return {nullptr, std::string("this installation has no window module (") +
-                       DALMORET_WINDOW_MODULE_NAME + ")"};
+  return {nullptr,
+          "this installation has no " + std::string(nameOf(host)) + " module (" + fileName + ")"};
 }
 
 }  // namespace
 
-const WindowModule* windowModule(std::string& failure) {
-  static const LoadResult loaded = load();
-  failure = loaded.failure;
-  return loaded.module;
+const HostModule* hostModule(HostName host, std::string& failure) {
+  static std::array<std::optional<LoadResult>, 3> loaded;
+  std::optional<LoadResult>& result = loaded.at(static_cast<std::size_t>(host));
+  if (!result) result = load(host);
+  failure = result->failure;
+  return result->module;
 }
 
 }  // namespace dalmoret
