@@ -190,10 +190,11 @@ std::optional<double> fuseFor(double least) {
 
 bool anyTableGap(const DesignValues& design) {
   DesignValues copy = design;
+  RunStatus status;  // a finished design's look-ups raise nothing
   bool found = true;
-  for (bool (*lookUp)(DesignValues&) :
+  for (bool (*lookUp)(DesignValues&, RunStatus&) :
        {selectPrimaryPower, selectLamination, selectCoreWeight, selectBobbin, selectPrimaryWire}) {
-    found = lookUp(copy) && found;
+    found = lookUp(copy, status) && found;
   }
   return !found;
 }
