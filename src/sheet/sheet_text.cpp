@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -72,45 +73,81 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// The digits of a whole number, two at a time, ending at `end`; returns
-// where they start.
-char* digitsBefore(char* end, std::uint64_t value) {
+// 10^k for k from 0 to 19, as whole numbers.
+constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// How many digits a whole number has, 1 for zero: its bit width · 1233 / 4096
+// is the count of a power of two, which a value of that width reaches or
+// falls one short of. (The lowest bit set changes no comparison with an even
+// power of ten, and makes zero count as one.)
+int digitCount(std::uint64_t value) {
+  const std::uint64_t odd = value | 1U;
+  const auto estimate = static_cast<std::size_t>((64 - std::countl_zero(odd)) * 1233 >> 12);
+  return static_cast<int>(estimate) + (odd >= kWholePowersOfTen[estimate] ? 1 : 0);
+}
+
+// Short texts are made in a 64-bit word and stored with one write of eight
+// bytes, the first character in the lowest byte, as memory holds it on the
+// machines the program is built for (x86-64 and WebAssembly).
+static_assert(std::endian::native == std::endian::little, "texts are built in little-endian words");
+constexpr std::uint64_t kZeroCharacters = 0x3030303030303030U;  // "00000000"
+
+char* putWord(char* at, std::uint64_t word) {
+  std::memcpy(at, &word, sizeof word);
+  return at;
+}
+
+// The eight digits of a value below 10^8, leading zeros included, as the
+// bytes of a word, each 0 to 9. Both halves, then their four pairs, then the
+// eight digits are split off side by side within the word, by multiplications
+// that divide exactly over these ranges (10486 / 2^20 for 100 below 10^4,
+// 103 / 2^10 for 10 below 100).
+std::uint64_t eightDigits(std::uint64_t value) {
+  const std::uint64_t halves = value / 10000 | (value % 10000) << 32;
+  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
+  return tens | (pairs - tens * 10) << 8;
+}
+
+// A text in a word with a point put in before its character `place` (0 to
+// 7); what is pushed past the word's end is lost.
+std::uint64_t withPoint(std::uint64_t text, int place) {
+  const auto shift = static_cast<unsigned>(8 * place);
+  const std::uint64_t head = text & ((std::uint64_t{1} << shift) - 1);
+  return head | std::uint64_t{'.'} << shift | (text >> shift << 8) << shift;
+}
+
+// The last `count` digits of `value`, leading zeros included, two at a time
+// from their end; returns the end. For numbers too long for one word.
+char* writeDigits(char* at, std::uint64_t value, int count) {
   const char* const pairs = kDigitPairs.data();
-  while (value >= 100) {
-    end -= 2;
-    std::memcpy(end, pairs + 2 * (value % 100), 2);
+  char* const end = at + count;
+  char* cursor = end;
+  while (cursor - at >= 2) {
+    cursor -= 2;
+    std::memcpy(cursor, pairs + 2 * (value % 100), 2);
     value /= 100;
   }
-  if (value >= 10) {
-    end -= 2;
-    std::memcpy(end, pairs + 2 * value, 2);
-  } else {
-    *--end = static_cast<char>('0' + value);
-  }
+  if (cursor != at) *at = static_cast<char>('0' + value % 10);
   return end;
 }
 
-// Digits are copied 16 bytes at a time, from arrays of twice that with the
-// digits in their first half: a number has at most 16 digits here.
-constexpr std::size_t kDigitCopy = 16;
-using DigitArray = std::array<char, 2 * kDigitCopy>;
-
-// The first `count` (at most kDigitCopy) of the bytes at `from`, copied as
-// one piece of kDigitCopy bytes: those past `count` land in the writer's
-// room, to be written over or left.
-char* putDigits(char* at, const char* from, std::ptrdiff_t count) {
-  std::memcpy(at, from, kDigitCopy);
+// A whole number.
+char* writeWhole(char* at, std::uint64_t value) {
+  const int count = digitCount(value);
+  if (count > 8) return writeDigits(at, value, count);
+  const auto dropped = static_cast<unsigned>(8 * (8 - count));
+  putWord(at, (eightDigits(value) + kZeroCharacters) >> dropped);
   return at + count;
-}
-
-// Six digits of a value below a million, two at a time.
-void writeSixDigits(std::uint32_t value, char* out) {
-  const std::uint32_t high = value / 10000;
-  const std::uint32_t rest = value % 10000;
-  const char* const pairs = kDigitPairs.data();
-  std::copy_n(pairs + 2 * high, 2, out);
-  std::copy_n(pairs + 2 * (rest / 100), 2, out + 2);
-  std::copy_n(pairs + 2 * (rest % 100), 2, out + 4);
 }
 
 // Text written at `at`; each writer returns the end of what it wrote.
@@ -420,12 +457,8 @@ char* writeNumber(char* at, double value) {
   constexpr double kLargestWhole = 1e12;
   if (value < kLargestWhole) {
     const auto whole = static_cast<std::int64_t>(value);
-    if (static_cast<double>(whole) == value) {
-      DigitArray digits{};
-      char* const last = digits.data() + kDigitCopy;
-      const char* const start = digitsBefore(last, static_cast<std::uint64_t>(whole));
-      return putDigits(at, start, last - start);
-    }
+    if (static_cast<double>(whole) == value)
+      return writeWhole(at, static_cast<std::uint64_t>(whole));
   }
   // The estimate from the binary exponent is the decimal one or one less:
   // floor(e2 · log10 2), as 78913 / 2^18 gives it for any exponent here.
@@ -436,48 +469,72 @@ char* writeNumber(char* at, double value) {
   std::memcpy(&bits, &value, sizeof bits);
   const int binary = static_cast<int>(bits >> kMantissaBits & kExponentMask) - kExponentBias;
   int exponent = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
-  std::int64_t digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
+  // Both roundings are made and one is chosen, with no branch to guess
+  // wrong: which one holds depends on the value's leading digits.
+  const std::int64_t atEstimate = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
+  const std::int64_t atNext = roundedPositive(scaleByTen(value, kProgramDigits - 2 - exponent));
+  // All ones when the estimate gives too many digits: then atNext holds.
+  const std::uint64_t next = static_cast<std::uint64_t>(kDigitsTop - 1 - atEstimate) >> 63;
+  const std::uint64_t mask = 0 - next;
+  auto digits =
+      static_cast<std::int64_t>(static_cast<std::uint64_t>(atEstimate) ^
+                                ((static_cast<std::uint64_t>(atEstimate ^ atNext)) & mask));
+  exponent += static_cast<int>(next);
   if (digits >= kDigitsTop) {
-    ++exponent;
-    digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
-    if (digits >= kDigitsTop) digits /= 10;  // 9.999999999995 rounds up to 10
+    digits /= 10;  // 9.999999999995 rounds up to 10
   } else if (digits < kDigitsTop / 10) {
     --exponent;
     digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
   }
-  static_assert(kProgramDigits == 12, "two runs of six digits");
-  DigitArray written{};
-  constexpr std::int64_t kMillion = 1'000'000;
-  writeSixDigits(static_cast<std::uint32_t>(digits / kMillion), written.data());
-  writeSixDigits(static_cast<std::uint32_t>(digits % kMillion), written.data() + 6);
-  int count = kProgramDigits;
-  while (count > 1 && written[static_cast<std::size_t>(count - 1)] == '0') --count;
-  const char* const first = written.data();
+  // The twelve digits in two words, `first` the leading eight and `second`
+  // the last four; `count` of them are left without the trailing zeros (at
+  // least one, as the value is not zero).
+  const auto whole = static_cast<std::uint64_t>(digits);
+  const std::uint64_t lastEight = eightDigits(whole % 100'000'000);
+  const std::uint64_t firstFour = eightDigits(whole / 100'000'000) >> 32;
+  const int trailingZeros =
+      lastEight != 0 ? std::countl_zero(lastEight) / 8 : 8 + (std::countl_zero(firstFour) - 32) / 8;
+  const int count = std::max(1, kProgramDigits - trailingZeros);  // a subnormal value gives "0"
+  std::uint64_t first = (firstFour | lastEight << 32) + kZeroCharacters;
+  std::uint64_t second = (lastEight >> 32) + (kZeroCharacters >> 32);
+  // The point before digit `place` of the twelve (1 to 11).
+  auto insertPoint = [&](int place) {
+    if (place < 8) {
+      second = second << 8 | first >> 56;
+      first = withPoint(first, place);
+    } else {
+      second = withPoint(second, place - 8);
+    }
+  };
   if (exponent >= kLeastFixedExponent && exponent < kFixedExponentEnd) {
     if (exponent < 0) {
-      *at++ = '0';
-      *at++ = '.';
-      for (int zero = -1; zero > exponent; --zero) *at++ = '0';
-      at = putDigits(at, first, count);
-    } else if (count <= exponent + 1) {
-      at = putDigits(at, first, count);
-      for (int zero = count; zero <= exponent; ++zero) *at++ = '0';
-    } else {
-      at = putDigits(at, first, exponent + 1);
-      *at++ = '.';
-      at = putDigits(at, first + exponent + 1, count - exponent - 1);
+      // "0." and the zeros after the point, then the digits.
+      constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
+      putWord(at, kZeroPoint);
+      at += 1 - exponent;
+      putWord(at, first);
+      putWord(at + 8, second);
+      return at + count;
     }
-  } else {
-    *at++ = first[0];
-    if (count > 1) {
-      *at++ = '.';
-      at = putDigits(at, first + 1, count - 1);
+    if (count <= exponent + 1) {
+      // A whole number of more than twelve digits, or one that rounds to one.
+      putWord(at, first);
+      putWord(at + 8, second);
+      putWord(at + kProgramDigits, kZeroCharacters);
+      return at + exponent + 1;
     }
-    *at++ = 'e';
-    *at++ = exponent < 0 ? '-' : '+';
-    at = std::to_chars(at, end, exponent < 0 ? -exponent : exponent).ptr;
+    insertPoint(exponent + 1);
+    putWord(at, first);
+    putWord(at + 8, second);
+    return at + count + 1;
   }
-  return at;
+  if (count > 1) insertPoint(1);
+  putWord(at, first);
+  putWord(at + 8, second);
+  at += count + (count > 1 ? 1 : 0);
+  *at++ = 'e';
+  *at++ = exponent < 0 ? '-' : '+';
+  return std::to_chars(at, end, exponent < 0 ? -exponent : exponent).ptr;
 }
 
 void appendNumber(std::string& out, double value) {
@@ -489,28 +546,22 @@ char* writeFixed(char* at, double value, int decimals) {
   if (!(std::fabs(value) < kLargestFixed)) {
     return writeNumber(at, value);
   }
-  const std::int64_t scaled =
-      roundedPositive(std::fabs(value) * kPowersOfTen[static_cast<std::size_t>(decimals)]);
-  // The digits of the scaled value, then the point put in before the last
-  // `decimals` of them ("0.05" from 5 with two).
-  DigitArray written{};
-  char* const end = written.data() + kDigitCopy;
-  const char* const digits = digitsBefore(end, static_cast<std::uint64_t>(scaled));
-  const auto count = static_cast<int>(end - digits);
+  const auto scaled = static_cast<std::uint64_t>(
+      roundedPositive(std::fabs(value) * kPowersOfTen[static_cast<std::size_t>(decimals)]));
   if (value < 0 && scaled != 0) *at++ = '-';
-  if (count <= decimals) {
-    *at++ = '0';
-    *at++ = '.';
-    for (int zero = count; zero < decimals; ++zero) *at++ = '0';
-    at = putDigits(at, digits, count);
-  } else {
-    at = putDigits(at, digits, count - decimals);
-    if (decimals > 0) {
-      *at++ = '.';
-      at = putDigits(at, end - decimals, decimals);
-    }
+  if (decimals == 0) return writeWhole(at, scaled);
+  // At least one digit before the point ("0.05" from 5 with two decimals).
+  const int count = std::max(digitCount(scaled), decimals + 1);
+  if (count < 8) {
+    const auto dropped = static_cast<unsigned>(8 * (8 - count));
+    putWord(at, withPoint((eightDigits(scaled) + kZeroCharacters) >> dropped, count - decimals));
+    return at + count + 1;
   }
-  return at;
+  const std::uint64_t whole = scaled / kWholePowersOfTen[static_cast<std::size_t>(decimals)];
+  at = writeDigits(at, whole, count - decimals);
+  *at++ = '.';
+  return writeDigits(at, scaled - whole * kWholePowersOfTen[static_cast<std::size_t>(decimals)],
+                     decimals);
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
