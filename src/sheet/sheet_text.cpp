@@ -498,8 +498,8 @@ const WindingLine kWindingLineTable[] = {
     {"Hilos en paralelo", [](const SheetWinding& w, char* o) { return writeNumber(o, w.strands); }},
     {"Diámetro con esmalte",
      [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.overallDiameter, " mm"); }},
-    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); }},
-    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); }},
+    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); }, FigureCharacters::utf8},
+    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); }, FigureCharacters::utf8},
     {"Espiras por capa",
      [](const SheetWinding& w, char* o) { return writeNumber(o, w.turnsPerLayer); }},
     {"Capas", [](const SheetWinding& w, char* o) { return writeNumber(o, w.layers); }},
@@ -510,13 +510,13 @@ const WindingLine kWindingLineTable[] = {
     {"Largo de un hilo",
      [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.length, " m"); }},
     {"Resistencia a 20 °C",
-     [](const SheetWinding& w, char* o) {
-       return significantWithUnit(o, w.resistance20, 4, " Ω");
-     }},
+     [](const SheetWinding& w, char* o) { return significantWithUnit(o, w.resistance20, 4, " Ω"); },
+     FigureCharacters::utf8},
     {"Resistencia a 75 °C",
      [](const SheetWinding& w, char* o) {
        return significantWithUnit(o, w.resistanceHot, 4, " Ω");
-     }},
+     },
+     FigureCharacters::utf8},
     {"Cobre", [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.copperMass, " g"); }},
 };
 
@@ -892,7 +892,10 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
     at = put(at, texts.windingLabels[index]);
     char* const column = at;
     at = line.write(sheet.primary, at);
-    at = padFrom(at, writtenWidth(column, static_cast<std::size_t>(at - column)), kColumnWidth);
+    const auto bytes = static_cast<std::size_t>(at - column);
+    at = padFrom(at,
+                 line.characters == FigureCharacters::ascii ? bytes : writtenWidth(column, bytes),
+                 kColumnWidth);
     at = line.write(sheet.secondary, at);
     *at++ = '\n';
   }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -305,6 +306,24 @@ TEST(SheetText, PlainSectionOfTheWorkedExample) {
   EXPECT_LT(firstWarning, plain.find("\nNúcleo\n"));
   EXPECT_NE(std::string::npos, plain.find("\n  Tensión en vacío                12.05 V\n"));
   EXPECT_NE(std::string::npos, plain.find("\n  Primario (retardado)            0.25 A\n"));
+}
+
+// The plain form lines up the secondary column by counting the primary
+// figure's bytes as characters on lines that say they write only ASCII.
+TEST(SheetText, WindingFiguresMarkedAsciiAreAscii) {
+  for (const SheetCase& sheetCase : kCases) {
+    const WindingSheet sheet = computeWindingSheet(designFor(sheetCase), SheetSettings{});
+    for (const WindingLine& line : kWindingLines) {
+      if (line.characters != FigureCharacters::ascii) continue;
+      for (const SheetWinding* winding : {&sheet.primary, &sheet.secondary}) {
+        std::array<char, kFigureRoom> figure{};
+        const std::string_view text(
+            figure.data(),
+            static_cast<std::size_t>(line.write(*winding, figure.data()) - figure.data()));
+        EXPECT_EQ(text.size(), shownWidth(text)) << sheetCase.name << ": " << line.label;
+      }
+    }
+  }
 }
 
 TEST(SheetText, JsonKeysInTheirOrder) {
