@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/terminal/terminal_keys.hpp"
+#include "keys/terminal_keys.hpp"
 
 #include <gtest/gtest.h>
 

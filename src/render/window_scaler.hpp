@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/host.hpp"
-#include "hosts/window/window_geometry.hpp"
 #include "render/screen_pixels.hpp"
+#include "render/window_geometry.hpp"
 
 namespace dalmoret {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/window/window_geometry.hpp"
+#include "render/window_geometry.hpp"
 
 #include <algorithm>
 

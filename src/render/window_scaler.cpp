@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "hosts/window/window_scaler.hpp"
+#include "render/window_scaler.hpp"
 
 #include <algorithm>
 #include <cmath>
