@@ -187,10 +187,21 @@ else
   [ "$(field Version)" = "$version-1" ] || fail "package version '$(field Version)'"
   [ "$(field Section)" = electronics ] || fail "package section '$(field Section)'"
   depends="$(field Depends | tr ',' '\n' | awk '{print $1}')"
-  # The libraries of the hosts this build has.
-  libraries=(libc6 libstdc++6 libpng16-16)
+  # The libraries of the hosts this build has; the C++ runtime only where
+  # the program and its modules do not carry their own.
+  libraries=(libc6 libpng16-16)
   grep -q '^DALMORET_WITH_WINDOW:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libsdl2-2.0-0)
   grep -q '^DALMORET_WITH_TERMINAL:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libtinfo6)
+  cxx_runtime=(libstdc++6 libgcc-s1)
+  if grep -q '^DALMORET_STATIC_CXX_RUNTIME:BOOL=ON' "$build/CMakeCache.txt" &&
+    ! grep -q '^DALMORET_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+    for library in "${cxx_runtime[@]}"; do
+      printf '%s\n' "$depends" | grep -qxF "$library" &&
+        fail "the package depends on $library, which it carries inside"
+    done
+  else
+    libraries+=("${cxx_runtime[@]}")
+  fi
   for library in "${libraries[@]}"; do
     printf '%s\n' "$depends" | grep -qxF "$library" || fail "the package does not depend on $library"
   done
