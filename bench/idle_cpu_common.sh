@@ -1,6 +1,17 @@
 # SPDX-License-Identifier: MIT
-# Shared by the idle benchmarks of the hosts (sourced, not run): how much
-# processor time a waiting process takes. Expects $pid and $seconds.
+# Shared by the idle benchmarks of the hosts (sourced, not run, with the
+# benchmark's arguments): the tests' shell library, which starts and stops
+# Xvfb and tmux, and how much processor time a waiting process takes.
+#
+#   source "$(dirname "$0")/idle_cpu_common.sh" "$@"
+#
+# sets $program (the first argument, absolute), $seconds (the second, 10 by
+# default) and $work (a temporary folder); measure then expects $pid.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/script_lib.sh"
+use_program "${1:-}"
+seconds="${2:-10}"
+make_work_dir
 
 # Processor time of all threads of process $1 in nanoseconds: from schedstat
 # when the kernel keeps it, else utime + stime in clock ticks.

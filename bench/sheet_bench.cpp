@@ -14,6 +14,7 @@
 #include "batch/batch_design.hpp"
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
+#include "sheet/sheet_text.hpp"
 #include "sheet/winding_sheet.hpp"
 
 namespace {
@@ -39,22 +40,63 @@ std::vector<BatchInputs> sampleInputs(std::size_t count) {
   return inputs;
 }
 
+// As the batch computes it: the batch already knows its table gaps.
 void BM_SheetComputed(benchmark::State& state) {
-  std::vector<dalmoret::DesignValues> designs;
+  std::vector<dalmoret::BatchDesign> designs;
   for (const BatchInputs& inputs : sampleInputs(4096)) {
-    const dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs);
+    dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs);
     if (!design.stopped() && dalmoret::hasWindingSheet(design.design)) {
-      designs.push_back(design.design);
+      designs.push_back(design);
     }
   }
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(dalmoret::computeWindingSheet(designs[next], {}));
+    const dalmoret::BatchDesign& design = designs[next];
+    benchmark::DoNotOptimize(
+        dalmoret::computeWindingSheet(design.design, {}, design.tableGaps != 0));
     next = (next + 1) % designs.size();
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SheetComputed);
+
+// The sheet's text alone, in each form, from sheets computed beforehand.
+// range(0): the form.
+void BM_SheetWritten(benchmark::State& state) {
+  const auto form = static_cast<BatchForm>(state.range(0));
+  std::vector<dalmoret::WindingSheet> sheets;
+  for (const BatchInputs& inputs : sampleInputs(4096)) {
+    const dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs);
+    if (!design.stopped() && dalmoret::hasWindingSheet(design.design)) {
+      sheets.push_back(dalmoret::computeWindingSheet(design.design, {}, design.tableGaps != 0));
+    }
+  }
+  std::vector<char> text(dalmoret::kSheetTextRoom);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const dalmoret::WindingSheet& sheet = sheets[next];
+    char* const at = text.data();
+    switch (form) {
+      case BatchForm::json:
+        benchmark::DoNotOptimize(dalmoret::writeSheetJson(sheet, at));
+        break;
+      case BatchForm::csv:
+        benchmark::DoNotOptimize(dalmoret::writeSheetCsv(sheet, at));
+        break;
+      default:
+        benchmark::DoNotOptimize(dalmoret::writeSheetPlain(sheet, at));
+        break;
+    }
+    benchmark::ClobberMemory();
+    next = (next + 1) % sheets.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SheetWritten)
+    ->ArgName("form")
+    ->Arg(static_cast<int>(BatchForm::plain))
+    ->Arg(static_cast<int>(BatchForm::json))
+    ->Arg(static_cast<int>(BatchForm::csv));
 
 // range(0): the form; range(1): 1 with the sheet.
 void BM_DesignWritten(benchmark::State& state) {

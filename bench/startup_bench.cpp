@@ -3,7 +3,8 @@
 // /bin/true and then the program, one after the other, so both see the
 // machine in the same state. Besides the program's own time per run, the
 // counters give the median of those paired ratios (program / true); a
-// script that runs `--calc` once a design pays this on every line.
+// script that runs `--calc` once a design pays this on every line. --version
+// and --calc load no host module, the headless run loads its own.
 //
 //   build/bench/startup_bench                          this build's program
 //   DALMORET_STARTUP_PROGRAM=other/dalmoret build/bench/startup_bench

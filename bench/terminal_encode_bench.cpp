@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "host/host.hpp"
-#include "hosts/terminal/terminal_image.hpp"
-#include "hosts/terminal/terminal_image_output.hpp"
 #include "program/program.hpp"
+#include "render/terminal_image.hpp"
+#include "render/terminal_image_output.hpp"
 
 namespace {
 

@@ -12,37 +12,10 @@
 #   bash bench/terminal_idle_cpu.sh path/to/dalmoret [seconds]
 set -euo pipefail
 
-if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-  echo "usage: bash $0 path/to/dalmoret [seconds]" >&2
-  exit 2
-fi
-program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-seconds="${2:-10}"
-command -v tmux >/dev/null || { echo "tmux is missing (scripts/setup installs it)" >&2; exit 1; }
-
-work="$(mktemp -d)"
-socket="dalmoret-bench-$$"
-tmx() { tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tmx kill-server >/dev/null 2>&1 || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Waits up to 20 s for a text in the pane (letters of the compact layout stand
-# in every second column, so the text is matched with blanks between).
-wait_for() {
-  local spaced tries=0
-  spaced="$(sed 's/./& /g; s/ $//' <<<"$1")"
-  until tmx capture-pane -p | grep -qF -- "$spaced"; do
-    tries=$((tries + 1))
-    [ $tries -lt 100 ] || { echo "'$1' did not appear" >&2; exit 1; }
-    sleep 0.2
-  done
-}
-
-# cpu_ns and measure.
-source "$(dirname "$0")/idle_cpu_common.sh"
+# $program, $seconds, $work; tmx, tmux on a server of its own, stopped at
+# the end; cpu_ns and measure.
+source "$(dirname "$0")/idle_cpu_common.sh" "$@"
+need_commands tmux
 
 stop_server() {
   tmx kill-server >/dev/null 2>&1 || true

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Designs per processor second of the batch calculator, native against
 // WebAssembly under node, on one core each: the same random designs through
-// `--calc` (plain), `--calc --json` and `--calc --all`. The start-up of each
-// program (node compiling the module) is timed on an empty input and taken
-// off, so the figures compare the calculation itself.
+// `--calc` (plain), `--calc --json` and `--calc --all`, the output to a file.
+// Two figures for each: a run of DESIGNS designs with the start-up of each
+// program (node compiling the module) taken off, timed on an empty input;
+// and the rate at speed, from DESIGNS to three times as many, which also
+// leaves out what node spends once on a run that has started (compiling the
+// hot functions anew for speed, tens of milliseconds). The two programs run
+// in turn, round after round; each figure is the median over the rounds,
+// the ratios taken round by round, so that other work on the machine moves
+// them little.
 //
 //   node bench/web_calc_bench.mjs NATIVE_PROGRAM WASM_CALC_JS [DESIGNS]
 
@@ -18,7 +24,8 @@ if (!native || !wasm) {
   process.exit(2);
 }
 const count = Number(countText ?? 200000);
-const kRuns = 5;  // the best of these counts
+const kRounds = 5;
+const kLongerRun = 3;  // the longer run has this many times the designs
 
 // Two sets of designs, each with a fixed seed so that runs compare: the
 // spread of the comparison test (half uniform over 0-9999, half even over
@@ -41,21 +48,22 @@ function designLines(designs, typical) {
   return lines.join('\n') + '\n';
 }
 
-// Processor seconds (user and system, as bash's `time` counts them) of the
-// best of kRuns runs, so that other work on the machine counts less; the
-// output goes to a file, as a user would send it.
-function bestSeconds(command, args, inputFile, outputFile) {
-  let best = Infinity;
-  for (let run = 0; run < kRuns; ++run) {
-    const result = spawnSync('bash', ['-c', 'out=$1; shift; TIMEFORMAT="%U %S"; time "$@" <"$0" >"$out" 2>/dev/null; [ $? -le 1 ]',
-                                      inputFile, outputFile, command, ...args], { encoding: 'utf8' });
-    const times = result.stderr.trim().split('\n').at(-1).split(' ').map(Number);
-    if (result.status !== 0 || times.length !== 2 || times.some(Number.isNaN)) {
-      throw new Error(`${command} ${args.join(' ')} failed: ${result.stderr}`);
-    }
-    best = Math.min(best, times[0] + times[1]);
+// Processor seconds (user and system, as bash's `time` counts them) of one
+// run; the output goes to a file, as a user would send it.
+function seconds(command, args, inputFile, outputFile) {
+  const result = spawnSync('bash', ['-c', 'out=$1; shift; TIMEFORMAT="%U %S"; time "$@" <"$0" >"$out" 2>/dev/null; [ $? -le 1 ]',
+                                    inputFile, outputFile, command, ...args], { encoding: 'utf8' });
+  const times = result.stderr.trim().split('\n').at(-1).split(' ').map(Number);
+  if (result.status !== 0 || times.length !== 2 || times.some(Number.isNaN)) {
+    throw new Error(`${command} ${args.join(' ')} failed: ${result.stderr}`);
   }
-  return best;
+  return times[0] + times[1];
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dalmoret-calc-bench-'));
@@ -66,24 +74,43 @@ try {
     native: (form) => [native, ['--calc', '--jobs', '1', ...form]],
     wasm: (form) => [process.execPath, [wasm, '--calc', ...form]],
   };
-  console.log(`${count} designs a set, processor time, best of ${kRuns} runs, start-up taken off`);
+  console.log(`${count} designs a set (and ${kLongerRun * count} at speed), processor time, ` +
+              `medians of ${kRounds} rounds`);
+  const rateText = (rate) => `${(rate / 1e6).toFixed(3)} M/s`;
   for (const [set, typical] of [['spread', false], ['typical', true]]) {
+    const longer = designLines(kLongerRun * count, typical);
     const designs = path.join(work, `designs.${set}`);
-    fs.writeFileSync(designs, designLines(count, typical));
+    const moreDesigns = path.join(work, `more-designs.${set}`);
+    fs.writeFileSync(designs, longer.split('\n').slice(0, count).join('\n') + '\n');
+    fs.writeFileSync(moreDesigns, longer);
     for (const [name, form] of [['plain', []], ['json', ['--json']], ['all', ['--all']]]) {
-      const rates = {};
-      for (const [which, commandOf] of Object.entries(programs)) {
-        const [command, args] = commandOf(form);
-        const startup = bestSeconds(command, args, empty, path.join(work, 'out'));
-        const total = bestSeconds(command, args, designs, path.join(work, `${which}.${name}`));
-        rates[which] = count / Math.max(total - startup, 1e-6);
+      const rates = { native: [], wasm: [] };
+      const speeds = { native: [], wasm: [] };
+      const ratios = [];
+      const speedRatios = [];
+      for (let round = 0; round < kRounds; ++round) {
+        const rate = {};
+        const speed = {};
+        for (const [which, commandOf] of Object.entries(programs)) {
+          const [command, args] = commandOf(form);
+          const startup = seconds(command, args, empty, path.join(work, 'out'));
+          const total = seconds(command, args, designs, path.join(work, `${which}.${name}`));
+          const longerTotal = seconds(command, args, moreDesigns, path.join(work, 'out'));
+          rate[which] = count / Math.max(total - startup, 1e-6);
+          speed[which] = (kLongerRun - 1) * count / Math.max(longerTotal - total, 1e-6);
+          rates[which].push(rate[which]);
+          speeds[which].push(speed[which]);
+        }
+        ratios.push(rate.native / rate.wasm);
+        speedRatios.push(speed.native / speed.wasm);
       }
       const same = fs.readFileSync(path.join(work, `native.${name}`))
           .equals(fs.readFileSync(path.join(work, `wasm.${name}`)));
-      console.log(`${set.padEnd(8)} ${name.padEnd(6)} native ${(rates.native / 1e6).toFixed(3)} M/s  ` +
-                  `wasm ${(rates.wasm / 1e6).toFixed(3)} M/s  ` +
-                  `native/wasm ${(rates.native / rates.wasm).toFixed(2)}x  ` +
-                  `output ${same ? 'identical' : 'DIFFERS'}`);
+      console.log(`${set.padEnd(8)} ${name.padEnd(6)} ` +
+                  `native ${rateText(median(rates.native))}  wasm ${rateText(median(rates.wasm))}  ` +
+                  `native/wasm ${median(ratios).toFixed(2)}x  |  at speed: ` +
+                  `native ${rateText(median(speeds.native))}  wasm ${rateText(median(speeds.wasm))}  ` +
+                  `native/wasm ${median(speedRatios).toFixed(2)}x  |  output ${same ? 'identical' : 'DIFFERS'}`);
     }
   }
 } finally {

@@ -10,41 +10,15 @@
 #   bash bench/window_idle_cpu.sh path/to/dalmoret [seconds]
 set -euo pipefail
 
-if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-  echo "usage: bash $0 path/to/dalmoret [seconds]" >&2
-  exit 2
-fi
-program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-seconds="${2:-10}"
-for command in Xvfb xdotool; do
-  command -v "$command" >/dev/null || { echo "$command is missing (scripts/setup installs it)" >&2; exit 1; }
-done
-
-work="$(mktemp -d)"
-xvfb_pid=""
-pid=""
-cleanup() {
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1920x1080x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+# $program, $seconds, $work; start_xvfb; cpu_ns and measure.
+source "$(dirname "$0")/idle_cpu_common.sh" "$@"
+need_commands Xvfb xdotool
+start_xvfb 1920x1080x24
 export SDL_AUDIODRIVER=dummy
-
-# cpu_ns and measure.
-source "$(dirname "$0")/idle_cpu_common.sh"
 
 "$program" --window >/dev/null 2>&1 &
 pid=$!
+at_exit "kill $pid"
 window=""
 for _ in $(seq 100); do
   window="$(xdotool search --name '^Dalmoret V1\.0$' 2>/dev/null | head -n 1)" || true

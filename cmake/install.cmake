@@ -8,12 +8,12 @@ include(GNUInstallDirs)
 
 install(TARGETS dalmoret RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(dalmoret_installed_binaries ${CMAKE_INSTALL_BINDIR}/dalmoret)
-# The window module, where the program looks for it: lib/.../dalmoret/hosts.
-if(DALMORET_WITH_WINDOW)
-  install(TARGETS dalmoret_window_module LIBRARY DESTINATION ${DALMORET_WINDOW_MODULE_DIR})
+# The hosts' modules, where the program looks for them: lib/.../dalmoret/hosts.
+foreach(module IN LISTS DALMORET_HOST_MODULE_TARGETS)
+  install(TARGETS ${module} LIBRARY DESTINATION ${DALMORET_HOST_MODULE_DIR})
   list(APPEND dalmoret_installed_binaries
-    ${DALMORET_WINDOW_MODULE_DIR}/$<TARGET_FILE_NAME:dalmoret_window_module>)
-endif()
+    ${DALMORET_HOST_MODULE_DIR}/$<TARGET_FILE_NAME:${module}>)
+endforeach()
 # A stripped install (the package's) also drops the compilers' names that the
 # start-up objects bring (.comment), as Debian's own packages do.
 foreach(binary IN LISTS dalmoret_installed_binaries)

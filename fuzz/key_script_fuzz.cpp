@@ -10,7 +10,7 @@
 
 #include "fuzz_input.hpp"
 #include "hosts/headless/headless_host.hpp"
-#include "hosts/headless/key_script.hpp"
+#include "keys/key_script.hpp"
 #include "program/program.hpp"
 
 namespace {
@@ -18,7 +18,7 @@ namespace {
 constexpr std::int64_t kMostIdlePolls = 100000;
 
 bool idlesBriefly(const std::string& script) {
-  const dalmoret::Parsed<std::vector<dalmoret::ScriptItem>> items =
+  const dalmoret::Result<std::vector<dalmoret::ScriptItem>> items =
       dalmoret::parseKeyScript(script);
   if (!items.ok()) return true;
   std::int64_t polls = 0;

@@ -26,22 +26,18 @@
 #include "batch/batch_calculator.hpp"
 #include "batch/sheet_page.hpp"
 #include "command_line.hpp"
+#include "host_loader.hpp"
 #include "hosts/common/run_end.hpp"
-#include "hosts/headless/headless_host.hpp"
-#if DALMORET_WITH_TERMINAL
-#include "hosts/terminal/terminal_host.hpp"
-#endif
-#if DALMORET_WITH_WINDOW
-#include "window_loader.hpp"
-#endif
-#include "program/program.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/translation.hpp"
 
 namespace {
 
+using dalmoret::HostName;
+
 // An installed program keeps its pictures in ../share/dalmoret beside its own
-// directory; a program run from its build tree uses the source tree's.
+// directory; a program run from its build tree uses the source tree's. Only
+// --help and the hosts ask.
 std::string defaultPictureDir() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -52,20 +48,26 @@ std::string defaultPictureDir() {
   return DALMORET_PICTURE_DIR;
 }
 
-// A build may leave out the window or the terminal (DALMORET_WITH_WINDOW,
+// What main says of each host, in the order of HostName. A build may leave
+// out the window or the terminal (DALMORET_WITH_WINDOW,
 // DALMORET_WITH_TERMINAL); asking for one that is missing is a usage error.
-[[maybe_unused]] int hostMissing(const char* host) {
-  std::cerr << "dalmoret: "
-            << dalmoret::translate(
-                   "this build of dalmoret has no {1}; use --headless or --calc, or a build "
-                   "with it.",
-                   {dalmoret::translate(host)})
-            << "\n";
-  return 2;
-}
+struct HostFacts {
+  bool inBuild;
+  const char* cannotRun;    // the message when its module cannot be used
+  const char* missingHost;  // its name in the message of a build without it
+};
+
+constexpr HostFacts kHostFacts[] = {
+    {true, dalmoret::translatable("cannot run with --headless: {1}"), ""},
+    {DALMORET_WITH_TERMINAL, dalmoret::translatable("cannot run in the terminal: {1}"),
+     dalmoret::translatable("terminal host")},
+    {DALMORET_WITH_WINDOW, dalmoret::translatable("cannot open a window: {1}"),
+     dalmoret::translatable("window")},
+};
+
+const HostFacts& factsOf(HostName host) { return kHostFacts[static_cast<int>(host)]; }
 
 bool windowCanOpen() {
-#if DALMORET_WITH_WINDOW
   // Without a desktop named there is no window to open, and no reason to
   // load SDL only for it to find that out (its module repeats the test).
   const auto named = [](const char* name) {
@@ -73,47 +75,33 @@ bool windowCanOpen() {
     return value != nullptr && *value != '\0';
   };
   if (!named("DISPLAY") && !named("WAYLAND_DISPLAY") && !named("SDL_VIDEODRIVER")) return false;
+  if (!factsOf(HostName::window).inBuild) return false;
   std::string failure;
-  const dalmoret::WindowModule* module = dalmoret::windowModule(failure);
-  return module != nullptr && module->windowAvailable();
-#else
-  return false;
-#endif
+  const dalmoret::HostModule* module = dalmoret::hostModule(HostName::window, failure);
+  return module != nullptr && module->canRun() != 0;
 }
 
-bool terminalCanRun() {
-#if DALMORET_WITH_TERMINAL
-  return dalmoret::terminalAvailable();
-#else
-  return false;
-#endif
-}
-
-int runWindow(const std::vector<std::string>& options, const std::string& pictureDir) {
-#if DALMORET_WITH_WINDOW
-  std::string failure;
-  const dalmoret::WindowModule* module = dalmoret::windowModule(failure);
-  if (module == nullptr) {
-    std::cerr << "dalmoret: " << dalmoret::translate("cannot open a window: {1}", {failure})
+int runHost(HostName host, const std::vector<std::string>& options) {
+  const HostFacts& facts = factsOf(host);
+  if (!facts.inBuild) {
+    std::cerr << "dalmoret: "
+              << dalmoret::translate(
+                     "this build of dalmoret has no {1}; use --headless or --calc, or a build "
+                     "with it.",
+                     {dalmoret::translate(facts.missingHost)})
               << "\n";
     return dalmoret::exitCode(dalmoret::ExitStatus::usage);
   }
-  return module->runWindow(options, pictureDir, dalmoret::runProgramOnHost);
-#else
-  (void)options;
-  (void)pictureDir;
-  return hostMissing(dalmoret::translatable("window"));
-#endif
-}
-
-int runTerminal(const std::vector<std::string>& options, const std::string& pictureDir) {
-#if DALMORET_WITH_TERMINAL
-  return dalmoret::runTerminal(options, pictureDir, dalmoret::runProgramOnHost);
-#else
-  (void)options;
-  (void)pictureDir;
-  return hostMissing(dalmoret::translatable("terminal host"));
-#endif
+  std::string failure;
+  const dalmoret::HostModule* module = dalmoret::hostModule(host, failure);
+  if (module == nullptr) {
+    std::cerr << "dalmoret: " << dalmoret::translate(facts.cannotRun, {failure}) << "\n";
+    return dalmoret::exitCode(dalmoret::ExitStatus::usage);
+  }
+  std::vector<const char*> words;
+  words.reserve(options.size());
+  for (const std::string& option : options) words.push_back(option.c_str());
+  return module->run(static_cast<int>(words.size()), words.data(), defaultPictureDir().c_str());
 }
 
 int runCommandLine(int argc, char** argv) {
@@ -126,13 +114,12 @@ int runCommandLine(int argc, char** argv) {
     return 2;
   }
   const dalmoret::CommandLine& line = parsed.value();
-  const std::string pictureDir = defaultPictureDir();
   switch (line.mode) {
     case RunMode::help:
       return dalmoret::writeStandardOutput(
           std::string(dalmoret::translate(dalmoret::kUsage)) + "\n" +
               dalmoret::translate("Without --pictures, the pictures are read from {1}",
-                                  {pictureDir}) +
+                                  {defaultPictureDir()}) +
               "\n",
           dalmoret::exitCode(dalmoret::ExitStatus::success), std::cout, std::cerr);
     case RunMode::version:
@@ -144,17 +131,24 @@ int runCommandLine(int argc, char** argv) {
     case RunMode::sheetHtml:
       return dalmoret::runSheetPage(line.options, STDOUT_FILENO, std::cerr);
     case RunMode::headless:
-      return dalmoret::runHeadless(line.options, pictureDir, dalmoret::runProgramOnHost);
+      return runHost(HostName::headless, line.options);
     case RunMode::window:
-      return runWindow(line.options, pictureDir);
+      return runHost(HostName::window, line.options);
     case RunMode::terminal:
-      return runTerminal(line.options, pictureDir);
+      return runHost(HostName::terminal, line.options);
     case RunMode::chosenByMachine:
       break;
   }
-  // The window when a display can be opened, else the terminal.
-  if (windowCanOpen()) return runWindow(line.options, pictureDir);
-  if (terminalCanRun()) return runTerminal(line.options, pictureDir);
+  // The window when a display can be opened, else the terminal. A terminal
+  // module that cannot be loaded is named rather than taken for no terminal.
+  if (windowCanOpen()) return runHost(HostName::window, line.options);
+  if (factsOf(HostName::terminal).inBuild) {
+    std::string failure;
+    const dalmoret::HostModule* terminal = dalmoret::hostModule(HostName::terminal, failure);
+    if (terminal == nullptr || terminal->canRun() != 0) {
+      return runHost(HostName::terminal, line.options);
+    }
+  }
   std::cerr << "dalmoret: "
             << dalmoret::translate(
                    "no display or terminal to run in; standard input and output\n"

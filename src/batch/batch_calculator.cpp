@@ -22,7 +22,7 @@
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
 #include "batch/batch_pipeline.hpp"
-#include "runtime/parsed.hpp"
+#include "runtime/result.hpp"
 #include "runtime/translation.hpp"
 
 namespace dalmoret {
@@ -95,7 +95,7 @@ struct Options {
 
 bool isDigit(char character) { return character >= '0' && character <= '9'; }
 
-Parsed<int> jobCount(std::string_view text) {
+Result<int> jobCount(std::string_view text) {
   int count = 0;
   for (char character : text) {
     if (!isDigit(character) || count > kMostJobs) {
@@ -111,13 +111,13 @@ Parsed<int> jobCount(std::string_view text) {
   return count;
 }
 
-Parsed<int> mainsFrequency(std::string_view text) {
+Result<int> mainsFrequency(std::string_view text) {
   if (text == "50") return kMainsHz;
   if (text == "60") return kOtherMainsHz;
   return Refusal{translate("--hz takes 50 or 60, not {1}", {echoValue(text)})};
 }
 
-Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
+Result<Options> readOptions(const std::vector<std::string>& arguments) {
   Options options;
   bool json = false;
   bool csv = false;
@@ -146,7 +146,7 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
       } else if (index + 1 < arguments.size()) {
         hertz = arguments[++index];
       }
-      const Parsed<int> frequency = mainsFrequency(hertz);
+      const Result<int> frequency = mainsFrequency(hertz);
       if (!frequency.ok()) return Refusal{frequency.refusal()};
       options.sheet.settings.frequencyHz = frequency.value();
       hzGiven = true;
@@ -160,7 +160,7 @@ Parsed<Options> readOptions(const std::vector<std::string>& arguments) {
       } else if (index + 1 < arguments.size()) {
         count = arguments[++index];
       }
-      const Parsed<int> jobs = jobCount(count);
+      const Result<int> jobs = jobCount(count);
       if (!jobs.ok()) return Refusal{jobs.refusal()};
       options.jobs = jobs.value();
     } else if (isOption) {
@@ -196,7 +196,7 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
     lines.remove_prefix(end + 1);
     const long number = lineNumber++;
     if (line.size() <= kLongestLine && isSkippedLine(line)) continue;
-    const Parsed<BatchInputs> inputs =
+    const Result<BatchInputs> inputs =
         line.size() > kLongestLine ? Refusal{translate("the line is longer than {1} characters",
                                                        {std::to_string(kLongestLine)})}
                                    : parseDesignLine(line);
@@ -299,7 +299,7 @@ class LineCutter {
 std::string systemMessage(int error) { return std::strerror(error); }
 
 int run(const std::vector<std::string>& arguments, int input, int output, std::ostream& errors) {
-  const Parsed<Options> parsed = readOptions(arguments);
+  const Result<Options> parsed = readOptions(arguments);
   if (!parsed.ok()) {
     errors << kName << parsed.refusal() << "\n" << translate(kShortUsage);
     return 2;
@@ -317,7 +317,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
 
   const BatchFormatter formatter(options.form, options.sheet, options.csvStyle);
   if (options.valuesGiven) {
-    const Parsed<BatchInputs> inputs = parseDesignLine(options.values);
+    const Result<BatchInputs> inputs = parseDesignLine(options.values);
     if (!inputs.ok()) {
       errors << kName << inputs.refusal() << "\n" << translate(kShortUsage);
       return 2;

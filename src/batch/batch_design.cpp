@@ -5,7 +5,6 @@
 #include <string>
 
 #include "runtime/printable.hpp"
-#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 
@@ -34,14 +33,10 @@ BatchDesign computeBatchDesign(const BatchInputs& inputs) {
   design.primaryVoltage = inputs.primaryVoltage;
   design.secondaryVoltage = inputs.secondaryVoltage;
   design.secondaryCurrent = inputs.secondaryCurrent;
-  std::size_t& step = result.completedSteps;
-  try {
-    for (; step < kDesignSteps.size(); ++step) {
-      if (!kDesignSteps[step].run(design)) result.tableGaps |= std::uint32_t{1} << step;
-    }
-  } catch (const RunError& error) {
-    result.error = error.number;
-  }
+  const ChainOutcome outcome = runDesignChain(design);
+  result.error = outcome.error;
+  result.completedSteps = outcome.completedSteps;
+  result.tableGaps = outcome.tableGaps;
   return result;
 }
 

@@ -38,7 +38,7 @@ std::string_view trimmed(std::string_view text) {
 
 // The values between blanks, or between commas with or without blanks
 // around them; an empty value is refused.
-Parsed<std::vector<std::string_view>> splitAtBlanksOrCommas(std::string_view line) {
+Result<std::vector<std::string_view>> splitAtBlanksOrCommas(std::string_view line) {
   std::vector<std::string_view> values;
   std::size_t at = 0;
   auto skipBlanks = [&] {
@@ -72,7 +72,7 @@ std::vector<std::string_view> splitAtBlanks(std::string_view line) {
   return values;
 }
 
-Parsed<std::vector<std::string_view>> splitAtSemicolons(std::string_view line) {
+Result<std::vector<std::string_view>> splitAtSemicolons(std::string_view line) {
   std::vector<std::string_view> values;
   for (;;) {
     const std::size_t end = line.find(';');
@@ -142,7 +142,7 @@ std::optional<float> valueOf(std::string_view text, Decimals decimals) {
 }
 
 // The design of a reading, or why it gives none.
-Parsed<BatchInputs> designOf(const Reading& reading) {
+Result<BatchInputs> designOf(const Reading& reading) {
   std::vector<float> numbers;
   for (std::string_view value : reading.values) {
     const std::optional<float> number = valueOf(value, reading.decimals);
@@ -170,19 +170,19 @@ std::string shownValues(const std::vector<std::string_view>& values) {
 }
 
 // The full reading of a line, which finds the reason for any refusal.
-Parsed<BatchInputs> parseInFull(std::string_view line) {
+Result<BatchInputs> parseInFull(std::string_view line) {
   if (line.find(';') != std::string_view::npos) {
-    const Parsed<std::vector<std::string_view>> values = splitAtSemicolons(line);
+    const Result<std::vector<std::string_view>> values = splitAtSemicolons(line);
     if (!values.ok()) return Refusal{values.refusal()};
     return designOf({values.value(), Decimals::pointOrComma});
   }
-  const Parsed<std::vector<std::string_view>> separated = splitAtBlanksOrCommas(line);
+  const Result<std::vector<std::string_view>> separated = splitAtBlanksOrCommas(line);
   if (!hasCommaBetweenDigits(line) || !hasBlankSeparator(line)) {
     if (!separated.ok()) return Refusal{separated.refusal()};
     return designOf({separated.value(), Decimals::point});
   }
   const Reading decimalCommas{splitAtBlanks(line), Decimals::pointOrComma};
-  Parsed<BatchInputs> design = designOf(decimalCommas);
+  Result<BatchInputs> design = designOf(decimalCommas);
   if (design.ok() || !separated.ok() || !designOf({separated.value(), Decimals::point}).ok()) {
     return design;
   }
@@ -201,7 +201,7 @@ bool isSkippedLine(std::string_view line) {
   return line.empty() || line.front() == '#';
 }
 
-Parsed<BatchInputs> parseDesignLine(std::string_view line) {
+Result<BatchInputs> parseDesignLine(std::string_view line) {
   // The usual line, whole numbers between blanks or commas, read in one pass
   // without allocating; anything else, a refusal included, takes the full
   // reading.

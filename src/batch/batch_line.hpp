@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "runtime/parsed.hpp"
+#include "runtime/result.hpp"
 
 namespace dalmoret {
 
@@ -38,6 +38,6 @@ bool isSkippedLine(std::string_view line);
 // - else the values between blanks or commas (blanks around a comma allowed),
 //   each with a decimal point.
 // A refusal says what is wrong in a sentence in the user's language.
-Parsed<BatchInputs> parseDesignLine(std::string_view line);
+Result<BatchInputs> parseDesignLine(std::string_view line);
 
 }  // namespace dalmoret

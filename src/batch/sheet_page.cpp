@@ -7,7 +7,7 @@
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
-#include "runtime/parsed.hpp"
+#include "runtime/result.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 #include "sheet/sheet_html.hpp"
@@ -35,7 +35,7 @@ struct PageOptions {
   bool help = false;
 };
 
-Parsed<PageOptions> readPageOptions(const std::vector<std::string>& arguments) {
+Result<PageOptions> readPageOptions(const std::vector<std::string>& arguments) {
   PageOptions options;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
@@ -68,7 +68,7 @@ Parsed<PageOptions> readPageOptions(const std::vector<std::string>& arguments) {
 }  // namespace
 
 int runSheetPage(const std::vector<std::string>& arguments, int output, std::ostream& errors) {
-  const Parsed<PageOptions> parsed = readPageOptions(arguments);
+  const Result<PageOptions> parsed = readPageOptions(arguments);
   if (!parsed.ok()) {
     errors << kName << parsed.refusal() << "\n" << kUsage.substr(0, kUsage.find('\n') + 1);
     return 2;
@@ -78,7 +78,7 @@ int runSheetPage(const std::vector<std::string>& arguments, int output, std::ost
   if (options.help) {
     page = kUsage;
   } else {
-    const Parsed<BatchInputs> inputs = parseDesignLine(options.values);
+    const Result<BatchInputs> inputs = parseDesignLine(options.values);
     if (!inputs.ok()) {
       errors << kName << inputs.refusal() << "\n" << kUsage.substr(0, kUsage.find('\n') + 1);
       return 2;

@@ -2,11 +2,17 @@
 // The design chain: fifteen steps from the three typed values to the design.
 //
 // Each step is one assignment, evaluated in Extended from the stored singles
-// and rounded once, when storeSingle stores it. A step that raises stores
-// nothing, and the steps after it do not run.
+// and rounded once, when storeSingle stores it. A step that fails stores
+// nothing, and the steps after it do not run. The steps record their errors
+// in a RunStatus rather than raising them, so the batch runs the chain
+// without unwinding; computeDesign raises the error where the chain stopped.
+
+#include <cstddef>
+#include <cstdint>
 
 #include "design/design_values.hpp"
 #include "runtime/number.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 
@@ -23,62 +29,69 @@ constexpr float kWireFillFactor = 0.78f;
 Extended extended(float value) { return Extended{value}; }
 
 // The ten formula steps; the five look-ups are in the selection tables.
-bool computePower(DesignValues& design) {
-  design.power = storeSingle(extended(design.secondaryVoltage) * extended(design.secondaryCurrent));
+bool computePower(DesignValues& design, RunStatus& status) {
+  storeSingle(design.power, extended(design.secondaryVoltage) * extended(design.secondaryCurrent),
+              status);
   return true;
 }
 
-bool computeCoreSection(DesignValues& design) {
-  design.coreSection =
-      storeSingle(floorToInt(squareRoot(extended(design.primaryPower)) * extended(kSectionFactor)));
+bool computeCoreSection(DesignValues& design, RunStatus& status) {
+  storeSingle(
+      design.coreSection,
+      floorToInt(squareRoot(extended(design.primaryPower), status) * extended(kSectionFactor)),
+      status);
   return true;
 }
 
-bool computeCoreWidth(DesignValues& design) {
-  design.coreWidth = storeSingle(squareRoot(extended(design.coreSection)) * extended(kWidthFactor));
+bool computeCoreWidth(DesignValues& design, RunStatus& status) {
+  storeSingle(design.coreWidth,
+              squareRoot(extended(design.coreSection), status) * extended(kWidthFactor), status);
   return true;
 }
 
 // The primary turns depend on the core section alone.
-bool computePrimaryTurns(DesignValues& design) {
-  design.primaryTurns =
-      storeSingle(floorToInt(divide(kTurnsConstant, extended(design.coreSection))));
+bool computePrimaryTurns(DesignValues& design, RunStatus& status) {
+  storeSingle(design.primaryTurns,
+              floorToInt(divide(kTurnsConstant, extended(design.coreSection), status)), status);
   return true;
 }
 
-bool computeTurnsPerVolt(DesignValues& design) {
-  design.turnsPerVolt =
-      storeSingle(divide(extended(design.primaryTurns), extended(design.primaryVoltage)));
+bool computeTurnsPerVolt(DesignValues& design, RunStatus& status) {
+  storeSingle(design.turnsPerVolt,
+              divide(extended(design.primaryTurns), extended(design.primaryVoltage), status),
+              status);
   return true;
 }
 
-bool computeSecondaryTurns(DesignValues& design) {
-  design.secondaryTurns =
-      storeSingle(extended(design.turnsPerVolt) * extended(design.secondaryVoltage));
+bool computeSecondaryTurns(DesignValues& design, RunStatus& status) {
+  storeSingle(design.secondaryTurns,
+              extended(design.turnsPerVolt) * extended(design.secondaryVoltage), status);
   return true;
 }
 
-bool computeSecondaryWireSection(DesignValues& design) {
-  design.secondaryWireSection =
-      storeSingle(extended(design.secondaryCurrent) / extended(kCurrentDensity));
+bool computeSecondaryWireSection(DesignValues& design, RunStatus& status) {
+  storeSingle(design.secondaryWireSection,
+              extended(design.secondaryCurrent) / extended(kCurrentDensity), status);
   return true;
 }
 
-bool computePrimaryCurrent(DesignValues& design) {
-  design.primaryCurrent =
-      storeSingle(divide(extended(design.primaryPower), extended(design.primaryVoltage)));
+bool computePrimaryCurrent(DesignValues& design, RunStatus& status) {
+  storeSingle(design.primaryCurrent,
+              divide(extended(design.primaryPower), extended(design.primaryVoltage), status),
+              status);
   return true;
 }
 
-bool computePrimaryWireSection(DesignValues& design) {
-  design.primaryWireSection =
-      storeSingle(extended(design.primaryCurrent) / extended(kCurrentDensity));
+bool computePrimaryWireSection(DesignValues& design, RunStatus& status) {
+  storeSingle(design.primaryWireSection,
+              extended(design.primaryCurrent) / extended(kCurrentDensity), status);
   return true;
 }
 
-bool computeSecondaryWireDiameter(DesignValues& design) {
-  design.secondaryWireDiameter =
-      storeSingle(squareRoot(extended(design.secondaryWireSection) / extended(kWireFillFactor)));
+bool computeSecondaryWireDiameter(DesignValues& design, RunStatus& status) {
+  storeSingle(design.secondaryWireDiameter,
+              squareRoot(extended(design.secondaryWireSection) / extended(kWireFillFactor), status),
+              status);
   return true;
 }
 
@@ -105,10 +118,23 @@ const std::array<DesignStep, 15> kDesignSteps = {{
     {&V::primaryWireDiameter, &V::primaryWireSection, selectPrimaryWire},
 }};
 
-void computeDesign(DesignValues& design) {
-  for (const DesignStep& step : kDesignSteps) {
-    step.run(design);
+ChainOutcome runDesignChain(DesignValues& design) {
+  ChainOutcome outcome;
+  RunStatus status;
+  for (std::size_t& step = outcome.completedSteps; step < kDesignSteps.size(); ++step) {
+    const bool found = kDesignSteps[step].run(design, status);
+    if (status.failed()) {
+      outcome.error = status.error;
+      break;
+    }
+    if (!found) outcome.tableGaps |= std::uint32_t{1} << step;
   }
+  return outcome;
+}
+
+void computeDesign(DesignValues& design) {
+  const ChainOutcome outcome = runDesignChain(design);
+  if (outcome.error != 0) throw RunError{outcome.error};
 }
 
 }  // namespace dalmoret

@@ -5,6 +5,10 @@
 // design chain derives from them, all single precision, in this fixed order.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 
@@ -61,13 +65,27 @@ inline constexpr DesignField kDesignFields[] = {
 // of the later steps as they were.
 void computeDesign(DesignValues& design);
 
+// Where one run of the chain ended.
+struct ChainOutcome {
+  int error = 0;  // the run-time error that stopped the chain, 0 when none
+  // Steps of kDesignSteps that completed; when error is not 0, the step at
+  // this index raised it.
+  std::size_t completedSteps = 0;
+  std::uint32_t tableGaps = 0;  // bit i: step i is a look-up that found no row
+};
+
+// computeDesign reporting where it ended instead of raising the error: the
+// record is left exactly as computeDesign leaves it.
+ChainOutcome runDesignChain(DesignValues& design);
+
 // One step of the chain. It writes `field`; for the five look-ups `key` is
 // the field whose value picks the row (nullptr for a formula). `run` returns
-// false when a look-up found no row and left its field as it was.
+// false when a look-up found no row and left its field as it was; a run-time
+// error it records in `status`, and then it has stored nothing.
 struct DesignStep {
   float DesignValues::*field;
   float DesignValues::*key;
-  bool (*run)(DesignValues& design);
+  bool (*run)(DesignValues& design, RunStatus& status);
 };
 
 // The steps of computeDesign in their order, for callers that need to know
@@ -75,11 +93,13 @@ struct DesignStep {
 extern const std::array<DesignStep, 15> kDesignSteps;
 
 // The five look-ups: first matching row wins; no matching row leaves the
-// written field unchanged and returns false.
-bool selectPrimaryPower(DesignValues& design);
-bool selectLamination(DesignValues& design);
-bool selectCoreWeight(DesignValues& design);
-bool selectBobbin(DesignValues& design);
-bool selectPrimaryWire(DesignValues& design);
+// written field unchanged and returns false. Only the efficiency look-up
+// computes, and so can record an error; the others take the status to run as
+// steps alike.
+bool selectPrimaryPower(DesignValues& design, RunStatus& status);
+bool selectLamination(DesignValues& design, RunStatus& status);
+bool selectCoreWeight(DesignValues& design, RunStatus& status);
+bool selectBobbin(DesignValues& design, RunStatus& status);
+bool selectPrimaryWire(DesignValues& design, RunStatus& status);
 
 }  // namespace dalmoret

@@ -104,29 +104,29 @@ bool selectInto(std::span<const BandRow> table, float key, float& field) {
 
 }  // namespace
 
-bool selectPrimaryPower(DesignValues& design) {
+bool selectPrimaryPower(DesignValues& design, RunStatus& status) {
   const BandRow* row = findRow(kEfficiencyBands, design.power);
   if (row == nullptr) return false;
   // Multiply first, then divide by the efficiency, then round down, all
   // before the one store.
-  design.primaryPower =
-      storeSingle(floorToInt(Extended{design.power} * 100 / Extended{row->result}));
+  storeSingle(design.primaryPower, floorToInt(Extended{design.power} * 100 / Extended{row->result}),
+              status);
   return true;
 }
 
-bool selectLamination(DesignValues& design) {
+bool selectLamination(DesignValues& design, RunStatus& /*status*/) {
   return selectInto(kLaminationBands, design.coreWidth, design.laminationNumber);
 }
 
-bool selectCoreWeight(DesignValues& design) {
+bool selectCoreWeight(DesignValues& design, RunStatus& /*status*/) {
   return selectInto(kWeightTable, design.laminationNumber, design.coreWeight);
 }
 
-bool selectBobbin(DesignValues& design) {
+bool selectBobbin(DesignValues& design, RunStatus& /*status*/) {
   return selectInto(kBobbinBands, design.coreWidth, design.bobbinNumber);
 }
 
-bool selectPrimaryWire(DesignValues& design) {
+bool selectPrimaryWire(DesignValues& design, RunStatus& /*status*/) {
   return selectInto(kPrimaryWireBands, design.primaryWireSection, design.primaryWireDiameter);
 }
 

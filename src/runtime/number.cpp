@@ -116,29 +116,54 @@ struct TextReader {
   void advance() { ++position; }
 };
 
+// The tests of the number model, shared by its raising and its recording
+// forms.
+bool fitsSingle(Extended value) {
+  // Also false for infinities and, through the comparison, NaNs; the
+  // conversion to single is then always in range.
+  return std::fabs(value) < kSingleOverflowBound;
+}
+
+ErrorNumber zeroDivisorError(Extended dividend) {
+  return dividend == 0 || std::isnan(dividend) ? ErrorNumber::overflow
+                                               : ErrorNumber::divisionByZero;
+}
+
+bool hasSquareRoot(Extended value) { return !(value < 0 || std::isnan(value)); }
+
 }  // namespace
 
 float storeSingle(Extended value) {
-  // The bound check also catches infinities and, through the negated
-  // comparison, NaNs; the conversion below is then always in range.
-  if (!(std::fabs(value) < kSingleOverflowBound)) {
-    raiseError(ErrorNumber::overflow);
-  }
+  if (!fitsSingle(value)) raiseError(ErrorNumber::overflow);
   return static_cast<float>(value);
 }
 
 Extended divide(Extended dividend, Extended divisor) {
-  if (divisor == 0) {
-    raiseError(dividend == 0 || std::isnan(dividend) ? ErrorNumber::overflow
-                                                     : ErrorNumber::divisionByZero);
-  }
+  if (divisor == 0) raiseError(zeroDivisorError(dividend));
   return dividend / divisor;
 }
 
 Extended squareRoot(Extended value) {
-  if (value < 0 || std::isnan(value)) {
-    raiseError(ErrorNumber::overflow);
+  if (!hasSquareRoot(value)) raiseError(ErrorNumber::overflow);
+  return std::sqrt(value);
+}
+
+void storeSingle(float& field, Extended value, RunStatus& status) {
+  if (status.failed()) return;
+  if (!fitsSingle(value)) {
+    status.record(ErrorNumber::overflow);
+    return;
   }
+  field = static_cast<float>(value);
+}
+
+Extended divide(Extended dividend, Extended divisor, RunStatus& status) {
+  if (divisor == 0) status.record(zeroDivisorError(dividend));
+  return dividend / divisor;
+}
+
+Extended squareRoot(Extended value, RunStatus& status) {
+  if (!hasSquareRoot(value)) status.record(ErrorNumber::overflow);
   return std::sqrt(value);
 }
 
@@ -256,6 +281,24 @@ int bitWidth128(Uint128 value) {
   return high != 0 ? 64 + bitWidth(high) : bitWidth(static_cast<std::uint64_t>(value));
 }
 
+// numerator / divisor for a numerator below 2^96 and a divisor below 2^32,
+// and whether it leaves a remainder: three 64-bit divisions of 32 bits each.
+// WebAssembly has no 128-bit division, and its library routine costs many
+// times more.
+Uint128 dividedBySmall(Uint128 numerator, std::uint32_t divisor, bool& inexact) {
+  Uint128 quotient = 0;
+  std::uint64_t remainder = 0;
+  for (int piece = 2; piece >= 0; --piece) {
+    const std::uint64_t part =
+        remainder << 32 | static_cast<std::uint32_t>(numerator >> (32 * piece));
+    const std::uint64_t digit = part / divisor;
+    quotient = quotient << 32 | digit;
+    remainder = part - digit * divisor;
+  }
+  inexact = remainder != 0;
+  return quotient;
+}
+
 // significant * 10^power rounded to a 64-bit significand (nearest, ties to
 // even) and then to a double, in whole numbers: what strtold and
 // withSixtyFourBitSignificand give where long double is wider, without
@@ -263,22 +306,36 @@ int bitWidth128(Uint128 value) {
 // the scaled value fit 128 bits; else nothing.
 std::optional<double> scaledWithSixtyFourBits(std::uint64_t significant, long long power) {
   constexpr int kSignificandBits = 64;
-  if (power < -18 || power > 19) return std::nullopt;
-  const auto decimals = static_cast<int>(std::llabs(power));
-  const Uint128 powerOfTen = Uint128{kPowersOfFive[static_cast<std::size_t>(decimals)]} << decimals;
+  constexpr std::size_t kLargestPower = kPowersOfTen.size() - 1;  // 10^19 < 2^64
+  if (power < -18 || power > static_cast<long long>(kLargestPower)) return std::nullopt;
+  const auto decimals = static_cast<std::size_t>(std::llabs(power));
   // The value is scaled * 2^exponent, plus a part cut off when inexact.
   Uint128 scaled = significant;
   int exponent = 0;
   bool inexact = false;
   if (power >= 0) {
-    scaled *= powerOfTen;  // below 10^18 * 10^19 < 2^124
+    if (significant < kPowersOfTen[kLargestPower - decimals]) {
+      // A whole number below 10^19, so below 2^64: its 64 bits are the
+      // significand, and the conversion is the one rounding, to the double.
+      return static_cast<double>(significant * kPowersOfTen[decimals]);
+    }
+    scaled *= Uint128{kPowersOfTen[decimals]};  // below 10^18 * 10^19 < 2^124
   } else {
-    // The numerator fills 127 bits; a divisor below 2^60 leaves 66 or more.
-    const int shift = 127 - bitWidth128(scaled);
-    const Uint128 numerator = scaled << shift;
-    scaled = numerator / powerOfTen;
-    inexact = numerator % powerOfTen != 0;
-    exponent = -shift;
+    // 10^d = 5^d * 2^d: the division by 5^d, and d off the exponent. The
+    // quotient keeps 65 bits or more: a numerator of 96 bits over 5^13 or
+    // less (below 2^31), else of 127 bits over a divisor below 2^42.
+    const std::uint64_t powerOfFive = kPowersOfFive[decimals];
+    int shift = 0;
+    if (powerOfFive >> 31 == 0) {
+      shift = 96 - bitWidth(significant);
+      scaled = dividedBySmall(scaled << shift, static_cast<std::uint32_t>(powerOfFive), inexact);
+    } else {
+      shift = 127 - bitWidth(significant);
+      const Uint128 numerator = scaled << shift;
+      scaled = numerator / powerOfFive;
+      inexact = numerator % powerOfFive != 0;
+    }
+    exponent = -shift - static_cast<int>(decimals);
   }
   const int width = bitWidth128(scaled);
   if (width > kSignificandBits) {
@@ -297,6 +354,13 @@ std::optional<double> scaledWithSixtyFourBits(std::uint64_t significant, long lo
   }
   // Converting the 64 bits rounds them to the double, ties to even.
   return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(scaled)), exponent);
+}
+
+// A value read with the 64-bit significand as a double; beyond the double
+// range raises 6.
+double doubleOfRead(long double value) {
+  if (!(value < kDoubleOverflowBound)) raiseError(ErrorNumber::overflow);
+  return static_cast<double>(value);
 }
 
 }  // namespace
@@ -360,7 +424,7 @@ Extended textValue(const Text& text) {
     return 0;
   }
   const long long power = powerShift + exponent;
-  long double extended;
+  double rounded = 0;
   constexpr bool kExactScaling = std::numeric_limits<long double>::digits == 64;
   if (kExactScaling && power >= -kLargestExactPowerOfTen && power <= kLargestExactPowerOfTen) {
     // With the 64-bit significand itself: both operands are exact (the digits
@@ -368,19 +432,15 @@ Extended textValue(const Text& text) {
     // is the correctly rounded value that the conversion of the text gives.
     const long double scale = kExactPowersOfTen[static_cast<std::size_t>(std::llabs(power))];
     const auto digits = static_cast<long double>(significant);
-    extended = power >= 0 ? digits * scale : digits / scale;
+    rounded = doubleOfRead(power >= 0 ? digits * scale : digits / scale);
   } else if (const std::optional<double> scaled =
                  kExactScaling ? std::nullopt : scaledWithSixtyFourBits(significant, power)) {
-    extended = *scaled;
+    rounded = *scaled;  // at most 10^37: always a finite double
   } else {
     // Written without a decimal point, so the locale's point does not matter.
     const std::string cleaned = std::to_string(significant) + "e" + std::to_string(power);
-    extended = withSixtyFourBitSignificand(std::strtold(cleaned.c_str(), nullptr));
+    rounded = doubleOfRead(withSixtyFourBitSignificand(std::strtold(cleaned.c_str(), nullptr)));
   }
-  if (!(extended < kDoubleOverflowBound)) {
-    raiseError(ErrorNumber::overflow);
-  }
-  const double rounded = static_cast<double>(extended);
   return negative ? -rounded : rounded;
 }
 

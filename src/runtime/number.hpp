@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 
 namespace dalmoret {
@@ -36,6 +37,15 @@ Extended divide(Extended dividend, Extended divisor);
 // Correctly rounded square root at the evaluation precision; a negative
 // argument raises 6.
 Extended squareRoot(Extended value);
+
+// The same three for a calculation that reports its errors in a RunStatus:
+// each records the error the form above raises, where that one would raise
+// it. A value computed after an error is meaningless, and this store leaves
+// its field as it was once `status` has failed, as a raised error stores
+// nothing.
+void storeSingle(float& field, Extended value, RunStatus& status);
+Extended divide(Extended dividend, Extended divisor, RunStatus& status);
+Extended squareRoot(Extended value, RunStatus& status);
 
 // Greatest whole number not above value, as a floating value.
 Extended floorToInt(Extended value);

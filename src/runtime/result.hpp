@@ -50,8 +50,4 @@ class Result {
   std::variant<Value, Refusal, SystemError> content;
 };
 
-// The name parsers of outside input first knew this by.
-template <typename Value>
-using Parsed = Result<Value>;
-
 }  // namespace dalmoret

@@ -37,6 +37,20 @@ struct RunError {
   throw RunError{static_cast<int>(number)};
 }
 
+// A run-time error recorded instead of raised, for a calculation that checks
+// for it after each of its steps rather than unwinding: the batch computes
+// designs by the million, and unwinding costs many times a design. The first
+// error recorded is the one that stays, as the first raised would end the
+// step.
+struct RunStatus {
+  int error = 0;  // 0 while there is none
+
+  bool failed() const { return error != 0; }
+  void record(ErrorNumber number) {
+    if (error == 0) error = static_cast<int>(number);
+  }
+};
+
 // The Spanish message the error screen shows for `number`, or the empty text
 // when there is none. For 76 this is the first of its two lines.
 Text errorMessage(int number);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -45,11 +46,32 @@ double scaleByTen(double value, int power) {
                     : value / kPowersOfTen[static_cast<std::size_t>(-power)];
 }
 
+// scaleByTen(1, k) for k from -22 to 22, made when the program is compiled
+// by the same correctly rounded operations.
+constexpr int kLeastTableTen = -22;
+constexpr int kMostTableTen = 22;
+constexpr std::array<double, kMostTableTen - kLeastTableTen + 1> kTensToThe = [] {
+  std::array<double, kMostTableTen - kLeastTableTen + 1> tens{};
+  for (int power = kLeastTableTen; power <= kMostTableTen; ++power) {
+    tens[static_cast<std::size_t>(power - kLeastTableTen)] =
+        power >= 0 ? kPowersOfTen[static_cast<std::size_t>(power)]
+                   : 1 / kPowersOfTen[static_cast<std::size_t>(-power)];
+  }
+  return tens;
+}();
+double tenToThe(int power) { return kTensToThe[static_cast<std::size_t>(power - kLeastTableTen)]; }
+
 // The decimal exponent of a positive finite value: 10^e <= value < 10^(e+1).
 int decimalExponent(double value) {
   int binary = 0;
   std::frexp(value, &binary);
   auto exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+  // The estimate is the exponent or one short of it: one step up without a
+  // branch (which way it goes depends on the value's digits), then the
+  // search, which has nothing left to do.
+  if (exponent + 1 >= kLeastTableTen && exponent + 1 <= kMostTableTen) {
+    exponent += tenToThe(exponent + 1) <= value ? 1 : 0;
+  }
   while (scaleByTen(1, exponent + 1) <= value) ++exponent;
   while (scaleByTen(1, exponent) > value) --exponent;
   return exponent;
@@ -72,45 +94,110 @@ constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// The digits of a whole number, two at a time, ending at `end`; returns
-// where they start.
-char* digitsBefore(char* end, std::uint64_t value) {
+// 10^k for k from 0 to 19, as whole numbers.
+constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// How many digits a whole number has, 1 for zero: its bit width · 1233 / 4096
+// is the count of a power of two, which a value of that width reaches or
+// falls one short of. (The lowest bit set changes no comparison with an even
+// power of ten, and makes zero count as one.)
+int digitCount(std::uint64_t value) {
+  const std::uint64_t odd = value | 1U;
+  const auto estimate = static_cast<std::size_t>((64 - std::countl_zero(odd)) * 1233 >> 12);
+  return static_cast<int>(estimate) + (odd >= kWholePowersOfTen[estimate] ? 1 : 0);
+}
+
+// Short texts are made in a 64-bit word and stored with one write of eight
+// bytes, the first character in the lowest byte, as memory holds it on the
+// machines the program is built for (x86-64 and WebAssembly).
+static_assert(std::endian::native == std::endian::little, "texts are built in little-endian words");
+constexpr std::uint64_t kZeroCharacters = 0x3030303030303030U;  // "00000000"
+
+char* putWord(char* at, std::uint64_t word) {
+  std::memcpy(at, &word, sizeof word);
+  return at;
+}
+
+// The digits of two values below 10^4, the first in the low half of
+// `halves` and the second in the high half, as the eight bytes of a word,
+// leading zeros included, each 0 to 9: their four pairs, then the eight
+// digits are split off side by side within the word, by multiplications that
+// divide exactly over these ranges (10486 / 2^20 for 100 below 10^4, 103 /
+// 2^10 for 10 below 100).
+std::uint64_t digitsOfHalves(std::uint64_t halves) {
+  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
+  return tens | (pairs - tens * 10) << 8;
+}
+
+// The eight digits of a value below 10^8.
+std::uint64_t eightDigits(std::uint64_t value) {
+  return digitsOfHalves(value / 10000 | (value % 10000) << 32);
+}
+
+// A text in a word with a point put in before its character `place` (0 to
+// 7); what is pushed past the word's end is lost.
+std::uint64_t withPoint(std::uint64_t text, int place) {
+  const auto shift = static_cast<unsigned>(8 * place);
+  const std::uint64_t head = text & ((std::uint64_t{1} << shift) - 1);
+  return head | std::uint64_t{'.'} << shift | (text >> shift << 8) << shift;
+}
+
+// The last `count` digits of `value`, leading zeros included, two at a time
+// from their end; returns the end. For numbers too long for one word.
+char* writeDigits(char* at, std::uint64_t value, int count) {
   const char* const pairs = kDigitPairs.data();
-  while (value >= 100) {
-    end -= 2;
-    std::memcpy(end, pairs + 2 * (value % 100), 2);
+  char* const end = at + count;
+  char* cursor = end;
+  while (cursor - at >= 2) {
+    cursor -= 2;
+    std::memcpy(cursor, pairs + 2 * (value % 100), 2);
     value /= 100;
   }
-  if (value >= 10) {
-    end -= 2;
-    std::memcpy(end, pairs + 2 * value, 2);
-  } else {
-    *--end = static_cast<char>('0' + value);
-  }
+  if (cursor != at) *at = static_cast<char>('0' + value % 10);
   return end;
 }
 
-// Digits are copied 16 bytes at a time, from arrays of twice that with the
-// digits in their first half: a number has at most 16 digits here.
-constexpr std::size_t kDigitCopy = 16;
-using DigitArray = std::array<char, 2 * kDigitCopy>;
-
-// The first `count` (at most kDigitCopy) of the bytes at `from`, copied as
-// one piece of kDigitCopy bytes: those past `count` land in the writer's
-// room, to be written over or left.
-char* putDigits(char* at, const char* from, std::ptrdiff_t count) {
-  std::memcpy(at, from, kDigitCopy);
+// A whole number.
+char* writeWhole(char* at, std::uint64_t value) {
+  const int count = digitCount(value);
+  if (count > 8) return writeDigits(at, value, count);
+  const auto dropped = static_cast<unsigned>(8 * (8 - count));
+  putWord(at, (eightDigits(value) + kZeroCharacters) >> dropped);
   return at + count;
 }
 
-// Six digits of a value below a million, two at a time.
-void writeSixDigits(std::uint32_t value, char* out) {
-  const std::uint32_t high = value / 10000;
-  const std::uint32_t rest = value % 10000;
-  const char* const pairs = kDigitPairs.data();
-  std::copy_n(pairs + 2 * high, 2, out);
-  std::copy_n(pairs + 2 * (rest / 100), 2, out + 2);
-  std::copy_n(pairs + 2 * (rest % 100), 2, out + 4);
+// writeFixed for a number of decimals known where it is called: a figure
+// below 10^7 in its last places, the usual case, is made in one word with
+// the point at a fixed place.
+template <int decimals>
+char* writeFixedPlaces(char* at, double value) {
+  static_assert(decimals >= 0 && decimals <= 3);
+  constexpr double kScale = decimals == 0 ? 1 : decimals == 1 ? 10 : decimals == 2 ? 100 : 1000;
+  const double rounded = std::fabs(value) * kScale + 0x1p52 - 0x1p52;  // as roundedPositive
+  if (!(rounded < 1e7)) return writeFixed(at, value, decimals);
+  const auto scaled = static_cast<std::uint64_t>(rounded);
+  if (value < 0 && scaled != 0) *at++ = '-';
+  // At least one digit before the point ("0.05" from 5 with two decimals).
+  const int count = std::max(digitCount(scaled), decimals + 1);
+  // Seven digits: the first of the eight is a zero.
+  std::uint64_t text = (eightDigits(scaled) + kZeroCharacters) >> 8;
+  if constexpr (decimals > 0) {
+    constexpr unsigned kPoint = 8 * (7 - decimals);
+    text = (text & ((std::uint64_t{1} << kPoint) - 1)) | std::uint64_t{'.'} << kPoint |
+           (text >> kPoint) << (kPoint + 8);
+  }
+  putWord(at, text >> (8 * (7 - count)));
+  return at + count + (decimals > 0 ? 1 : 0);
 }
 
 // Text written at `at`; each writer returns the end of what it wrote.
@@ -151,18 +238,57 @@ char* put(char* at, const FixedText& text) {
   return at + text.size;
 }
 
-// Blanks after a text of `shown` characters up to `width`, at least one.
+// Blanks after a text of `shown` characters up to `width` (at most
+// kPadRoom), at least one; all kPadRoom are put down, the spare ones in the
+// writer's room.
+constexpr std::size_t kPadRoom = 16;
 char* padFrom(char* at, std::size_t shown, std::size_t width) {
   const std::size_t count = shown < width ? width - shown : 1;
-  std::memset(at, ' ', count);
+  std::memset(at, ' ', kPadRoom);
   return at + count;
+}
+
+// shownWidth of a text just written, of at most kWidthRoom bytes, with room
+// after it to read up to that: its UTF-8 continuation bytes (10xxxxxx) are
+// counted a word at a time. A loop over the bytes would end at a place the
+// processor can only guess until the digits are written, and it guesses
+// wrong at every line.
+constexpr std::size_t kWidthRoom = 32;
+std::size_t writtenWidth(const char* text, std::size_t size) {
+  if (size > kWidthRoom) return shownWidth({text, size});
+  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+  constexpr std::uint64_t kByteOnes = 0x0101010101010101U;
+  std::size_t continuations = 0;
+  for (std::size_t start = 0; start < kWidthRoom; start += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text + start, sizeof word);
+    // The bytes of the text in this word: all eight, some, or none.
+    const std::size_t inside = size > start ? std::min(size - start, std::size_t{8}) : 0;
+    const std::uint64_t kept =
+        inside == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * inside)) - 1;
+    const std::uint64_t marks = word & ~(word << 1) & kHighBits & kept;  // 1 at bit 7: 10xxxxxx
+    continuations += static_cast<std::size_t>((marks >> 7) * kByteOnes >> 56);
+  }
+  return size - continuations;
 }
 
 // `digits` significant digits in fixed form, for values that span decades.
 char* writeSignificant(char* at, double value, int digits) {
   if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
   const int exponent = decimalExponent(std::fabs(value));
-  return writeFixed(at, value, exponent >= digits - 1 ? 0 : digits - 1 - exponent);
+  const int decimals = exponent >= digits - 1 ? 0 : digits - 1 - exponent;
+  switch (decimals) {
+    case 0:
+      return writeFixedPlaces<0>(at, value);
+    case 1:
+      return writeFixedPlaces<1>(at, value);
+    case 2:
+      return writeFixedPlaces<2>(at, value);
+    case 3:
+      return writeFixedPlaces<3>(at, value);
+    default:
+      return writeFixed(at, value, decimals);
+  }
 }
 
 // Lets `write` put at most `room` bytes at the end of `out`.
@@ -284,15 +410,14 @@ void appendCsvNames(std::string& out, const char* prefix, const Key (&keys)[coun
 
 SheetWarning warningAt(int index) { return static_cast<SheetWarning>(index); }
 
-template <std::size_t size>
-char* withUnit(char* at, double value, int decimals, const char (&unit)[size]) {
-  return put(writeFixed(at, value, decimals), unit);
+template <int decimals, std::size_t size>
+char* withUnit(char* at, double value, const char (&unit)[size]) {
+  return put(writeFixedPlaces<decimals>(at, value), unit);
 }
 
-template <std::size_t size>
-char* optionalWithUnit(char* at, std::optional<double> value, int decimals,
-                       const char (&unit)[size]) {
-  return value ? withUnit(at, *value, decimals, unit) : put(at, "—");
+template <int decimals, std::size_t size>
+char* optionalWithUnit(char* at, std::optional<double> value, const char (&unit)[size]) {
+  return value ? withUnit<decimals>(at, *value, unit) : put(at, "—");
 }
 
 char* gauge(char* at, std::optional<double> value) {
@@ -312,51 +437,51 @@ char* significantWithUnit(char* at, double value, int digits, const char (&unit)
 
 const SheetLine kCoreLines[] = {
     {"Rama central",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.coreWidth, 1, " mm"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.coreWidth, " mm"); }},
     {"Altura del paquete",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.stackHeight, 1, " mm"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.stackHeight, " mm"); }},
     {"Ventana",
      [](const WindingSheet& s, char* o) {
-       return withUnit(withUnit(o, s.windowWidth, 1, " x "), s.windowHeight, 1, " mm");
+       return withUnit<1>(withUnit<1>(o, s.windowWidth, " x "), s.windowHeight, " mm");
      }},
     {"Chapa",
      [](const WindingSheet& s, char* o) {
-       return withUnit(withUnit(o, s.laminationWidth, 1, " x "), s.laminationHeight, 1, " mm");
+       return withUnit<1>(withUnit<1>(o, s.laminationWidth, " x "), s.laminationHeight, " mm");
      }},
     {"Peso del hierro",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.ironMass, 3, " kg"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<3>(o, s.ironMass, " kg"); }},
     {"Inducción",
      [](const WindingSheet& s, char* o) {
-       return withUnit(withUnit(o, s.fluxDensity, 3, " T a "), s.frequency, 0, " Hz");
+       return withUnit<0>(withUnit<3>(o, s.fluxDensity, " T a "), s.frequency, " Hz");
      }},
 };
 
 const SheetLine kWindowLines[] = {
     {"Ocupación en ancho",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.windowUse, 1, " %"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.windowUse, " %"); }},
     {"Relleno de cobre",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.copperFill, 1, " %"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.copperFill, " %"); }},
 };
 
 const SheetLine kOutputLines[] = {
     {"Pérdidas en el cobre",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.copperLoss, 2, " W"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.copperLoss, " W"); }},
     {"Pérdidas en el hierro",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.ironLoss, 2, " W"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.ironLoss, " W"); }},
     {"Tensión en vacío",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.noLoadVoltage, 2, " V"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.noLoadVoltage, " V"); }},
     {"Tensión en carga (caliente)",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.fullLoadVoltage, 2, " V"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.fullLoadVoltage, " V"); }},
     {"Regulación",
-     [](const WindingSheet& s, char* o) { return optionalWithUnit(o, s.regulation, 1, " %"); }},
+     [](const WindingSheet& s, char* o) { return optionalWithUnit<1>(o, s.regulation, " %"); }},
     {"Espiras para la tensión pedida",
      [](const WindingSheet& s, char* o) {
-       return optionalWithUnit(o, s.compensatedSecondaryTurns, 0, " en el secundario");
+       return optionalWithUnit<0>(o, s.compensatedSecondaryTurns, " en el secundario");
      }},
     {"Rendimiento",
-     [](const WindingSheet& s, char* o) { return optionalWithUnit(o, s.efficiency, 1, " %"); }},
+     [](const WindingSheet& s, char* o) { return optionalWithUnit<1>(o, s.efficiency, " %"); }},
     {"Calentamiento",
-     [](const WindingSheet& s, char* o) { return withUnit(o, s.temperatureRise, 1, " K"); }},
+     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.temperatureRise, " K"); }},
 };
 
 const SheetLine kFuseLines[] = {
@@ -367,32 +492,32 @@ const SheetLine kFuseLines[] = {
 const WindingLine kWindingLineTable[] = {
     {"Espiras", [](const SheetWinding& w, char* o) { return writeNumber(o, w.turns); }},
     {"Diámetro necesario",
-     [](const SheetWinding& w, char* o) { return withUnit(o, w.requiredDiameter, 3, " mm"); }},
+     [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.requiredDiameter, " mm"); }},
     {"Hilo esmaltado (cobre)",
-     [](const SheetWinding& w, char* o) { return withUnit(o, w.wireDiameter, 3, " mm"); }},
+     [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.wireDiameter, " mm"); }},
     {"Hilos en paralelo", [](const SheetWinding& w, char* o) { return writeNumber(o, w.strands); }},
     {"Diámetro con esmalte",
-     [](const SheetWinding& w, char* o) { return withUnit(o, w.overallDiameter, 3, " mm"); }},
-    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); }},
-    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); }},
+     [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.overallDiameter, " mm"); }},
+    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); }, FigureCharacters::utf8},
+    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); }, FigureCharacters::utf8},
     {"Espiras por capa",
      [](const SheetWinding& w, char* o) { return writeNumber(o, w.turnsPerLayer); }},
     {"Capas", [](const SheetWinding& w, char* o) { return writeNumber(o, w.layers); }},
     {"Altura de las capas",
-     [](const SheetWinding& w, char* o) { return withUnit(o, w.build, 2, " mm"); }},
+     [](const SheetWinding& w, char* o) { return withUnit<2>(o, w.build, " mm"); }},
     {"Espira media",
-     [](const SheetWinding& w, char* o) { return withUnit(o, w.meanTurn, 1, " mm"); }},
+     [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.meanTurn, " mm"); }},
     {"Largo de un hilo",
-     [](const SheetWinding& w, char* o) { return withUnit(o, w.length, 1, " m"); }},
+     [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.length, " m"); }},
     {"Resistencia a 20 °C",
-     [](const SheetWinding& w, char* o) {
-       return significantWithUnit(o, w.resistance20, 4, " Ω");
-     }},
+     [](const SheetWinding& w, char* o) { return significantWithUnit(o, w.resistance20, 4, " Ω"); },
+     FigureCharacters::utf8},
     {"Resistencia a 75 °C",
      [](const SheetWinding& w, char* o) {
        return significantWithUnit(o, w.resistanceHot, 4, " Ω");
-     }},
-    {"Cobre", [](const SheetWinding& w, char* o) { return withUnit(o, w.copperMass, 1, " g"); }},
+     },
+     FigureCharacters::utf8},
+    {"Cobre", [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.copperMass, " g"); }},
 };
 
 }  // namespace
@@ -405,6 +530,49 @@ const std::array<SheetSection, 3> kLaterSections = {{
     {"Pérdidas y salida", kOutputLines},
     {"Fusibles", kFuseLines},
 }};
+
+namespace {
+
+// The binary exponent's decimal estimate e for which a value's twelve digits
+// come from one multiplication by an exact power of ten, 10^(11 - e) and
+// 10^(10 - e) both at most 10^22.
+constexpr int kLeastQuickEstimate = -11;
+constexpr int kMostQuickEstimate = 10;
+using CarryThresholds = std::array<double, kMostQuickEstimate - kLeastQuickEstimate + 1>;
+
+// For each estimate e, the least value whose rounding to twelve digits at e
+// reaches 10^12: from it up, the decimal exponent is e + 1. The rounding
+// rises with the value, so a bisection over the doubles' bit patterns (in
+// the order of the values they stand for) finds the place exactly, with the
+// very arithmetic it stands for.
+const CarryThresholds& carryThresholds() {
+  static const CarryThresholds thresholds = [] {
+    CarryThresholds made{};
+    for (int estimate = kLeastQuickEstimate; estimate <= kMostQuickEstimate; ++estimate) {
+      const double scale = kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - estimate)];
+      // As roundedPositive gives it, kept in a double so that no value overflows.
+      auto carries = [&](std::uint64_t bits) {
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        constexpr double kNoFraction = 0x1p52;
+        return value * scale + kNoFraction - kNoFraction >= static_cast<double>(kDigitsTop);
+      };
+      std::uint64_t below = 0;                   // +0: never carries
+      std::uint64_t from = 0x7FEFFFFFFFFFFFFFU;  // the largest double: always does
+      while (from - below > 1) {
+        const std::uint64_t middle = below + (from - below) / 2;
+        (carries(middle) ? from : below) = middle;
+      }
+      double threshold = 0;
+      std::memcpy(&threshold, &from, sizeof threshold);
+      made[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] = threshold;
+    }
+    return made;
+  }();
+  return thresholds;
+}
+
+}  // namespace
 
 char* writeNumber(char* at, double value) {
   if (value == 0 || !std::isfinite(value)) {
@@ -420,12 +588,8 @@ char* writeNumber(char* at, double value) {
   constexpr double kLargestWhole = 1e12;
   if (value < kLargestWhole) {
     const auto whole = static_cast<std::int64_t>(value);
-    if (static_cast<double>(whole) == value) {
-      DigitArray digits{};
-      char* const last = digits.data() + kDigitCopy;
-      const char* const start = digitsBefore(last, static_cast<std::uint64_t>(whole));
-      return putDigits(at, start, last - start);
-    }
+    if (static_cast<double>(whole) == value)
+      return writeWhole(at, static_cast<std::uint64_t>(whole));
   }
   // The estimate from the binary exponent is the decimal one or one less:
   // floor(e2 · log10 2), as 78913 / 2^18 gives it for any exponent here.
@@ -436,48 +600,77 @@ char* writeNumber(char* at, double value) {
   std::memcpy(&bits, &value, sizeof bits);
   const int binary = static_cast<int>(bits >> kMantissaBits & kExponentMask) - kExponentBias;
   int exponent = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
-  std::int64_t digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
-  if (digits >= kDigitsTop) {
-    ++exponent;
+  std::int64_t digits = 0;
+  const CarryThresholds& carries = carryThresholds();
+  if (exponent >= kLeastQuickEstimate && exponent <= kMostQuickEstimate) {
+    // The rounding carries into a thirteenth digit exactly from the threshold up.
+    exponent += value >= carries[static_cast<std::size_t>(exponent - kLeastQuickEstimate)] ? 1 : 0;
+    digits = roundedPositive(value *
+                             kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - exponent)]);
+  } else {
     digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
-    if (digits >= kDigitsTop) digits /= 10;  // 9.999999999995 rounds up to 10
+    if (digits >= kDigitsTop) {
+      ++exponent;
+      digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
+    }
+  }
+  if (digits >= kDigitsTop) {
+    digits /= 10;  // 9.999999999995 rounds up to 10
   } else if (digits < kDigitsTop / 10) {
     --exponent;
     digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
   }
-  static_assert(kProgramDigits == 12, "two runs of six digits");
-  DigitArray written{};
-  constexpr std::int64_t kMillion = 1'000'000;
-  writeSixDigits(static_cast<std::uint32_t>(digits / kMillion), written.data());
-  writeSixDigits(static_cast<std::uint32_t>(digits % kMillion), written.data() + 6);
-  int count = kProgramDigits;
-  while (count > 1 && written[static_cast<std::size_t>(count - 1)] == '0') --count;
-  const char* const first = written.data();
+  // The twelve digits in two words, `first` the leading eight and `second`
+  // the last four; `count` of them are left without the trailing zeros (at
+  // least one, as the value is not zero).
+  const auto whole = static_cast<std::uint64_t>(digits);
+  const std::uint64_t upper = whole / 10000;
+  const std::uint64_t leading = upper / 10000;
+  const std::uint64_t firstEight = digitsOfHalves(leading | (upper - leading * 10000) << 32);
+  const std::uint64_t lastFour = digitsOfHalves(whole - upper * 10000);
+  const int trailingZeros =
+      lastFour != 0 ? (std::countl_zero(lastFour) - 32) / 8 : 4 + std::countl_zero(firstEight) / 8;
+  const int count = std::max(1, kProgramDigits - trailingZeros);  // a subnormal value gives "0"
+  std::uint64_t first = firstEight + kZeroCharacters;
+  std::uint64_t second = lastFour + (kZeroCharacters >> 32);
+  // The point before digit `place` of the twelve (1 to 11).
+  auto insertPoint = [&](int place) {
+    if (place < 8) {
+      second = second << 8 | first >> 56;
+      first = withPoint(first, place);
+    } else {
+      second = withPoint(second, place - 8);
+    }
+  };
   if (exponent >= kLeastFixedExponent && exponent < kFixedExponentEnd) {
     if (exponent < 0) {
-      *at++ = '0';
-      *at++ = '.';
-      for (int zero = -1; zero > exponent; --zero) *at++ = '0';
-      at = putDigits(at, first, count);
-    } else if (count <= exponent + 1) {
-      at = putDigits(at, first, count);
-      for (int zero = count; zero <= exponent; ++zero) *at++ = '0';
-    } else {
-      at = putDigits(at, first, exponent + 1);
-      *at++ = '.';
-      at = putDigits(at, first + exponent + 1, count - exponent - 1);
+      // "0." and the zeros after the point, then the digits.
+      constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
+      putWord(at, kZeroPoint);
+      at += 1 - exponent;
+      putWord(at, first);
+      putWord(at + 8, second);
+      return at + count;
     }
-  } else {
-    *at++ = first[0];
-    if (count > 1) {
-      *at++ = '.';
-      at = putDigits(at, first + 1, count - 1);
+    if (count <= exponent + 1) {
+      // A whole number of more than twelve digits, or one that rounds to one.
+      putWord(at, first);
+      putWord(at + 8, second);
+      putWord(at + kProgramDigits, kZeroCharacters);
+      return at + exponent + 1;
     }
-    *at++ = 'e';
-    *at++ = exponent < 0 ? '-' : '+';
-    at = std::to_chars(at, end, exponent < 0 ? -exponent : exponent).ptr;
+    insertPoint(exponent + 1);
+    putWord(at, first);
+    putWord(at + 8, second);
+    return at + count + 1;
   }
-  return at;
+  if (count > 1) insertPoint(1);
+  putWord(at, first);
+  putWord(at + 8, second);
+  at += count + (count > 1 ? 1 : 0);
+  *at++ = 'e';
+  *at++ = exponent < 0 ? '-' : '+';
+  return std::to_chars(at, end, exponent < 0 ? -exponent : exponent).ptr;
 }
 
 void appendNumber(std::string& out, double value) {
@@ -489,28 +682,22 @@ char* writeFixed(char* at, double value, int decimals) {
   if (!(std::fabs(value) < kLargestFixed)) {
     return writeNumber(at, value);
   }
-  const std::int64_t scaled =
-      roundedPositive(std::fabs(value) * kPowersOfTen[static_cast<std::size_t>(decimals)]);
-  // The digits of the scaled value, then the point put in before the last
-  // `decimals` of them ("0.05" from 5 with two).
-  DigitArray written{};
-  char* const end = written.data() + kDigitCopy;
-  const char* const digits = digitsBefore(end, static_cast<std::uint64_t>(scaled));
-  const auto count = static_cast<int>(end - digits);
+  const auto scaled = static_cast<std::uint64_t>(
+      roundedPositive(std::fabs(value) * kPowersOfTen[static_cast<std::size_t>(decimals)]));
   if (value < 0 && scaled != 0) *at++ = '-';
-  if (count <= decimals) {
-    *at++ = '0';
-    *at++ = '.';
-    for (int zero = count; zero < decimals; ++zero) *at++ = '0';
-    at = putDigits(at, digits, count);
-  } else {
-    at = putDigits(at, digits, count - decimals);
-    if (decimals > 0) {
-      *at++ = '.';
-      at = putDigits(at, end - decimals, decimals);
-    }
+  if (decimals == 0) return writeWhole(at, scaled);
+  // At least one digit before the point ("0.05" from 5 with two decimals).
+  const int count = std::max(digitCount(scaled), decimals + 1);
+  if (count < 8) {
+    const auto dropped = static_cast<unsigned>(8 * (8 - count));
+    putWord(at, withPoint((eightDigits(scaled) + kZeroCharacters) >> dropped, count - decimals));
+    return at + count + 1;
   }
-  return at;
+  const std::uint64_t whole = scaled / kWholePowersOfTen[static_cast<std::size_t>(decimals)];
+  at = writeDigits(at, whole, count - decimals);
+  *at++ = '.';
+  return writeDigits(at, scaled - whole * kWholePowersOfTen[static_cast<std::size_t>(decimals)],
+                     decimals);
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
@@ -533,14 +720,14 @@ char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
         at = put(at,
                  "A plena carga la resistencia de los bobinados se lleva toda la tensión del "
                  "secundario (quedarían ");
-        at = writeFixed(at, sheet.fullLoadVoltage, 2);
+        at = writeFixedPlaces<2>(at, sheet.fullLoadVoltage);
         at = put(at,
                  " V): ninguna cantidad de espiras lo arregla; use un núcleo mayor o pida menos "
                  "corriente.");
         return at;
       }
       at = put(at, "A plena carga el secundario da unos ");
-      at = writeFixed(at, sheet.fullLoadVoltage, 2);
+      at = writeFixedPlaces<2>(at, sheet.fullLoadVoltage);
       at = put(at, " V, menos del 95 % de los ");
       at = writeNumber(at, sheet.secondaryVoltage);
       at = put(at, " V pedidos: bobine ");
@@ -553,26 +740,26 @@ char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
       return at;
     case SheetWarning::windowTight:
       at = put(at, "El bobinado llena el ");
-      at = writeFixed(at, sheet.windowUse, 1);
+      at = writeFixedPlaces<1>(at, sheet.windowUse);
       at = put(at,
                " % de la ventana: cabe muy justo; bobine las capas bien apretadas o use una "
                "chapa mayor.");
       return at;
     case SheetWarning::windowOverfull:
       at = put(at, "El bobinado necesita el ");
-      at = writeFixed(at, sheet.windowUse, 1);
+      at = writeFixedPlaces<1>(at, sheet.windowUse);
       at = put(at, " % de la ventana y no cabe: use una chapa mayor o pida menos corriente.");
       return at;
     case SheetWarning::saturation:
       at = put(at, "La inducción de ");
-      at = writeFixed(at, sheet.fluxDensity, 2);
+      at = writeFixedPlaces<2>(at, sheet.fluxDensity);
       at = put(at,
                " T pasa de 1.5 T: el hierro se satura y se calienta en vacío; ponga más espiras "
                "en el primario o un núcleo de más sección.");
       return at;
     case SheetWarning::hot:
       at = put(at, "El calentamiento estimado es de ");
-      at = writeFixed(at, sheet.temperatureRise, 0);
+      at = writeFixedPlaces<0>(at, sheet.temperatureRise);
       at = put(at,
                " K, más de 60 K: el aislamiento no lo aguanta; use un núcleo mayor o pida menos "
                "corriente.");
@@ -582,14 +769,14 @@ char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
                "Las tablas de la pantalla no tienen fila para este diseño (un número queda en 0 o "
                "sin cambiar): elija chapa y carrete por las medidas de esta hoja, que salen del "
                "ancho de la rama central, ");
-      at = writeFixed(at, sheet.coreWidth, 1);
+      at = writeFixedPlaces<1>(at, sheet.coreWidth);
       at = put(at, " mm.");
       return at;
     case SheetWarning::wireTable:
       at = put(at,
                "El hilo del primario que da la tabla de la pantalla es más fino que el que pide "
                "su corriente (");
-      at = writeFixed(at, sheet.primary.requiredDiameter, 3);
+      at = writeFixedPlaces<3>(at, sheet.primary.requiredDiameter);
       at = put(at, " mm): compre el hilo de esta hoja, no el de la pantalla.");
       return at;
     case SheetWarning::thickWire:
@@ -623,6 +810,7 @@ namespace {
 
 constexpr std::size_t kLabelWidth = 34;
 constexpr std::size_t kColumnWidth = 14;
+static_assert(kColumnWidth <= kPadRoom);
 
 // "  label" padded to the figures' column.
 FixedText paddedLabel(std::string_view label, std::size_t width) {
@@ -704,7 +892,9 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
     at = put(at, texts.windingLabels[index]);
     char* const column = at;
     at = line.write(sheet.primary, at);
-    at = padFrom(at, shownWidth(std::string_view(column, static_cast<std::size_t>(at - column))),
+    const auto bytes = static_cast<std::size_t>(at - column);
+    at = padFrom(at,
+                 line.characters == FigureCharacters::ascii ? bytes : writtenWidth(column, bytes),
                  kColumnWidth);
     at = line.write(sheet.secondary, at);
     *at++ = '\n';

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace dalmoret {
@@ -66,27 +67,6 @@ double enamelledDiameter(double diameter) {
   return diameter + enamel;
 }
 
-// What the formulas give for the fixed sizes, worked out once: the AWG
-// diameters, and each nominal wire's diameter over the enamel.
-struct WireTables {
-  std::array<double, kLargestAwg + 1> awg{};
-  std::array<double, kWireDiameters.size()> overall{};
-};
-
-const WireTables& wireTables() {
-  static const WireTables tables = [] {
-    WireTables made;
-    for (std::size_t gauge = 0; gauge < made.awg.size(); ++gauge) {
-      made.awg[gauge] = awgDiameter(static_cast<int>(gauge));
-    }
-    for (std::size_t wire = 0; wire < kWireDiameters.size(); ++wire) {
-      made.overall[wire] = enamelledDiameter(kWireDiameters[wire]);
-    }
-    return made;
-  }();
-  return tables;
-}
-
 double wireArea(double diameter) { return std::numbers::pi / 4 * diameter * diameter; }
 
 // How many of the first entries of `table` satisfy `holds`, for a predicate
@@ -104,20 +84,110 @@ std::size_t leadingCount(const std::array<double, count>& table, Holds holds) {
   return base + (holds(table[base]) ? 1 : 0);
 }
 
+// What a table look-up counts: the entries below the key (of a rising
+// table), or those not below it (of a falling one).
+enum class Counted : std::uint8_t { below, notBelow };
+
+// leadingCount for one table and one way of counting, in one step for keys
+// from 2^-16 to 2^16: a key's exponent and first five bits of mantissa name
+// one of 32 buckets an octave, and each bucket knows the count for the keys
+// in it but for the one entry it may hold, which a single comparison
+// settles. The buckets are filled by the search itself, so both agree; were
+// a bucket to hold two entries, or a key to fall outside them (zero, far
+// beyond the table), the search answers.
+template <std::size_t count>
+class TableLocator {
+ public:
+  TableLocator(const std::array<double, count>& entries, Counted counting)
+      : table(entries), counted(counting) {
+    for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+      const std::uint64_t lowest = (kFirstBucket + bucket) << kBucketShift;
+      const std::uint64_t highest = lowest | ((std::uint64_t{1} << kBucketShift) - 1);
+      const std::size_t atLowest = search(keyOf(lowest));
+      const std::size_t atHighest = search(keyOf(highest));
+      const std::size_t fewest = std::min(atLowest, atHighest);
+      if (std::max(atLowest, atHighest) - fewest > 1) oneStep = false;
+      starts[bucket] = static_cast<std::uint8_t>(fewest);
+    }
+  }
+
+  std::size_t operator()(double key) const {
+    std::uint64_t bits = 0;  // the browser's library has no std::bit_cast
+    std::memcpy(&bits, &key, sizeof bits);
+    const std::uint64_t bucket = (bits >> kBucketShift) - kFirstBucket;
+    if (bucket >= kBuckets || !oneStep) return search(key);
+    const std::size_t start = starts[static_cast<std::size_t>(bucket)];
+    // A bucket above every entry starts at `count`, where nothing is left to count.
+    return start + (start < count && holds(table[start], key) ? 1 : 0);
+  }
+
+ private:
+  static constexpr int kBucketShift = 47;  // leaves the sign, the exponent and five bits
+  static constexpr std::uint64_t kFirstBucket = std::uint64_t{1023 - 16} << 5;
+  static constexpr std::size_t kBuckets = std::size_t{32} << 5;
+  static_assert(count < 256, "bucket starts are bytes");
+
+  static double keyOf(std::uint64_t bits) {
+    double key = 0;
+    std::memcpy(&key, &bits, sizeof key);
+    return key;
+  }
+  bool holds(double entry, double key) const {
+    return counted == Counted::below ? entry < key : entry >= key;
+  }
+  std::size_t search(double key) const {
+    return leadingCount(table, [&](double entry) { return holds(entry, key); });
+  }
+
+  std::array<double, count> table;
+  Counted counted;
+  bool oneStep = true;
+  std::array<std::uint8_t, kBuckets> starts{};
+};
+
+// What the formulas give for the fixed sizes, and the look-ups of the
+// tables, made once: the AWG diameters and each nominal wire's diameter over
+// the enamel.
+struct WireTables {
+  std::array<double, kLargestAwg + 1> awg{};
+  std::array<double, kWireDiameters.size()> overall{};
+};
+
+WireTables makeWireTables() {
+  WireTables made;
+  for (std::size_t gauge = 0; gauge < made.awg.size(); ++gauge) {
+    made.awg[gauge] = awgDiameter(static_cast<int>(gauge));
+  }
+  for (std::size_t wire = 0; wire < kWireDiameters.size(); ++wire) {
+    made.overall[wire] = enamelledDiameter(kWireDiameters[wire]);
+  }
+  return made;
+}
+
+struct Lookups {
+  WireTables wires = makeWireTables();
+  TableLocator<kWireDiameters.size()> wireBelow{kWireDiameters, Counted::below};
+  TableLocator<kLargestAwg + 1> awgNotBelow{wires.awg, Counted::notBelow};
+  TableLocator<kSwgDiameters.size()> swgNotBelow{kSwgDiameters, Counted::notBelow};
+  TableLocator<kFuses.size()> fuseBelow{kFuses, Counted::below};
+};
+
+const Lookups& lookups() {
+  static const Lookups made;
+  return made;
+}
+
 // The smallest nominal diameter not below `least`, by its place in the
 // table; `least` is at most 5.00 here.
 std::size_t nominalWire(double least) {
-  const std::size_t below =
-      leadingCount(kWireDiameters, [&](double diameter) { return diameter < least; });
-  return std::min(below, kWireDiameters.size() - 1);
+  return std::min(lookups().wireBelow(least), kWireDiameters.size() - 1);
 }
 
 // The largest gauge whose diameter is not below `least` (the diameters fall
 // as the gauge rises), none when even the thickest is thinner.
 template <std::size_t count>
-std::optional<double> gaugeFor(const std::array<double, count>& diameters, double least) {
-  const std::size_t thick =
-      leadingCount(diameters, [&](double diameter) { return diameter >= least; });
+std::optional<double> gaugeFor(const TableLocator<count>& notBelow, double least) {
+  const std::size_t thick = notBelow(least);
   if (thick == 0) return std::nullopt;
   return static_cast<double>(thick - 1);
 }
@@ -135,12 +205,14 @@ void chooseWire(SheetWinding& winding, double shownDiameter, double section) {
     while (strands > 1 && least / std::sqrt(strands - 1) <= kThickestStrandMm) strands -= 1;
   }
   winding.strands = strands;
-  const double strandRequired = winding.requiredDiameter / std::sqrt(strands);
+  // One strand, the usual case, is the whole winding: sqrt(1) and x / 1 are exact.
+  const double strandRequired =
+      strands == 1 ? winding.requiredDiameter : winding.requiredDiameter / std::sqrt(strands);
   const std::size_t wire = nominalWire(kNominalTolerance * strandRequired);
   winding.wireDiameter = kWireDiameters[wire];
-  winding.overallDiameter = wireTables().overall[wire];
-  winding.awg = gaugeFor(wireTables().awg, kNominalTolerance * strandRequired);
-  winding.swg = gaugeFor(kSwgDiameters, kNominalTolerance * strandRequired);
+  winding.overallDiameter = lookups().wires.overall[wire];
+  winding.awg = gaugeFor(lookups().awgNotBelow, kNominalTolerance * strandRequired);
+  winding.swg = gaugeFor(lookups().swgNotBelow, kNominalTolerance * strandRequired);
 }
 
 // Turns per layer, layers and build across a winding width.
@@ -183,17 +255,18 @@ double steelLoss50(double induction) {
 }
 
 std::optional<double> fuseFor(double least) {
-  const std::size_t below = leadingCount(kFuses, [&](double rating) { return rating < least; });
+  const std::size_t below = lookups().fuseBelow(least);
   if (below == kFuses.size()) return std::nullopt;
   return kFuses[below];
 }
 
 bool anyTableGap(const DesignValues& design) {
   DesignValues copy = design;
+  RunStatus status;  // a finished design's look-ups raise nothing
   bool found = true;
-  for (bool (*lookUp)(DesignValues&) :
+  for (bool (*lookUp)(DesignValues&, RunStatus&) :
        {selectPrimaryPower, selectLamination, selectCoreWeight, selectBobbin, selectPrimaryWire}) {
-    found = lookUp(copy) && found;
+    found = lookUp(copy, status) && found;
   }
   return !found;
 }

@@ -49,7 +49,7 @@ TEST(BatchLine, ReadsEveryFormPeopleWrite) {
   };
   for (const Read& read : cases) {
     SCOPED_TRACE(read.line);
-    const Parsed<BatchInputs> inputs = parseDesignLine(read.line);
+    const Result<BatchInputs> inputs = parseDesignLine(read.line);
     ASSERT_TRUE(inputs.ok()) << inputs.refusal();
     EXPECT_EQ(read.primaryVoltage, inputs.value().primaryVoltage);
     EXPECT_EQ(read.secondaryVoltage, inputs.value().secondaryVoltage);
@@ -97,7 +97,7 @@ TEST(BatchLine, RefusesWhatItCannotReadOneWay) {
   };
   for (const Refused& refused : cases) {
     SCOPED_TRACE(refused.line);
-    const Parsed<BatchInputs> inputs = parseDesignLine(refused.line);
+    const Result<BatchInputs> inputs = parseDesignLine(refused.line);
     ASSERT_FALSE(inputs.ok());
     EXPECT_EQ(refused.refusal, inputs.refusal());
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -43,6 +45,7 @@ struct ChainCase {
   const char* label;
   DesignValues expected;  // the whole record after the chain, from a fresh record
   std::optional<int> error;
+  const char* stoppedAt = nullptr;  // the field of the step that failed
 };
 
 // Fields a look-up found no row for stay 0 on a fresh record; a failed chain
@@ -80,18 +83,29 @@ const ChainCase kChainCases[] = {
      std::nullopt},
     {"220/499/1: no efficiency band, division by zero at the turns",
      {220, 499, 1, 499, 0, 0, 0, 37, 0.04f, 63, 0, 0, 0, 0, 0, 0, 0, 0},
-     11},
+     11,
+     "primaryTurns"},
     {"220/0/5: no power, division by zero at the turns",
      {220, 0, 5, 0, 0, 0, 0, 37, 0.04f, 63, 0, 0, 0, 0, 0, 0, 0, 0},
-     11},
+     11,
+     "primaryTurns"},
     {"0/12/2: turns over a zero voltage",
      {0, 12, 2, 24, 32, 6, 24.494897842407227f, 0, 0, 111, 1833, 0, 0, 0, 0, 0, 0, 0},
-     11},
+     11,
+     "turnsPerVolt"},
     {"0/9999/9999: zero turns over a zero voltage",
      {0, 9999, 9999, 99980000, 105242104, 12310, 1109.50439453125f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
       0},
-     6},
+     6,
+     "turnsPerVolt"},
 };
+
+const char* fieldName(float DesignValues::*field) {
+  for (const DesignField& named : kDesignFields) {
+    if (named.field == field) return named.name;
+  }
+  return "";
+}
 
 TEST(ComputeDesign, FillsTheRecordOrStopsAtTheFailingStep) {
   for (const ChainCase& chainCase : kChainCases) {
@@ -101,6 +115,19 @@ TEST(ComputeDesign, FillsTheRecordOrStopsAtTheFailingStep) {
         typed(expected.primaryVoltage, expected.secondaryVoltage, expected.secondaryCurrent);
     EXPECT_EQ(chainCase.error, runChain(design));
     expectSameRecord(expected, design);
+
+    // Reported instead of raised: the same error, the same record.
+    DesignValues reported =
+        typed(expected.primaryVoltage, expected.secondaryVoltage, expected.secondaryCurrent);
+    const ChainOutcome outcome = runDesignChain(reported);
+    EXPECT_EQ(chainCase.error.value_or(0), outcome.error);
+    if (chainCase.stoppedAt == nullptr) {
+      EXPECT_EQ(kDesignSteps.size(), outcome.completedSteps);
+    } else {
+      ASSERT_LT(outcome.completedSteps, kDesignSteps.size());
+      EXPECT_STREQ(chainCase.stoppedAt, fieldName(kDesignSteps[outcome.completedSteps].field));
+    }
+    expectSameRecord(expected, reported);
   }
 }
 
@@ -173,17 +200,19 @@ TEST(DesignSteps, WriteTheDerivedFieldsInOrderAndTellTheLookUpsThatFoundNoRow) {
   };
   for (const Case& c : cases) {
     DesignValues design = c.typed;
+    RunStatus status;
     std::vector<std::string> unmatched;
-    for (const DesignStep& step : kDesignSteps) {
-      if (step.run(design)) continue;
-      EXPECT_NE(nullptr, step.key);
-      for (const DesignField& field : kDesignFields) {
-        if (field.field == step.field) unmatched.push_back(field.name);
-      }
+    std::uint32_t gaps = 0;
+    for (std::size_t step = 0; step < kDesignSteps.size(); ++step) {
+      if (kDesignSteps[step].run(design, status)) continue;
+      EXPECT_NE(nullptr, kDesignSteps[step].key);
+      unmatched.emplace_back(fieldName(kDesignSteps[step].field));
+      gaps |= std::uint32_t{1} << step;
     }
+    EXPECT_FALSE(status.failed());
     EXPECT_EQ(c.unmatched, unmatched) << c.typed.secondaryVoltage << " V";
     DesignValues whole = c.typed;
-    computeDesign(whole);
+    EXPECT_EQ(gaps, runDesignChain(whole).tableGaps);
     expectSameRecord(whole, design);
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "design/design_values.hpp"
+#include "runtime/run_error.hpp"
 
 namespace dalmoret {
 namespace {
@@ -31,8 +32,10 @@ TEST(SelectPrimaryPower, EfficiencyBandEdges) {
     DesignValues design;
     design.power = c.power;
     design.primaryPower = kUntouched;
-    selectPrimaryPower(design);
+    RunStatus status;
+    selectPrimaryPower(design, status);
     EXPECT_EQ(c.primaryPower, design.primaryPower);
+    EXPECT_FALSE(status.failed());
   }
 }
 
@@ -54,7 +57,8 @@ TEST(SelectPrimaryPower, BoundsAreTheSinglesOfTheirDecimals) {
     DesignValues design;
     design.power = c.power;
     design.primaryPower = kUntouched;
-    selectPrimaryPower(design);
+    RunStatus status;
+    selectPrimaryPower(design, status);
     EXPECT_EQ(c.matches, design.primaryPower != kUntouched);
   }
 }
@@ -74,8 +78,9 @@ void expectWidthCase(const WidthCase& c) {
   design.coreWidth = c.coreWidth;
   design.laminationNumber = kUntouched;
   design.bobbinNumber = kUntouched;
-  selectLamination(design);
-  selectBobbin(design);
+  RunStatus status;
+  selectLamination(design, status);
+  selectBobbin(design, status);
   EXPECT_EQ(c.laminationNumber, design.laminationNumber);
   EXPECT_EQ(c.bobbinNumber, design.bobbinNumber);
 }
@@ -161,7 +166,8 @@ TEST(SelectCoreWeight, EveryLaminationNumberAndNoOther) {
     DesignValues design;
     design.laminationNumber = c.laminationNumber;
     design.coreWeight = kUntouched;
-    selectCoreWeight(design);
+    RunStatus status;
+    selectCoreWeight(design, status);
     EXPECT_EQ(c.coreWeight, design.coreWeight);
   }
 }
@@ -224,7 +230,8 @@ TEST(SelectPrimaryWire, SectionsAtBoundsAndInGaps) {
     DesignValues design;
     design.primaryWireSection = c.section;
     design.primaryWireDiameter = kUntouched;
-    selectPrimaryWire(design);
+    RunStatus status;
+    selectPrimaryWire(design, status);
     EXPECT_EQ(c.diameter, design.primaryWireDiameter);
   }
 }

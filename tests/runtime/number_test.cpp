@@ -12,6 +12,7 @@
 #include <functional>
 #include <ios>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "runtime/number_text_reference.hpp"
@@ -59,6 +60,73 @@ TEST(SquareRoot, NegativeIsError6) {
   EXPECT_EQ(squareRoot(0), 0);
   EXPECT_EQ(runErrorOf([] { squareRoot(-1); }), 6);
   EXPECT_EQ(runErrorOf([] { squareRoot(-1e-30L); }), 6);
+}
+
+// The recording forms: the error the raising form raises, the value stored
+// only while nothing has failed, and the first error kept.
+TEST(RecordedErrors, AreTheRaisedOnesAndTheFirstStays) {
+  const Extended infinity = std::numeric_limits<Extended>::infinity();
+  const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+  struct Case {
+    const char* label;
+    std::function<void(RunStatus&)> operation;
+    int raised;  // by the raising form of the same operation
+  };
+  const Case cases[] = {
+      {"7 / 2", [](RunStatus& s) { divide(7, 2, s); }, runErrorOf([] { divide(7, 2); })},
+      {"1 / 0", [](RunStatus& s) { divide(1, 0, s); }, runErrorOf([] { divide(1, 0); })},
+      {"0 / -0", [](RunStatus& s) { divide(0, -0.0L, s); }, runErrorOf([] { divide(0, -0.0L); })},
+      {"NaN / 0", [&](RunStatus& s) { divide(nan, 0, s); }, runErrorOf([&] { divide(nan, 0); })},
+      {"root of -1", [](RunStatus& s) { squareRoot(-1, s); }, runErrorOf([] { squareRoot(-1); })},
+      {"root of NaN", [&](RunStatus& s) { squareRoot(nan, s); },
+       runErrorOf([&] { squareRoot(nan); })},
+      {"root of 0", [](RunStatus& s) { squareRoot(0, s); }, runErrorOf([] { squareRoot(0); })},
+      {"store 3.5e38",
+       [](RunStatus& s) {
+         float f = 0;
+         storeSingle(f, 3.5e38L, s);
+       },
+       runErrorOf([] { storeSingle(3.5e38L); })},
+      {"store infinity",
+       [&](RunStatus& s) {
+         float f = 0;
+         storeSingle(f, infinity, s);
+       },
+       runErrorOf([&] { storeSingle(infinity); })},
+      {"store NaN",
+       [&](RunStatus& s) {
+         float f = 0;
+         storeSingle(f, nan, s);
+       },
+       runErrorOf([&] { storeSingle(nan); })},
+  };
+  for (const Case& c : cases) {
+    RunStatus fresh;
+    c.operation(fresh);
+    EXPECT_EQ(c.raised, fresh.error) << c.label;
+    RunStatus failed;
+    failed.record(ErrorNumber::illegalCall);
+    c.operation(failed);
+    EXPECT_EQ(5, failed.error) << c.label;
+  }
+}
+
+TEST(RecordedErrors, StoreWritesOnlyWhileNothingHasFailed) {
+  RunStatus status;
+  float field = 1;
+  storeSingle(field, Extended{12} / 10, status);
+  EXPECT_EQ(1.2000000476837158f, field);
+  storeSingle(field, 3.5e38L, status);
+  EXPECT_EQ(1.2000000476837158f, field);
+  EXPECT_EQ(6, status.error);
+
+  // After a failed division the step's store keeps the old value and the
+  // division's error.
+  RunStatus divided;
+  float turns = 7;
+  storeSingle(turns, floorToInt(divide(11000, 0, divided)), divided);
+  EXPECT_EQ(7, turns);
+  EXPECT_EQ(11, divided.error);
 }
 
 TEST(FloorToInt, RoundsDownTheUnroundedValue) {
@@ -339,6 +407,40 @@ TEST(TextValue, RoundsToDoubleBeforeTheStore) {
        {"0.123456789012345678", "1234567890123456.78E-34", "1E-18", "1E-19", "987654321098765432E2",
         "98765432109876543E3", "1E19", "1E20", "0.000000000000000000999999999999999999"}) {
     EXPECT_EQ(textValue(text), static_cast<Extended>(std::strtod(text, nullptr))) << text;
+  }
+}
+
+// The library's reading of a decimal, rounded to a 64-bit significand and
+// then to double, as textValue must read it.
+double libraryReading(const std::string& text) {
+  long double value = std::strtold(text.c_str(), nullptr);
+  if constexpr (std::numeric_limits<long double>::digits > 64) {
+    int exponent = 0;
+    const long double fraction = std::frexp(value, &exponent);
+    value = std::ldexp(std::nearbyint(std::ldexp(fraction, 64)), exponent - 64);
+  }
+  return static_cast<double>(value);
+}
+
+TEST(TextValue, AgreesWithTheLibraryOnDecimalsOfEveryLengthAndScale) {
+  // One to eighteen digits from 10^-22 to 10^22: whole numbers below and
+  // above 2^64, divisions by small and large powers of five, and the
+  // library's own range.
+  std::mt19937_64 random(20270102);
+  for (int sample = 0; sample < 20000; ++sample) {
+    const int digitCount = 1 + static_cast<int>(random() % 18);
+    std::string text(1, static_cast<char>('1' + random() % 9));
+    for (int digit = 1; digit < digitCount; ++digit) {
+      text += static_cast<char>('0' + random() % 10);
+    }
+    const int power = static_cast<int>(random() % 45) - 22;
+    text += "E" + std::to_string(power);
+    EXPECT_EQ(libraryReading(text), textValue(text)) << text;
+  }
+  // Quotients that look like a tie at the 64th bit, with a remainder below
+  // it that makes them round up: there the double differs.
+  for (const char* text : {"0.054140961009", "75307.4967937323454", "0.0003422268939"}) {
+    EXPECT_EQ(libraryReading(text), textValue(text)) << text;
   }
 }
 

@@ -22,7 +22,7 @@
 
 #include "font/font.hpp"
 #include "host/host.hpp"
-#include "hosts/headless/key_script.hpp"
+#include "keys/key_script.hpp"
 #include "runtime/text.hpp"
 #include "screen/screen.hpp"
 
@@ -43,7 +43,7 @@ struct ScriptStep {
 // before that poll's key.
 inline std::deque<ScriptStep> parseScript(std::string_view script) {
   std::deque<ScriptStep> steps;
-  const Parsed<std::vector<ScriptItem>> items = parseKeyScript(script);
+  const Result<std::vector<ScriptItem>> items = parseKeyScript(script);
   if (!items.ok()) throw std::invalid_argument(items.refusal());
   for (const ScriptItem& item : items.value()) {
     switch (item.kind) {

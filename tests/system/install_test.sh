@@ -46,13 +46,20 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 "$program" --help | grep -qxF "Without --pictures, the pictures are read from $prefix/share/dalmoret" ||
   fail "the installed program does not read its pictures from $prefix/share/dalmoret"
 
-# The installed program finds its window module: without a display it gets
-# as far as looking for one.
+# The installed program finds its hosts' modules in lib/.../dalmoret/hosts:
+# without a display the window gets as far as looking for one, without a
+# terminal the terminal as far as looking for that (the headless host runs a
+# whole calculation below).
 if grep -q '^DALMORET_WITH_WINDOW:BOOL=ON' "$build/CMakeCache.txt"; then
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program" --window </dev/null \
     >/dev/null 2>"$work/window.err"
   grep -q 'DISPLAY' "$work/window.err" ||
     fail "the installed program does not load its window module: $(cat "$work/window.err")"
+fi
+if grep -q '^DALMORET_WITH_TERMINAL:BOOL=ON' "$build/CMakeCache.txt"; then
+  "$program" --terminal </dev/null >/dev/null 2>"$work/terminal.err"
+  grep -q -- '--terminal needs standard input' "$work/terminal.err" ||
+    fail "the installed program does not load its terminal module: $(cat "$work/terminal.err")"
 fi
 
 # A whole calculation on the headless host with no --pictures: it gets through
@@ -180,10 +187,21 @@ else
   [ "$(field Version)" = "$version-1" ] || fail "package version '$(field Version)'"
   [ "$(field Section)" = electronics ] || fail "package section '$(field Section)'"
   depends="$(field Depends | tr ',' '\n' | awk '{print $1}')"
-  # The libraries of the hosts this build has.
-  libraries=(libc6 libstdc++6 libpng16-16)
+  # The libraries of the hosts this build has; the C++ runtime only where
+  # the program and its modules do not carry their own.
+  libraries=(libc6 libpng16-16)
   grep -q '^DALMORET_WITH_WINDOW:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libsdl2-2.0-0)
   grep -q '^DALMORET_WITH_TERMINAL:BOOL=ON' "$build/CMakeCache.txt" && libraries+=(libtinfo6)
+  cxx_runtime=(libstdc++6 libgcc-s1)
+  if grep -q '^DALMORET_STATIC_CXX_RUNTIME:BOOL=ON' "$build/CMakeCache.txt" &&
+    ! grep -q '^DALMORET_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+    for library in "${cxx_runtime[@]}"; do
+      printf '%s\n' "$depends" | grep -qxF "$library" &&
+        fail "the package depends on $library, which it carries inside"
+    done
+  else
+    libraries+=("${cxx_runtime[@]}")
+  fi
   for library in "${libraries[@]}"; do
     printf '%s\n' "$depends" | grep -qxF "$library" || fail "the package does not depend on $library"
   done

@@ -156,8 +156,11 @@ wait_for_end
 [ ! -s "$work/out" ] || fail "not a picture: standard output: $(cat "$work/out")"
 # refused_in_terminal WHAT NAME COMMAND...: the command in a tmux pane, with
 # --pictures naming the file that is not a picture, ends with its refusal.
-# The terminal takes --pictures as well.
+# The terminal takes --pictures as well, where the build has a terminal host.
+with_terminal=false
+[ -f "$(dirname "$program")/dalmoret-terminal.so" ] && with_terminal=true
 refused_in_terminal() {
+  $with_terminal || return 0
   local what=$1 name=$2
   shift 2
   tmx new-session -d -x 80 -y 24 \
@@ -174,10 +177,12 @@ refused_in_terminal() {
 refused_in_terminal "terminal with --pictures" terminal "'$program'" --terminal
 
 echo "without the window module"
-# The program alone, away from its module: the window says it cannot open
-# and the program's own choice falls back to the terminal, display or not.
+# The program and its terminal module, away from the window's module: the
+# window says it cannot open and the program's own choice falls back to the
+# terminal, display or not.
 mkdir "$work/alone"
 cp "$program" "$work/alone/dalmoret"
+$with_terminal && cp "$(dirname "$program")/dalmoret-terminal.so" "$work/alone/"
 status=0
 "$work/alone/dalmoret" --window </dev/null >/dev/null 2>"$work/err" || status=$?
 [ "$status" = 2 ] || fail "--window without its module: exit status $status, not 2"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/host.hpp"
-#include "hosts/headless/key_script.hpp"
+#include "hosts/headless/key_script_reader.hpp"
 #include "runtime/exit_status.hpp"
 
 namespace dalmoret {

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
+#include "render/palette_png.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/translation.hpp"
 
@@ -19,54 +20,8 @@ namespace {
 // Far beyond any screen; keeps a corrupt file from asking for gigabytes.
 constexpr png_uint_32 kMaxReadPixels = 16u * 1024u * 1024u;
 
-// libpng reports errors through these; the message goes to the buffer the
-// write was set up with, and nothing is printed.
-constexpr std::size_t kFailureSize = 200;
-
-void onPngError(png_structp png, png_const_charp message) {
-  std::snprintf(static_cast<char*>(png_get_error_ptr(png)), kFailureSize, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void onPngWarning(png_structp, png_const_charp) {}
-
-// Encodes rows of four pixels a byte (the first in the high bits). Holds only
-// plain data, since libpng's error path jumps out of it past destructors.
-bool encodePalettePng(std::FILE* file, const PaletteImage& image, const std::uint8_t* packed,
-                      std::size_t rowBytes, char* failure) {
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, onPngError, onPngWarning);
-  if (png == nullptr) {
-    std::snprintf(failure, kFailureSize, "out of memory");
-    return false;
-  }
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    if (info == nullptr) std::snprintf(failure, kFailureSize, "out of memory");
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.widthPx),
-               static_cast<png_uint_32>(image.heightPx), 2, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[4];
-  for (std::size_t index = 0; index < 4; ++index) {
-    palette[index] = {image.colours[index].red, image.colours[index].green,
-                      image.colours[index].blue};
-  }
-  png_set_PLTE(png, info, palette, 4);
-  png_write_info(png, info);
-  for (int y = 0; y < image.heightPx; ++y) {
-    png_write_row(png, packed + static_cast<std::size_t>(y) * rowBytes);
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
-std::string systemFailure(const std::string& path) {
-  return translate("cannot write {1}: {2}", {printableText(path), std::strerror(errno)});
+std::string systemFailure(const std::string& path, int error) {
+  return translate("cannot write {1}: {2}", {printableText(path), std::strerror(error)});
 }
 
 // A new file beside `path`, created for writing without following any link;
@@ -83,6 +38,17 @@ int createBeside(const std::string& path, std::string& temporaryPath) {
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
+}
+
+// Writes all of `bytes`, going on after an interrupted or short write.
+bool writeAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+  return true;
 }
 
 enum class Access { reading, writing };
@@ -117,34 +83,22 @@ void writeRgbPng(const RgbImage& image, const std::string& path) {
 }
 
 void writeScreenPng(const ScreenView& view, const std::string& path) {
-  const PaletteImage image = paletteScreen(view);
-  const auto rowBytes = static_cast<std::size_t>(image.widthPx / 4);
-  std::vector<std::uint8_t> packed(rowBytes * static_cast<std::size_t>(image.heightPx), 0);
-  for (std::size_t pixel = 0; pixel < image.indexes.size(); ++pixel) {
-    const auto shift = static_cast<unsigned>(6 - 2 * (pixel % 4));
-    packed[pixel / 4] =
-        static_cast<std::uint8_t>(packed[pixel / 4] | image.indexes[pixel] << shift);
-  }
+  // All four colours at two bits a pixel, as the screen holds them.
+  const PaletteImage screen = paletteScreen(view);
+  const IndexedImage image{screen.widthPx, screen.heightPx,
+                           std::vector<Rgb>(screen.colours.begin(), screen.colours.end()),
+                           screen.indexes};
+  const std::string bytes = palettePng(image, PngCompression::standard);
+  if (bytes.empty()) throw PngError(systemFailure(path, ENOMEM));
 
   std::string temporaryPath;
   const int descriptor = createBeside(path, temporaryPath);
-  if (descriptor < 0) throw PngError(systemFailure(path));
-  std::FILE* file = ::fdopen(descriptor, "wb");
-  if (file == nullptr) {
-    const std::string failure = systemFailure(path);
-    ::close(descriptor);
-    ::unlink(temporaryPath.c_str());
-    throw PngError(failure);
-  }
-  char encodingFailure[kFailureSize] = "";
-  const bool encoded = encodePalettePng(file, image, packed.data(), rowBytes, encodingFailure);
-  std::string failure;
-  if (!encoded) {
-    failure = translate("cannot write {1}: {2}", {printableText(path), encodingFailure});
-  }
-  if (std::fclose(file) != 0 && failure.empty()) failure = systemFailure(path);
+  if (descriptor < 0) throw PngError(systemFailure(path, errno));
+  const bool written = writeAll(descriptor, bytes);
+  std::string failure = written ? "" : systemFailure(path, errno);
+  if (::close(descriptor) != 0 && failure.empty()) failure = systemFailure(path, errno);
   if (failure.empty() && ::rename(temporaryPath.c_str(), path.c_str()) != 0) {
-    failure = systemFailure(path);
+    failure = systemFailure(path, errno);
   }
   if (!failure.empty()) {
     ::unlink(temporaryPath.c_str());

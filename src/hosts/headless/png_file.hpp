@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/host.hpp"
-#include "hosts/common/screen_pixels.hpp"
+#include "render/screen_pixels.hpp"
 
 namespace dalmoret {
 

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <vector>
 
-#include "hosts/terminal/terminal_kitty.hpp"
 #include "hosts/terminal/terminal_session.hpp"
+#include "render/terminal_kitty.hpp"
 #include "runtime/translation.hpp"
 
 namespace dalmoret {

@@ -13,10 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/terminal/terminal_cells.hpp"
-#include "hosts/terminal/terminal_colours.hpp"
-#include "hosts/terminal/terminal_image.hpp"
 #include "hosts/terminal/terminal_options.hpp"
+#include "render/terminal_cells.hpp"
+#include "render/terminal_colours.hpp"
+#include "render/terminal_image.hpp"
 
 namespace dalmoret {
 

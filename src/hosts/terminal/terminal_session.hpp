@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "hosts/terminal/terminal_cells.hpp"
+#include "render/terminal_cells.hpp"
 
 namespace dalmoret {
 

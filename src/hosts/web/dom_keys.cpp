@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "hosts/common/key_names.hpp"
+#include "keys/key_names.hpp"
 
 namespace dalmoret {
 namespace {

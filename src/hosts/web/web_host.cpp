@@ -14,8 +14,8 @@
 
 #include "hosts/common/poll_pacer.hpp"
 #include "hosts/common/run_end.hpp"
-#include "hosts/common/screen_pixels.hpp"
 #include "hosts/web/dom_keys.hpp"
+#include "render/screen_pixels.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/text.hpp"
 

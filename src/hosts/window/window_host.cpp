@@ -17,7 +17,7 @@
 #include "hosts/window/window_display.hpp"
 #include "hosts/window/window_icon_data.hpp"
 #include "hosts/window/window_keys.hpp"
-#include "hosts/window/window_scaler.hpp"
+#include "render/window_scaler.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"

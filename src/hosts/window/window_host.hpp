@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "host/host.hpp"
-#include "hosts/window/window_geometry.hpp"
+#include "render/window_geometry.hpp"
 #include "runtime/result.hpp"
 
 namespace dalmoret {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "hosts/headless/headless_host.hpp"
-#include "hosts/headless/key_script.hpp"
+#include "hosts/headless/key_script_reader.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 #include "screen/screen.hpp"

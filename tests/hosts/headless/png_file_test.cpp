@@ -5,8 +5,14 @@
 #include "hosts/headless/png_file.hpp"
 
 #include <gtest/gtest-spi.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "hosts/headless/headless_fixture.hpp"
@@ -25,6 +31,34 @@ TEST(PngFile, ReadsBackWhatItWrites) {
   EXPECT_THROW(readRgbPng(file), PngError);
   fs::remove(file);
   EXPECT_THROW(readRgbPng(file), PngError);
+}
+
+// A shot whose bytes cannot all be written (here the file size limit stands
+// in for a full disk) fails with the system's reason and leaves no file,
+// neither the shot nor the temporary one it was written under.
+TEST_F(HeadlessTest, AShotCutShortLeavesNoFile) {
+  const std::string shot = path("cut.png");
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      writeScreenPng(screenView(), shot);
+    } catch (const PngError& error) {
+      const std::string message = error.what();
+      _exit(message.find(shot) != std::string::npos &&
+                    message.find(std::strerror(EFBIG)) != std::string::npos
+                ? 0
+                : 2);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as written, 2: the reason is not given";
+  EXPECT_TRUE(fs::is_empty(directory)) << "a file was left";
 }
 
 TEST(GoldenPng, MismatchNamesTheFirstPixelAndWritesTheActual) {

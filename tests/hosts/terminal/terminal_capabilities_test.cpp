@@ -17,6 +17,18 @@ TerminalReplies repliesOf(const std::string& bytes, std::string& typed) {
   return reader.replies();
 }
 
+TEST(TerminalCapabilities, ColourDepthFromTheEnvironment) {
+  EXPECT_EQ(colourDepthOf("truecolor", "xterm-256color"), ColourDepth::trueColour);
+  EXPECT_EQ(colourDepthOf("24bit", "screen-256color"), ColourDepth::trueColour);
+  EXPECT_EQ(colourDepthOf(nullptr, "tmux-256color"), ColourDepth::colours256);
+  EXPECT_EQ(colourDepthOf("yes", "xterm-256color"), ColourDepth::colours256);
+  EXPECT_EQ(colourDepthOf(nullptr, "xterm"), ColourDepth::colours16);
+  EXPECT_EQ(colourDepthOf(nullptr, "linux"), ColourDepth::colours16);
+  EXPECT_EQ(colourDepthOf("truecolor", "linux"), ColourDepth::colours16);
+  EXPECT_EQ(colourDepthOf(nullptr, "vt100"), ColourDepth::colours16);
+  EXPECT_EQ(colourDepthOf(nullptr, nullptr), ColourDepth::colours16);
+}
+
 TEST(TerminalCapabilities, ReadsTheAnswersAndKeepsWhatWasTyped) {
   std::string typed;
   const TerminalReplies replies = repliesOf(

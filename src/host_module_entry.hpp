@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What the entry point of every host module does alike (host_module.hpp
+// says why only plain C crosses): the module's C++ world starts here and ends
+// here, whatever happens inside it.
+
+#include <string>
+#include <vector>
+
+#include "host/host.hpp"
+
+// The module's one exported symbol; everything else in it stays inside.
+#define DALMORET_HOST_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace dalmoret {
+
+// A host's entry point, as each host declares its own (runHeadless, ...).
+using HostRun = int (*)(const std::vector<std::string>& arguments,
+                        const std::string& defaultPictureDir, ProgramRunner runProgram);
+
+// Starts the module's translations (its own copy of the runtime layer), runs
+// `run` with the options and the program, and returns its exit status. An
+// exception that escapes the host is said on standard error, as main says
+// it, and gives ExitStatus::failure. The module's standard streams are
+// flushed before the program goes on.
+int runHostModule(HostRun run, int optionCount, const char* const* options,
+                  const char* defaultPictureDir) noexcept;
+
+// 1 when `available` says yes, 0 when it says no or fails.
+int hostModuleCanRun(bool (*available)()) noexcept;
+
+}  // namespace dalmoret

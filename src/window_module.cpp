@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+// dalmoret-window.so: the window host as a module of its own, the only part
+// of the program linked to SDL and the libraries behind it.
+
+#include "host_module.hpp"
+#include "host_module_entry.hpp"
+#include "hosts/window/window_host.hpp"
+
+namespace {
+
+int canRun() { return dalmoret::hostModuleCanRun(dalmoret::windowAvailable); }
+
+int run(int optionCount, const char* const* options, const char* defaultPictureDir) {
+  return dalmoret::runHostModule(dalmoret::runWindow, optionCount, options, defaultPictureDir);
+}
+
+const dalmoret::HostModule kModule = {dalmoret::kHostModuleInterface, DALMORET_VERSION, canRun,
+                                      run};
+
+}  // namespace
+
+DALMORET_HOST_MODULE_EXPORT const dalmoret::HostModule* dalmoretHostModule() { return &kModule; }

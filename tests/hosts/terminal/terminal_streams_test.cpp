@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// The terminal host's image streams, end to end: the program in a pseudo
+// terminal, what it sends decoded as the terminal would show it.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "hosts/headless/png_file.hpp"
+#include "support/image_stream_decoder.hpp"
+#include "support/run_command.hpp"
+#include "support/terminal_picture_compare.hpp"
+
+namespace dalmoret {
+namespace {
+
+namespace picture = terminal_picture;
+
+// Runs the program in a pseudo terminal of 64x25 cells of 10x20 pixels,
+// types a calculation up to the calculated-data screen, ends it with Ctrl+C
+// and returns everything it wrote.
+std::string runToCalculatedData(const std::string& graphics) {
+  winsize size{};
+  size.ws_col = 64;
+  size.ws_row = 25;
+  size.ws_xpixel = 640;
+  size.ws_ypixel = 500;
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, &size);
+  if (child == 0) {
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    execl(DALMORET_BINARY, DALMORET_BINARY, "--terminal", ("--graphics=" + graphics).c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string output;
+  // Reads for `duration`, or until the program has closed the terminal.
+  bool closed = false;
+  const auto readFor = [&](std::chrono::milliseconds duration) {
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (!closed && std::chrono::steady_clock::now() < until) {
+      pollfd ready{terminal, POLLIN, 0};
+      if (poll(&ready, 1, 20) <= 0) continue;
+      char bytes[65536];
+      const ssize_t count = read(terminal, bytes, sizeof bytes);
+      if (count <= 0) {
+        closed = true;
+        return;
+      }
+      output.append(bytes, static_cast<std::size_t>(count));
+    }
+  };
+  readFor(std::chrono::milliseconds(3000));
+  for (const std::string keys : {"x", "220\r", "12\r", "1\r", "x"}) {
+    EXPECT_EQ(write(terminal, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    readFor(std::chrono::milliseconds(1000));
+  }
+  readFor(std::chrono::milliseconds(2000));
+  EXPECT_EQ(write(terminal, "\x03", 1), 1);
+  // Read on until the program has closed the terminal: it may be in the
+  // middle of writing an image.
+  int status = 0;
+  // Up to a minute: the sanitizer build encodes and writes images slowly. A
+  // process that has closed its terminal may take a while longer to end (the
+  // sanitizers' checks at exit, a loaded machine).
+  for (int tries = 0; tries < 3000 && waitpid(child, &status, WNOHANG) == 0; ++tries) {
+    if (closed) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } else {
+      readFor(std::chrono::milliseconds(20));
+    }
+  }
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << "status " << status;
+  return output;
+}
+
+// The headless host's picture of the same screen, from the same files.
+RgbImage headlessCalculatedData() {
+  const std::filesystem::path shots =
+      std::filesystem::temp_directory_path() / ("dalmoret-image-test-" + std::to_string(getpid()));
+  support::runCommand(std::string(DALMORET_BINARY) + " --headless --shots '" + shots.string() +
+                      "' --keys 'x220{Enter}12{Enter}1{Enter}x{shot calculated}' 2>&1");
+  RgbImage image = readRgbPng((shots / "calculated.png").string());
+  std::filesystem::remove_all(shots);
+  return image;
+}
+
+TEST(TerminalImage, KittySixelAndItermStreamsShowTheHeadlessPicture) {
+  const RgbImage expected = headlessCalculatedData();
+  for (const std::string graphics : {"kitty", "sixel", "iterm"}) {
+    const std::string stream = runToCalculatedData(graphics);
+    support::ImageStreamDecoder decoder(10, 20, 64, 25);
+    decoder.feed(stream);
+    const RgbImage shown = decoder.shown();
+    EXPECT_EQ(decoder.sizeMismatches, 0) << graphics;
+    // 64x25 cells of 10x20 pixels: a 640x480 screen area (sixel and iTerm2
+    // keep off the last row, which leaves the same).
+    const picture::Area area = picture::areaNotBlack(shown);
+    EXPECT_EQ(area.width, 640) << graphics;
+    EXPECT_EQ(area.height, 480) << graphics;
+    // Row 23 holds the blinking key prompt.
+    const picture::Comparison result = picture::compareAtCentres(expected, shown, area, 23);
+    EXPECT_EQ(result.wrong, 0) << graphics << ": " << result.firstWrong;
+    if (result.wrong != 0) {
+      writeRgbPng(
+          shown, (std::filesystem::temp_directory_path() / ("dalmoret-" + graphics + "-actual.png"))
+                     .string());
+    }
+    EXPECT_EQ(result.checked, 320 * 192) << graphics;
+    if (graphics == "kitty") {
+      // An image shown again (the blinking prompt) is only placed again, by
+      // the id it was sent under.
+      std::set<std::string> sent;
+      int placements = 0;
+      for (std::size_t at = 0; (at = stream.find("\x1b_Ga=", at)) != std::string::npos; ++at) {
+        const char action = stream[at + 5];
+        const std::size_t idAt = stream.find(",i=", at) + 3;
+        const std::string id = stream.substr(idAt, stream.find(',', idAt) - idAt);
+        if (action == 'T') sent.insert(id);
+        if (action != 'p') continue;
+        ++placements;
+        EXPECT_TRUE(sent.contains(id)) << "image " << id << " placed before it was sent";
+      }
+      EXPECT_GT(placements, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dalmoret
