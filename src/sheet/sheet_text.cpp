@@ -46,11 +46,32 @@ double scaleByTen(double value, int power) {
                     : value / kPowersOfTen[static_cast<std::size_t>(-power)];
 }
 
+// scaleByTen(1, k) for k from -22 to 22, made when the program is compiled
+// by the same correctly rounded operations.
+constexpr int kLeastTableTen = -22;
+constexpr int kMostTableTen = 22;
+constexpr std::array<double, kMostTableTen - kLeastTableTen + 1> kTensToThe = [] {
+  std::array<double, kMostTableTen - kLeastTableTen + 1> tens{};
+  for (int power = kLeastTableTen; power <= kMostTableTen; ++power) {
+    tens[static_cast<std::size_t>(power - kLeastTableTen)] =
+        power >= 0 ? kPowersOfTen[static_cast<std::size_t>(power)]
+                   : 1 / kPowersOfTen[static_cast<std::size_t>(-power)];
+  }
+  return tens;
+}();
+double tenToThe(int power) { return kTensToThe[static_cast<std::size_t>(power - kLeastTableTen)]; }
+
 // The decimal exponent of a positive finite value: 10^e <= value < 10^(e+1).
 int decimalExponent(double value) {
   int binary = 0;
   std::frexp(value, &binary);
   auto exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+  // The estimate is the exponent or one short of it: one step up without a
+  // branch (which way it goes depends on the value's digits), then the
+  // search, which has nothing left to do.
+  if (exponent + 1 >= kLeastTableTen && exponent + 1 <= kMostTableTen) {
+    exponent += tenToThe(exponent + 1) <= value ? 1 : 0;
+  }
   while (scaleByTen(1, exponent + 1) <= value) ++exponent;
   while (scaleByTen(1, exponent) > value) --exponent;
   return exponent;
@@ -255,7 +276,19 @@ std::size_t writtenWidth(const char* text, std::size_t size) {
 char* writeSignificant(char* at, double value, int digits) {
   if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
   const int exponent = decimalExponent(std::fabs(value));
-  return writeFixed(at, value, exponent >= digits - 1 ? 0 : digits - 1 - exponent);
+  const int decimals = exponent >= digits - 1 ? 0 : digits - 1 - exponent;
+  switch (decimals) {
+    case 0:
+      return writeFixedPlaces<0>(at, value);
+    case 1:
+      return writeFixedPlaces<1>(at, value);
+    case 2:
+      return writeFixedPlaces<2>(at, value);
+    case 3:
+      return writeFixedPlaces<3>(at, value);
+    default:
+      return writeFixed(at, value, decimals);
+  }
 }
 
 // Lets `write` put at most `room` bytes at the end of `out`.
@@ -465,8 +498,8 @@ const WindingLine kWindingLineTable[] = {
     {"Hilos en paralelo", [](const SheetWinding& w, char* o) { return writeNumber(o, w.strands); }},
     {"Diámetro con esmalte",
      [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.overallDiameter, " mm"); }},
-    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); }},
-    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); }},
+    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); }, FigureCharacters::utf8},
+    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); }, FigureCharacters::utf8},
     {"Espiras por capa",
      [](const SheetWinding& w, char* o) { return writeNumber(o, w.turnsPerLayer); }},
     {"Capas", [](const SheetWinding& w, char* o) { return writeNumber(o, w.layers); }},
@@ -477,13 +510,13 @@ const WindingLine kWindingLineTable[] = {
     {"Largo de un hilo",
      [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.length, " m"); }},
     {"Resistencia a 20 °C",
-     [](const SheetWinding& w, char* o) {
-       return significantWithUnit(o, w.resistance20, 4, " Ω");
-     }},
+     [](const SheetWinding& w, char* o) { return significantWithUnit(o, w.resistance20, 4, " Ω"); },
+     FigureCharacters::utf8},
     {"Resistencia a 75 °C",
      [](const SheetWinding& w, char* o) {
        return significantWithUnit(o, w.resistanceHot, 4, " Ω");
-     }},
+     },
+     FigureCharacters::utf8},
     {"Cobre", [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.copperMass, " g"); }},
 };
 
@@ -687,14 +720,14 @@ char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
         at = put(at,
                  "A plena carga la resistencia de los bobinados se lleva toda la tensión del "
                  "secundario (quedarían ");
-        at = writeFixed(at, sheet.fullLoadVoltage, 2);
+        at = writeFixedPlaces<2>(at, sheet.fullLoadVoltage);
         at = put(at,
                  " V): ninguna cantidad de espiras lo arregla; use un núcleo mayor o pida menos "
                  "corriente.");
         return at;
       }
       at = put(at, "A plena carga el secundario da unos ");
-      at = writeFixed(at, sheet.fullLoadVoltage, 2);
+      at = writeFixedPlaces<2>(at, sheet.fullLoadVoltage);
       at = put(at, " V, menos del 95 % de los ");
       at = writeNumber(at, sheet.secondaryVoltage);
       at = put(at, " V pedidos: bobine ");
@@ -707,26 +740,26 @@ char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
       return at;
     case SheetWarning::windowTight:
       at = put(at, "El bobinado llena el ");
-      at = writeFixed(at, sheet.windowUse, 1);
+      at = writeFixedPlaces<1>(at, sheet.windowUse);
       at = put(at,
                " % de la ventana: cabe muy justo; bobine las capas bien apretadas o use una "
                "chapa mayor.");
       return at;
     case SheetWarning::windowOverfull:
       at = put(at, "El bobinado necesita el ");
-      at = writeFixed(at, sheet.windowUse, 1);
+      at = writeFixedPlaces<1>(at, sheet.windowUse);
       at = put(at, " % de la ventana y no cabe: use una chapa mayor o pida menos corriente.");
       return at;
     case SheetWarning::saturation:
       at = put(at, "La inducción de ");
-      at = writeFixed(at, sheet.fluxDensity, 2);
+      at = writeFixedPlaces<2>(at, sheet.fluxDensity);
       at = put(at,
                " T pasa de 1.5 T: el hierro se satura y se calienta en vacío; ponga más espiras "
                "en el primario o un núcleo de más sección.");
       return at;
     case SheetWarning::hot:
       at = put(at, "El calentamiento estimado es de ");
-      at = writeFixed(at, sheet.temperatureRise, 0);
+      at = writeFixedPlaces<0>(at, sheet.temperatureRise);
       at = put(at,
                " K, más de 60 K: el aislamiento no lo aguanta; use un núcleo mayor o pida menos "
                "corriente.");
@@ -736,14 +769,14 @@ char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
                "Las tablas de la pantalla no tienen fila para este diseño (un número queda en 0 o "
                "sin cambiar): elija chapa y carrete por las medidas de esta hoja, que salen del "
                "ancho de la rama central, ");
-      at = writeFixed(at, sheet.coreWidth, 1);
+      at = writeFixedPlaces<1>(at, sheet.coreWidth);
       at = put(at, " mm.");
       return at;
     case SheetWarning::wireTable:
       at = put(at,
                "El hilo del primario que da la tabla de la pantalla es más fino que el que pide "
                "su corriente (");
-      at = writeFixed(at, sheet.primary.requiredDiameter, 3);
+      at = writeFixedPlaces<3>(at, sheet.primary.requiredDiameter);
       at = put(at, " mm): compre el hilo de esta hoja, no el de la pantalla.");
       return at;
     case SheetWarning::thickWire:
@@ -859,7 +892,10 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
     at = put(at, texts.windingLabels[index]);
     char* const column = at;
     at = line.write(sheet.primary, at);
-    at = padFrom(at, writtenWidth(column, static_cast<std::size_t>(at - column)), kColumnWidth);
+    const auto bytes = static_cast<std::size_t>(at - column);
+    at = padFrom(at,
+                 line.characters == FigureCharacters::ascii ? bytes : writtenWidth(column, bytes),
+                 kColumnWidth);
     at = line.write(sheet.secondary, at);
     *at++ = '\n';
   }

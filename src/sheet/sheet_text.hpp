@@ -9,6 +9,7 @@
 // point, as the program's screens write them.
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,14 +49,20 @@ constexpr std::size_t shownWidth(std::string_view text) {
   return width;
 }
 
+// Whether a figure is all ASCII, so that its bytes are its characters, or
+// may hold more (a unit such as Ω, the dash of a missing value).
+enum class FigureCharacters : std::uint8_t { ascii, utf8 };
+
 template <typename Record>
 struct FigureLine {
-  constexpr FigureLine(std::string_view text, char* (*writer)(const Record&, char*))
-      : label(text), labelWidth(shownWidth(text)), write(writer) {}
+  constexpr FigureLine(std::string_view text, char* (*writer)(const Record&, char*),
+                       FigureCharacters written = FigureCharacters::ascii)
+      : label(text), labelWidth(shownWidth(text)), write(writer), characters(written) {}
 
   std::string_view label;
   std::size_t labelWidth;                          // for lining up the figures
   char* (*write)(const Record& record, char* at);  // at most kFigureRoom bytes
+  FigureCharacters characters;                     // of what `write` puts down
 };
 using SheetLine = FigureLine<WindingSheet>;
 using WindingLine = FigureLine<SheetWinding>;

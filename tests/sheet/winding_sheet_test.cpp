@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -261,19 +262,35 @@ TEST(SheetText, NumbersForPrograms) {
       {123456789012345.0, "123456789012000"},
       {2e20, "2e+20"},
       {999999999999.9, "1000000000000"},
+      // Where the rounding carries into one more digit, at both ends of the
+      // exponents one multiplication serves, and a last group of zeros.
+      {9.9999999999995, "10"},
+      {99999999999.95, "100000000000"},
+      {99999999999.9, "99999999999.9"},
+      {1.23456789012e-11, "1.23456789012e-11"},
+      {1234.5, "1234.5"},
+      {10000000.25, "10000000.25"},
   };
   for (const auto& number : kNumbers) {
     std::string text;
     appendNumber(text, number.value);
     EXPECT_EQ(number.text, text) << number.value;
   }
-  std::string fixed;
-  appendFixed(fixed, 10.2655398569, 2);
-  fixed += ' ';
-  appendFixed(fixed, -0.001, 2);
-  fixed += ' ';
-  appendFixed(fixed, 0.0499, 3);
-  EXPECT_EQ("10.27 0.00 0.050", fixed);
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } kFixed[] = {
+      {10.2655398569, 2, "10.27"},   {-0.001, 2, "0.00"},
+      {0.0499, 3, "0.050"},          {123.45, 0, "123"},
+      {12345678.9, 1, "12345678.9"}, {12345678.9, 3, "12345678.900"},
+      {9999999.95, 0, "10000000"},   {9999999.95, 3, "9999999.950"},
+  };
+  for (const auto& figure : kFixed) {
+    std::string text;
+    appendFixed(text, figure.value, figure.decimals);
+    EXPECT_EQ(figure.text, text) << figure.value << " with " << figure.decimals;
+  }
 }
 
 // Warnings come first, each with what to do; the estimate line before them.
@@ -289,6 +306,24 @@ TEST(SheetText, PlainSectionOfTheWorkedExample) {
   EXPECT_LT(firstWarning, plain.find("\nNúcleo\n"));
   EXPECT_NE(std::string::npos, plain.find("\n  Tensión en vacío                12.05 V\n"));
   EXPECT_NE(std::string::npos, plain.find("\n  Primario (retardado)            0.25 A\n"));
+}
+
+// The plain form lines up the secondary column by counting the primary
+// figure's bytes as characters on lines that say they write only ASCII.
+TEST(SheetText, WindingFiguresMarkedAsciiAreAscii) {
+  for (const SheetCase& sheetCase : kCases) {
+    const WindingSheet sheet = computeWindingSheet(designFor(sheetCase), SheetSettings{});
+    for (const WindingLine& line : kWindingLines) {
+      if (line.characters != FigureCharacters::ascii) continue;
+      for (const SheetWinding* winding : {&sheet.primary, &sheet.secondary}) {
+        std::array<char, kFigureRoom> figure{};
+        const std::string_view text(
+            figure.data(),
+            static_cast<std::size_t>(line.write(*winding, figure.data()) - figure.data()));
+        EXPECT_EQ(text.size(), shownWidth(text)) << sheetCase.name << ": " << line.label;
+      }
+    }
+  }
 }
 
 TEST(SheetText, JsonKeysInTheirOrder) {
