@@ -276,9 +276,13 @@ long double withSixtyFourBitSignificand(long double value) {
   return value;
 }
 
-int bitWidth128(Uint128 value) {
-  const auto high = static_cast<std::uint64_t>(value >> 64);
-  return high != 0 ? 64 + bitWidth(high) : bitWidth(static_cast<std::uint64_t>(value));
+// value * 2^shift for a shift from 0 to 127 that keeps it below 2^128. Made
+// of 64-bit shifts: WebAssembly's 128-bit shift by a variable amount is a
+// library call.
+Uint128 shiftedLeft(std::uint64_t value, int shift) {
+  if (shift >= 64) return Uint128{value << (shift - 64)} << 64;
+  if (shift == 0) return value;
+  return Uint128{value >> (64 - shift)} << 64 | Uint128{value << shift};
 }
 
 // numerator / divisor for a numerator below 2^96 and a divisor below 2^32,
@@ -328,32 +332,36 @@ std::optional<double> scaledWithSixtyFourBits(std::uint64_t significant, long lo
     int shift = 0;
     if (powerOfFive >> 31 == 0) {
       shift = 96 - bitWidth(significant);
-      scaled = dividedBySmall(scaled << shift, static_cast<std::uint32_t>(powerOfFive), inexact);
+      scaled = dividedBySmall(shiftedLeft(significant, shift),
+                              static_cast<std::uint32_t>(powerOfFive), inexact);
     } else {
       shift = 127 - bitWidth(significant);
-      const Uint128 numerator = scaled << shift;
+      const Uint128 numerator = shiftedLeft(significant, shift);
       scaled = numerator / powerOfFive;
       inexact = numerator % powerOfFive != 0;
     }
     exponent = -shift - static_cast<int>(decimals);
   }
-  const int width = bitWidth128(scaled);
-  if (width > kSignificandBits) {
-    const int cut = width - kSignificandBits;
-    const Uint128 dropped = scaled & ((Uint128{1} << cut) - 1);
-    const Uint128 half = Uint128{1} << (cut - 1);
-    scaled >>= cut;
+  // Rounded to 64 bits: the scaled value is below 2^127, so at most 63 bits
+  // are cut, all from the low half.
+  const auto high = static_cast<std::uint64_t>(scaled >> 64);
+  auto kept = static_cast<std::uint64_t>(scaled);
+  if (high != 0) {
+    const int cut = bitWidth(high);
+    const std::uint64_t dropped = kept & ((std::uint64_t{1} << cut) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (cut - 1);
+    kept = kept >> cut | high << (kSignificandBits - cut);
     exponent += cut;
-    if (dropped > half || (dropped == half && (inexact || (scaled & 1) != 0))) {
-      ++scaled;
-      if (bitWidth128(scaled) > kSignificandBits) {  // carried to 2^64
-        scaled >>= 1;
+    if (dropped > half || (dropped == half && (inexact || (kept & 1) != 0))) {
+      ++kept;
+      if (kept == 0) {  // carried to 2^64
+        kept = std::uint64_t{1} << (kSignificandBits - 1);
         ++exponent;
       }
     }
   }
   // Converting the 64 bits rounds them to the double, ties to even.
-  return std::ldexp(static_cast<double>(static_cast<std::uint64_t>(scaled)), exponent);
+  return std::ldexp(static_cast<double>(kept), exponent);
 }
 
 // A value read with the 64-bit significand as a double; beyond the double
