@@ -66,11 +66,15 @@ int decimalExponent(double value) {
   int binary = 0;
   std::frexp(value, &binary);
   auto exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
-  // The estimate is the exponent or one short of it: one step up without a
-  // branch (which way it goes depends on the value's digits), then the
-  // search, which has nothing left to do.
-  if (exponent + 1 >= kLeastTableTen && exponent + 1 <= kMostTableTen) {
+  // The estimate is the exponent or one short of it. Within the table, one
+  // step up without a branch (which way it goes depends on the value's
+  // digits) and the same two comparisons as the search below makes.
+  if (exponent >= kLeastTableTen && exponent + 1 <= kMostTableTen) {
     exponent += tenToThe(exponent + 1) <= value ? 1 : 0;
+    if (exponent + 1 <= kMostTableTen && tenToThe(exponent + 1) > value &&
+        tenToThe(exponent) <= value) {
+      return exponent;
+    }
   }
   while (scaleByTen(1, exponent + 1) <= value) ++exponent;
   while (scaleByTen(1, exponent) > value) --exponent;
@@ -132,7 +136,7 @@ char* putWord(char* at, std::uint64_t word) {
 // digits are split off side by side within the word, by multiplications that
 // divide exactly over these ranges (10486 / 2^20 for 100 below 10^4, 103 /
 // 2^10 for 10 below 100).
-std::uint64_t digitsOfHalves(std::uint64_t halves) {
+[[gnu::always_inline]] inline std::uint64_t digitsOfHalves(std::uint64_t halves) {
   const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
   const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
   const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
@@ -140,7 +144,7 @@ std::uint64_t digitsOfHalves(std::uint64_t halves) {
 }
 
 // The eight digits of a value below 10^8.
-std::uint64_t eightDigits(std::uint64_t value) {
+[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t value) {
   return digitsOfHalves(value / 10000 | (value % 10000) << 32);
 }
 
