@@ -55,13 +55,14 @@ var Module = (function () {
   const replayButton = document.getElementById('replay');
   const encoder = new TextEncoder();
 
+  // The mirror's rows: each its element, the text it holds (kept here, so
+  // that a blink compares strings and reads nothing back from the page) and
+  // the words it keeps a little longer (see kBlankingDelayMs).
   const mirrorRows = [];
-  const pendingBlanking = [];
   for (let row = 0; row < kRows; ++row) {
     const line = document.createElement('div');
     mirror.appendChild(line);
-    mirrorRows.push(line);
-    pendingBlanking.push({ timer: null, text: '' });
+    mirrorRows.push({ line, text: '', timer: null, pendingText: '' });
   }
 
   let ready = false;
@@ -78,28 +79,32 @@ var Module = (function () {
     return /[^\s\u2500-\u257f]/.test(text);
   }
 
+  function setRowText(row, text) {
+    row.text = text;
+    row.line.textContent = text;
+  }
+
   function updateMirror(rows) {
     const lines = rows.split('\n');
-    const texts = mirrorRows.map((line, row) => lines[row] || '');
-    const changed = texts.filter((text, row) => text !== mirrorRows[row].textContent).length;
-    texts.forEach((text, row) => {
-      const line = mirrorRows[row];
-      const pending = pendingBlanking[row];
-      if (changed === 1 && !hasWords(text) && hasWords(line.textContent)) {
-        if (pending.timer === null) {
-          pending.timer = setTimeout(() => {
-            pending.timer = null;
-            line.textContent = pending.text;
+    const texts = mirrorRows.map((row, index) => lines[index] || '');
+    const changed = texts.filter((text, index) => text !== mirrorRows[index].text).length;
+    texts.forEach((text, index) => {
+      const row = mirrorRows[index];
+      if (changed === 1 && !hasWords(text) && hasWords(row.text)) {
+        if (row.timer === null) {
+          row.timer = setTimeout(() => {
+            row.timer = null;
+            setRowText(row, row.pendingText);
           }, kBlankingDelayMs);
         }
-        pending.text = text;
+        row.pendingText = text;
         return;
       }
-      if (pending.timer !== null) {
-        clearTimeout(pending.timer);
-        pending.timer = null;
+      if (row.timer !== null) {
+        clearTimeout(row.timer);
+        row.timer = null;
       }
-      if (line.textContent !== text) line.textContent = text;
+      if (row.text !== text) setRowText(row, text);
     });
   }
 
