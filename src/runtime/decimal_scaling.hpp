@@ -34,14 +34,17 @@ struct ScaledFloor {
 
 // floor(significand * 2^binaryExponent * 10^powerOfTen) and whether it is
 // exact. For a significand below 2^27, binary exponents of singles and
-// powers of ten from -30 to 65; the result must stay below 2^64.
+// powers of ten from -30 to 65; the result must stay below 2^64. Always
+// inlined: the number texts call it for nearly every number, and in
+// WebAssembly a call returning this pair passes it through memory.
 inline ScaledFloor scaleExactly(std::uint64_t significand, int binaryExponent, int powerOfTen);
 
 // scaleExactly for large and tiny values: powers of ten outside 0 to 27, or
 // shifts of 128 bits and more.
 ScaledFloor scaleExactlyFarOut(std::uint64_t significand, int binaryExponent, int powerOfTen);
 
-inline ScaledFloor scaleExactly(std::uint64_t significand, int binaryExponent, int powerOfTen) {
+[[gnu::always_inline]] inline ScaledFloor scaleExactly(std::uint64_t significand,
+                                                       int binaryExponent, int powerOfTen) {
   // 10^k = 5^k * 2^k: one 128-bit product, the powers of two joining the
   // binary exponent.
   const int shift = binaryExponent + powerOfTen;
