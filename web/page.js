@@ -24,7 +24,14 @@ var Module = (function () {
   const kLargestValue = 9999;
 
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // The canvas is drawn through an OffscreenCanvas where the browser has
+  // one: its frames go to the browser's compositor directly, so a blink
+  // costs no update of the page around it. The canvas element then shows
+  // what is drawn (createImageBitmap and toDataURL read it) but has no
+  // drawing context of its own.
+  const drawing = typeof canvas.transferControlToOffscreen === 'function'
+    ? canvas.transferControlToOffscreen() : canvas;
+  const context = drawing.getContext('2d', { alpha: false });
   const mirror = document.getElementById('mirror');
   const status = document.getElementById('status');
   const endedPanel = document.getElementById('ended');
@@ -100,9 +107,9 @@ var Module = (function () {
   // 80-column text screen. Only the pixel rows from firstRowPx to endRowPx
   // changed; a canvas whose size changes is drawn whole.
   function show(rgba, widthPx, heightPx, firstRowPx, endRowPx, rows) {
-    if (canvas.width !== widthPx || canvas.height !== heightPx) {
-      canvas.width = widthPx;
-      canvas.height = heightPx;
+    if (drawing.width !== widthPx || drawing.height !== heightPx) {
+      drawing.width = widthPx;
+      drawing.height = heightPx;
       firstRowPx = 0;
       endRowPx = heightPx;
     }

@@ -63,12 +63,15 @@ async function loadExpectedScreens(names, into = page) {
   }
 }
 
-// For each expected screen, how many pixels of #screen differ from it (the
-// whole count when the sizes differ).
+// For each expected screen, how many pixels of what #screen shows differ
+// from it (the whole count when the sizes differ). The pixels are read back
+// from the canvas element itself, which the page may draw from elsewhere.
 function differingPixels(names, on) {
-  return on.evaluate((screenNames) => {
-    const canvas = document.getElementById('screen');
-    const shown = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+  return on.evaluate(async (screenNames) => {
+    const bitmap = await createImageBitmap(document.getElementById('screen'));
+    const copy = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    copy.drawImage(bitmap, 0, 0);
+    const shown = copy.getImageData(0, 0, bitmap.width, bitmap.height);
     const counts = {};
     for (const name of screenNames) {
       const expected = window.expectedScreens[name];
@@ -172,6 +175,16 @@ test('the canvas holds the screen pixel for pixel and is labelled', async () => 
   assert.ok(Math.abs(canvas.box.height - (shownWidth * 3) / 4) < 1, JSON.stringify(canvas));
   assert.match(canvas.label, /Dalmoret/);
   assert.equal(canvas.rendering, 'pixelated');
+  // Chromium draws it through an OffscreenCanvas, so a blink leaves the page
+  // around it alone: the element itself gives no drawing context.
+  assert.equal(await page.evaluate(() => {
+    try {
+      document.getElementById('screen').getContext('2d');
+      return 'a drawing context';
+    } catch (error) {
+      return error.name;
+    }
+  }), 'InvalidStateError');
 });
 
 test('the title screen blinks its key prompt; the mirror keeps it steady', async () => {
@@ -189,6 +202,22 @@ test('the title screen blinks its key prompt; the mirror keeps it steady', async
     }, 1600);
   }));
   assert.ok(samples.every((text) => text.includes('Pulsa una tecla')), samples.join('\n'));
+});
+
+test('a browser without OffscreenCanvas draws into the canvas itself, pixel for pixel', async () => {
+  const plain = await browser.newContext();
+  try {
+    await plain.addInitScript(() => {
+      delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+    });
+    const opened = await openPage(plain, address, ['title-rule', 'title-prompt']);
+    await expectScreens(['title-rule', 'title-prompt'], kScreenTimeoutMs, opened);
+    // Drawn from the page itself, the canvas has a drawing context of its own.
+    assert.ok(await opened.evaluate(() => document.getElementById('screen').getContext('2d') !== null));
+  } finally {
+    await plain.close();
+  }
+  assert.deepEqual(pageErrors, []);
 });
 
 test('a calculation typed in the page shows the same screens as the headless host', async () => {
