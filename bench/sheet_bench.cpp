@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The winding sheet's cost to the batch, in designs per second: the sheet
-// computed alone, and one design computed and written in each form without
-// and with its sheet. Each "with" figure also gets its share of the rate
-// without ("share_of_the_rate_without"), which should stay above 0.5: the
-// sheet must not halve the batch's designs per second.
+// computed alone and its text alone in each form, and one design computed
+// and written in each form without and with its sheet. Each "with" figure also gets its share of
+// the rate without ("share_of_the_rate_without"), which should stay above 0.5: the sheet must not
+// halve the batch's designs per second.
 
 #include <benchmark/benchmark.h>
 
