@@ -91,8 +91,8 @@ std::string jsonString(std::string_view utf8) {
 
 // A CSV field, quoted when it holds the separator, a quote or a line end.
 std::string csvField(std::string_view text, char separator) {
-  const char special[] = {separator, '"', '\r', '\n', '\0'};
-  if (text.find_first_of(special) == std::string_view::npos) return std::string(text);
+  const char needsQuotes[] = {separator, '"', '\r', '\n', '\0'};
+  if (text.find_first_of(needsQuotes) == std::string_view::npos) return std::string(text);
   std::string quoted = "\"";
   for (char character : text) {
     if (character == '"') quoted += '"';

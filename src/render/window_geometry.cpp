@@ -8,8 +8,8 @@
 namespace dalmoret {
 namespace {
 
-constexpr int kSquareAspectWidth = 16;
-constexpr int kSquareAspectHeight = 10;
+constexpr int kSquareShapeWidth = 16;
+constexpr int kSquareShapeHeight = 10;
 constexpr int kWindowBaseWidthPx = 320;
 constexpr int kWindowBaseHeightPx = 240;
 
@@ -19,11 +19,11 @@ PixelRect pictureRect(int outputWidthPx, int outputHeightPx, Scaling scaling) {
   outputWidthPx = std::max(outputWidthPx, 1);
   outputHeightPx = std::max(outputHeightPx, 1);
   if (scaling != Scaling::square) {
-    return fitAspect(outputWidthPx, outputHeightPx, kScreenAspectWidth, kScreenAspectHeight);
+    return fitShape(outputWidthPx, outputHeightPx, kScreenShapeWidth, kScreenShapeHeight);
   }
   const int scale = std::min(outputWidthPx / kScreenWidthPx, outputHeightPx / kScreenHeightPx);
   if (scale < 1) {
-    return fitAspect(outputWidthPx, outputHeightPx, kSquareAspectWidth, kSquareAspectHeight);
+    return fitShape(outputWidthPx, outputHeightPx, kSquareShapeWidth, kSquareShapeHeight);
   }
   const int widthPx = kScreenWidthPx * scale;
   const int heightPx = kScreenHeightPx * scale;

@@ -4,7 +4,7 @@
 // Where the screen goes inside the window, in output pixels. Pure arithmetic,
 // so it is tested without a display.
 
-#include "render/aspect_fit.hpp"
+#include "render/shape_fit.hpp"
 
 namespace dalmoret {
 

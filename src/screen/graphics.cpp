@@ -23,7 +23,7 @@ constexpr int kTopEdge = 0;
 constexpr int kBottomEdge = kScreenHeightPx - 1;
 
 // The vertical shrink of circles: 213/256 of the horizontal radius.
-constexpr int kAspectNumerator = 213;
+constexpr int kCircleShrinkNumerator = 213;
 
 // Spans one flood fill may keep for examination. Every filled run keeps at
 // most three (the row beyond it, and the two ends that reach past the row it
@@ -174,7 +174,7 @@ void drawBoxBetween(PixelPosition first, PixelPosition second, int colour) {
   drawClippedLine({first.x, first.y}, {first.x, second.y}, colour);
 }
 
-int scaleVertically(int v) { return (v * kAspectNumerator + 128) / 256; }
+int scaleVertically(int v) { return (v * kCircleShrinkNumerator + 128) / 256; }
 
 // Row y over columns left..right waits to be examined; row y - dy, the row it
 // was found from, is already of the fill colour over those columns.

@@ -36,7 +36,7 @@ struct ScreenState {
   std::uint64_t generation = 0;  // bumped by every visible change
 };
 
-// The program's screen state. Tests may inspect it; only the operations below
+// The program's screen state. Tests may read it; only the operations below
 // and the drawing primitives change it.
 ScreenState& screenState();
 

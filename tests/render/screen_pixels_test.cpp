@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "font/font.hpp"
-#include "render/aspect_fit.hpp"
+#include "render/shape_fit.hpp"
 
 namespace dalmoret {
 namespace {
@@ -77,7 +77,7 @@ TEST(ScreenPixels, TextScreenShowsGlyphsLightGreyOnBlackInEightPixelCells) {
   }
 }
 
-TEST(AspectFit, FillsOneSideAndCentresTheOther) {
+TEST(ShapeFit, FillsOneSideAndCentresTheOther) {
   struct Case {
     int widthPx;
     int heightPx;
@@ -89,7 +89,7 @@ TEST(AspectFit, FillsOneSideAndCentresTheOther) {
            Case{321, 240, {0, 0, 320, 240}},  // the odd pixel goes right
            Case{100, 74, {0, 0, 99, 74}},     // 98.67 rounds to 99
        }) {
-    EXPECT_EQ(fitAspect(testCase.widthPx, testCase.heightPx, 4, 3), testCase.rect)
+    EXPECT_EQ(fitShape(testCase.widthPx, testCase.heightPx, 4, 3), testCase.rect)
         << testCase.widthPx << "x" << testCase.heightPx;
   }
 }

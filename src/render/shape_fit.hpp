@@ -15,12 +15,12 @@ struct PixelRect {
 };
 
 // The shape the 320x200 screen is shown in: 4:3, its pixels taller than wide.
-constexpr int kScreenAspectWidth = 4;
-constexpr int kScreenAspectHeight = 3;
+constexpr int kScreenShapeWidth = 4;
+constexpr int kScreenShapeHeight = 3;
 
-// The largest rectangle of the aspect aspectWidth:aspectHeight in an output
+// The largest rectangle of the shape shapeWidth:shapeHeight in an output
 // of the given size, its other side rounded to the nearest pixel, centred
 // (the odd pixel left over goes right or below).
-PixelRect fitAspect(int outputWidthPx, int outputHeightPx, int aspectWidth, int aspectHeight);
+PixelRect fitShape(int outputWidthPx, int outputHeightPx, int shapeWidth, int shapeHeight);
 
 }  // namespace dalmoret
