@@ -63,9 +63,13 @@ double tenToThe(int power) { return kTensToThe[static_cast<std::size_t>(power - 
 
 // The decimal exponent of a positive finite value: 10^e <= value < 10^(e+1).
 int decimalExponent(double value) {
-  int binary = 0;
-  std::frexp(value, &binary);
-  auto exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+  // floor(e2 · log10 2) of the binary exponent e2, as 78913 / 2^18 gives it.
+  constexpr int kMantissaBits = 52;
+  constexpr int kExponentBias = 1023;
+  std::uint64_t bits = 0;  // the browser's library has no std::bit_cast
+  std::memcpy(&bits, &value, sizeof bits);
+  const int binary = static_cast<int>(bits >> kMantissaBits & 0x7FFU) - kExponentBias;
+  int exponent = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
   // The estimate is the exponent or one short of it. Within the table, one
   // step up without a branch (which way it goes depends on the value's
   // digits) and the same two comparisons as the search below makes.
@@ -182,26 +186,41 @@ char* writeWhole(char* at, std::uint64_t value) {
 
 // writeFixed for a number of decimals known where it is called: a figure
 // below 10^7 in its last places, the usual case, is made in one word with
-// the point at a fixed place.
+// the point at a fixed place, and its leading zeros are found in the word.
 template <int decimals>
 char* writeFixedPlaces(char* at, double value) {
-  static_assert(decimals >= 0 && decimals <= 3);
-  constexpr double kScale = decimals == 0 ? 1 : decimals == 1 ? 10 : decimals == 2 ? 100 : 1000;
+  static_assert(decimals >= 0 && decimals <= 6, "seven digits and the point fill the word");
+  constexpr double kScale = kPowersOfTen[decimals];
   const double rounded = std::fabs(value) * kScale + 0x1p52 - 0x1p52;  // as roundedPositive
   if (!(rounded < 1e7)) return writeFixed(at, value, decimals);
   const auto scaled = static_cast<std::uint64_t>(rounded);
   if (value < 0 && scaled != 0) *at++ = '-';
-  // At least one digit before the point ("0.05" from 5 with two decimals).
-  const int count = std::max(digitCount(scaled), decimals + 1);
-  // Seven digits: the first of the eight is a zero.
-  std::uint64_t text = (eightDigits(scaled) + kZeroCharacters) >> 8;
+  // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a zero).
+  const std::uint64_t digits = eightDigits(scaled) >> 8;
+  // The leading zeros dropped, as bits: the zero bytes before the first
+  // digit that is not, keeping at least the one before the point ("0.05"
+  // from 5 with two decimals).
+  constexpr std::uint64_t kUnitsDigit = std::uint64_t{1} << (8 * (6 - decimals));
+  const auto dropped = static_cast<unsigned>(std::countr_zero(digits | kUnitsDigit)) & ~7U;
+  std::uint64_t text = digits + (kZeroCharacters >> 8);
   if constexpr (decimals > 0) {
     constexpr unsigned kPoint = 8 * (7 - decimals);
     text = (text & ((std::uint64_t{1} << kPoint) - 1)) | std::uint64_t{'.'} << kPoint |
            (text >> kPoint) << (kPoint + 8);
   }
-  putWord(at, text >> (8 * (7 - count)));
-  return at + count + (decimals > 0 ? 1 : 0);
+  putWord(at, text >> dropped);
+  return at + (decimals > 0 ? 8 : 7) - dropped / 8;
+}
+
+// A figure that counts things (turns, layers, strands, gauges): a whole
+// number below 10^7 in one word, as writeNumber writes it; anything else
+// by writeNumber itself.
+char* writeCount(char* at, double value) {
+  const double magnitude = std::fabs(value);
+  if (magnitude + 0x1p52 - 0x1p52 == magnitude && magnitude < 1e7) {
+    return writeFixedPlaces<0>(at, value);
+  }
+  return writeNumber(at, value);
 }
 
 // Text written at `at`; each writer returns the end of what it wrote.
@@ -252,30 +271,6 @@ char* padFrom(char* at, std::size_t shown, std::size_t width) {
   return at + count;
 }
 
-// shownWidth of a text just written, of at most kWidthRoom bytes, with room
-// after it to read up to that: its UTF-8 continuation bytes (10xxxxxx) are
-// counted a word at a time. A loop over the bytes would end at a place the
-// processor can only guess until the digits are written, and it guesses
-// wrong at every line.
-constexpr std::size_t kWidthRoom = 32;
-std::size_t writtenWidth(const char* text, std::size_t size) {
-  if (size > kWidthRoom) return shownWidth({text, size});
-  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-  constexpr std::uint64_t kByteOnes = 0x0101010101010101U;
-  std::size_t continuations = 0;
-  for (std::size_t start = 0; start < kWidthRoom; start += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text + start, sizeof word);
-    // The bytes of the text in this word: all eight, some, or none.
-    const std::size_t inside = size > start ? std::min(size - start, std::size_t{8}) : 0;
-    const std::uint64_t kept =
-        inside == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * inside)) - 1;
-    const std::uint64_t marks = word & ~(word << 1) & kHighBits & kept;  // 1 at bit 7: 10xxxxxx
-    continuations += static_cast<std::size_t>((marks >> 7) * kByteOnes >> 56);
-  }
-  return size - continuations;
-}
-
 // `digits` significant digits in fixed form, for values that span decades.
 char* writeSignificant(char* at, double value, int digits) {
   if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
@@ -290,6 +285,12 @@ char* writeSignificant(char* at, double value, int digits) {
       return writeFixedPlaces<2>(at, value);
     case 3:
       return writeFixedPlaces<3>(at, value);
+    case 4:
+      return writeFixedPlaces<4>(at, value);
+    case 5:
+      return writeFixedPlaces<5>(at, value);
+    case 6:
+      return writeFixedPlaces<6>(at, value);
     default:
       return writeFixed(at, value, decimals);
   }
@@ -425,8 +426,15 @@ char* optionalWithUnit(char* at, std::optional<double> value, const char (&unit)
 }
 
 char* gauge(char* at, std::optional<double> value) {
-  return value ? writeNumber(at, *value) : put(at, "—");
+  return value ? writeCount(at, *value) : put(at, "—");
 }
+// The dash of a missing gauge is one character of three bytes.
+std::size_t gaugeWidth(std::optional<double> value, std::size_t bytes) {
+  return value ? bytes : bytes - 2;
+}
+
+// A figure in ohms ends in "Ω", one character of two bytes.
+std::size_t withOhms(const SheetWinding& /*winding*/, std::size_t bytes) { return bytes - 1; }
 
 // "2.5 A" as the series writes it, or a dash where no fuse is large enough.
 char* fuse(char* at, std::optional<double> rating) {
@@ -494,19 +502,21 @@ const SheetLine kFuseLines[] = {
 };
 
 const WindingLine kWindingLineTable[] = {
-    {"Espiras", [](const SheetWinding& w, char* o) { return writeNumber(o, w.turns); }},
+    {"Espiras", [](const SheetWinding& w, char* o) { return writeCount(o, w.turns); }},
     {"Diámetro necesario",
      [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.requiredDiameter, " mm"); }},
     {"Hilo esmaltado (cobre)",
      [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.wireDiameter, " mm"); }},
-    {"Hilos en paralelo", [](const SheetWinding& w, char* o) { return writeNumber(o, w.strands); }},
+    {"Hilos en paralelo", [](const SheetWinding& w, char* o) { return writeCount(o, w.strands); }},
     {"Diámetro con esmalte",
      [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.overallDiameter, " mm"); }},
-    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); }, FigureCharacters::utf8},
-    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); }, FigureCharacters::utf8},
+    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); },
+     [](const SheetWinding& w, std::size_t bytes) { return gaugeWidth(w.awg, bytes); }},
+    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); },
+     [](const SheetWinding& w, std::size_t bytes) { return gaugeWidth(w.swg, bytes); }},
     {"Espiras por capa",
-     [](const SheetWinding& w, char* o) { return writeNumber(o, w.turnsPerLayer); }},
-    {"Capas", [](const SheetWinding& w, char* o) { return writeNumber(o, w.layers); }},
+     [](const SheetWinding& w, char* o) { return writeCount(o, w.turnsPerLayer); }},
+    {"Capas", [](const SheetWinding& w, char* o) { return writeCount(o, w.layers); }},
     {"Altura de las capas",
      [](const SheetWinding& w, char* o) { return withUnit<2>(o, w.build, " mm"); }},
     {"Espira media",
@@ -515,12 +525,12 @@ const WindingLine kWindingLineTable[] = {
      [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.length, " m"); }},
     {"Resistencia a 20 °C",
      [](const SheetWinding& w, char* o) { return significantWithUnit(o, w.resistance20, 4, " Ω"); },
-     FigureCharacters::utf8},
+     withOhms},
     {"Resistencia a 75 °C",
      [](const SheetWinding& w, char* o) {
        return significantWithUnit(o, w.resistanceHot, 4, " Ω");
      },
-     FigureCharacters::utf8},
+     withOhms},
     {"Cobre", [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.copperMass, " g"); }},
 };
 
@@ -898,7 +908,7 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
     at = line.write(sheet.primary, at);
     const auto bytes = static_cast<std::size_t>(at - column);
     at = padFrom(at,
-                 line.characters == FigureCharacters::ascii ? bytes : writtenWidth(column, bytes),
+                 line.width != nullptr ? line.width(sheet.primary, bytes) : bytes,
                  kColumnWidth);
     at = line.write(sheet.secondary, at);
     *at++ = '\n';
