@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -147,9 +148,12 @@ char* putWord(char* at, std::uint64_t word) {
   return tens | (pairs - tens * 10) << 8;
 }
 
-// The eight digits of a value below 10^8.
+// The eight digits of a value below 10^8; its first four are value / 10^4,
+// which the multiplication by 2^40 / 10^4 rounded up gives exactly over
+// that range.
 [[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t value) {
-  return digitsOfHalves(value / 10000 | (value % 10000) << 32);
+  const std::uint64_t upper = value * 109951163 >> 40;
+  return digitsOfHalves(upper | (value - upper * 10000) << 32);
 }
 
 // A text in a word with a point put in before its character `place` (0 to
@@ -188,13 +192,15 @@ char* writeWhole(char* at, std::uint64_t value) {
 // below 10^7 in its last places, the usual case, is made in one word with
 // the point at a fixed place, and its leading zeros are found in the word.
 template <int decimals>
-char* writeFixedPlaces(char* at, double value) {
+[[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value) {
   static_assert(decimals >= 0 && decimals <= 6, "seven digits and the point fill the word");
   constexpr double kScale = kPowersOfTen[decimals];
   const double rounded = std::fabs(value) * kScale + 0x1p52 - 0x1p52;  // as roundedPositive
   if (!(rounded < 1e7)) return writeFixed(at, value, decimals);
-  const auto scaled = static_cast<std::uint64_t>(rounded);
-  if (value < 0 && scaled != 0) *at++ = '-';
+  const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
+  // The sign put down in any case, and kept where the figure is below zero.
+  *at = '-';
+  at += value < 0 && scaled != 0 ? 1 : 0;
   // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a zero).
   const std::uint64_t digits = eightDigits(scaled) >> 8;
   // The leading zeros dropped, as bits: the zero bytes before the first
@@ -416,12 +422,12 @@ void appendCsvNames(std::string& out, const char* prefix, const Key (&keys)[coun
 SheetWarning warningAt(int index) { return static_cast<SheetWarning>(index); }
 
 template <int decimals, std::size_t size>
-char* withUnit(char* at, double value, const char (&unit)[size]) {
+[[gnu::always_inline]] inline char* withUnit(char* at, double value, const char (&unit)[size]) {
   return put(writeFixedPlaces<decimals>(at, value), unit);
 }
 
 template <int decimals, std::size_t size>
-char* optionalWithUnit(char* at, std::optional<double> value, const char (&unit)[size]) {
+[[gnu::always_inline]] inline char* optionalWithUnit(char* at, std::optional<double> value, const char (&unit)[size]) {
   return value ? withUnit<decimals>(at, *value, unit) : put(at, "—");
 }
 
@@ -447,7 +453,7 @@ char* significantWithUnit(char* at, double value, int digits, const char (&unit)
   return put(writeSignificant(at, value, digits), unit);
 }
 
-const SheetLine kCoreLines[] = {
+constexpr SheetLine kCoreLines[] = {
     {"Rama central",
      [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.coreWidth, " mm"); }},
     {"Altura del paquete",
@@ -468,14 +474,14 @@ const SheetLine kCoreLines[] = {
      }},
 };
 
-const SheetLine kWindowLines[] = {
+constexpr SheetLine kWindowLines[] = {
     {"Ocupación en ancho",
      [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.windowUse, " %"); }},
     {"Relleno de cobre",
      [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.copperFill, " %"); }},
 };
 
-const SheetLine kOutputLines[] = {
+constexpr SheetLine kOutputLines[] = {
     {"Pérdidas en el cobre",
      [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.copperLoss, " W"); }},
     {"Pérdidas en el hierro",
@@ -496,12 +502,12 @@ const SheetLine kOutputLines[] = {
      [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.temperatureRise, " K"); }},
 };
 
-const SheetLine kFuseLines[] = {
+constexpr SheetLine kFuseLines[] = {
     {"Primario (retardado)", [](const WindingSheet& s, char* o) { return fuse(o, s.primaryFuse); }},
     {"Secundario", [](const WindingSheet& s, char* o) { return fuse(o, s.secondaryFuse); }},
 };
 
-const WindingLine kWindingLineTable[] = {
+constexpr WindingLine kWindingLineTable[] = {
     {"Espiras", [](const SheetWinding& w, char* o) { return writeCount(o, w.turns); }},
     {"Diámetro necesario",
      [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.requiredDiameter, " mm"); }},
@@ -534,15 +540,21 @@ const WindingLine kWindingLineTable[] = {
     {"Cobre", [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.copperMass, " g"); }},
 };
 
+constexpr std::string_view kCoreTitle = "Núcleo";
+constexpr std::string_view kWindingsTitleText = "Bobinados";
+constexpr std::string_view kWindowTitle = "Ventana";
+constexpr std::string_view kOutputTitle = "Pérdidas y salida";
+constexpr std::string_view kFuseTitle = "Fusibles";
+
 }  // namespace
 
-const SheetSection kCoreSection = {"Núcleo", kCoreLines};
-const char* const kWindingsTitle = "Bobinados";
+const SheetSection kCoreSection = {kCoreTitle.data(), kCoreLines};
+const char* const kWindingsTitle = kWindingsTitleText.data();
 const std::span<const WindingLine> kWindingLines = kWindingLineTable;
 const std::array<SheetSection, 3> kLaterSections = {{
-    {"Ventana", kWindowLines},
-    {"Pérdidas y salida", kOutputLines},
-    {"Fusibles", kFuseLines},
+    {kWindowTitle.data(), kWindowLines},
+    {kOutputTitle.data(), kOutputLines},
+    {kFuseTitle.data(), kFuseLines},
 }};
 
 namespace {
@@ -827,69 +839,102 @@ constexpr std::size_t kColumnWidth = 14;
 static_assert(kColumnWidth <= kPadRoom);
 
 // "  label" padded to the figures' column.
-FixedText paddedLabel(std::string_view label, std::size_t width) {
-  const std::string blanks(width + 2 < kLabelWidth ? kLabelWidth - 2 - width : 1, ' ');
-  return {"  ", label, blanks};
+constexpr FixedText paddedLabel(std::string_view label, std::size_t width) {
+  constexpr std::string_view kBlanks = "                                  ";
+  static_assert(kBlanks.size() == kLabelWidth);
+  return {"  ", label, kBlanks.substr(0, width + 2 < kLabelWidth ? kLabelWidth - 2 - width : 1)};
 }
 
-// The plain form's fixed texts, put together once: a section's title line
-// and its padded labels, each written with one copy.
-struct PlainSection {
-  std::string title;
-  std::vector<FixedText> labels;
-};
-
-template <typename Line>
-std::vector<FixedText> paddedLabels(std::span<const Line> lines) {
-  std::vector<FixedText> labels;
-  for (const Line& line : lines) labels.push_back(paddedLabel(line.label, line.labelWidth));
+// The plain form's fixed texts, put together when the program is compiled:
+// each label padded, and each section's title line, written with one copy.
+template <typename Line, std::size_t count>
+constexpr std::array<FixedText, count> paddedLabels(const Line (&lines)[count]) {
+  std::array<FixedText, count> labels{};
+  for (std::size_t index = 0; index < count; ++index) {
+    labels[index] = paddedLabel(lines[index].label, lines[index].labelWidth);
+  }
   return labels;
 }
 
-PlainSection plainSection(const SheetSection& section) {
-  return {std::string(section.title) + '\n', paddedLabels(section.lines)};
-}
+constexpr auto kCoreLabels = paddedLabels(kCoreLines);
+constexpr auto kWindingLabels = paddedLabels(kWindingLineTable);
+constexpr auto kWindowLabels = paddedLabels(kWindowLines);
+constexpr auto kOutputLabels = paddedLabels(kOutputLines);
+constexpr auto kFuseLabels = paddedLabels(kFuseLines);
 
-struct PlainTexts {
-  PlainSection core = plainSection(kCoreSection);
-  std::string windingsTitle;
-  std::vector<FixedText> windingLabels = paddedLabels(kWindingLines);
-  std::array<PlainSection, 3> later = {plainSection(kLaterSections[0]),
-                                       plainSection(kLaterSections[1]),
-                                       plainSection(kLaterSections[2])};
+constexpr FixedText titleLine(std::string_view title) { return {title, "\n"}; }
 
-  PlainTexts() {
-    const std::string_view title = kWindingsTitle;
-    windingsTitle = title;
-    windingsTitle.append(shownWidth(title) < kLabelWidth ? kLabelWidth - shownWidth(title) : 1,
-                         ' ');
-    const std::string_view column = "Primario";
-    windingsTitle += column;
-    windingsTitle.append(kColumnWidth - column.size(), ' ');
-    windingsTitle += "Secundario\n";
-  }
+// "Bobinados", then the two columns' names over their figures.
+struct TitleLine {
+  std::array<char, 2 * FixedText::kRoom> bytes{};
+  std::size_t size = 0;
 };
+constexpr TitleLine kWindingsTitleLine = [] {
+  TitleLine line;
+  auto add = [&](std::string_view piece, std::size_t width) {
+    for (char character : piece) line.bytes[line.size++] = character;
+    const std::size_t shown = shownWidth(piece);
+    for (std::size_t blank = 0; blank < (shown < width ? width - shown : 1); ++blank) {
+      line.bytes[line.size++] = ' ';
+    }
+  };
+  add(kWindingsTitleText, kLabelWidth);
+  add("Primario", kColumnWidth);
+  for (char character : std::string_view("Secundario\n")) line.bytes[line.size++] = character;
+  return line;
+}();
 
-const PlainTexts& plainTexts() {
-  static const PlainTexts texts;
-  return texts;
-}
-
-char* writeSection(char* at, const WindingSheet& sheet, const SheetSection& section,
-                   const PlainSection& texts) {
-  at = put(at, texts.title);
-  for (std::size_t index = 0; index < section.lines.size(); ++index) {
-    at = put(at, texts.labels[index]);
-    at = section.lines[index].write(sheet, at);
-    *at++ = '\n';
-  }
+// A section's lines, one after the other, each label, figure and line feed;
+// every writer is known when the program is compiled, so each line's
+// figure is written in place rather than called through the table.
+template <const auto& lines, const auto& labels, std::size_t... index>
+[[gnu::always_inline]] inline char* writeLines(char* at, const WindingSheet& sheet,
+                                               std::index_sequence<index...> /*lines*/) {
+  ((at = put(at, labels[index]), at = lines[index].write(sheet, at), *at++ = '\n'), ...);
   return at;
 }
+
+template <const FixedText& title, const auto& lines, const auto& labels>
+char* writeSection(char* at, const WindingSheet& sheet) {
+  at = put(at, title);
+  return writeLines<lines, labels>(at, sheet, std::make_index_sequence<std::size(lines)>());
+}
+
+// A winding line: the primary's figure, blanks up to the secondary's column,
+// the secondary's figure.
+template <std::size_t index>
+[[gnu::always_inline]] inline char* writeWindingLine(char* at, const WindingSheet& sheet) {
+  constexpr const WindingLine& line = kWindingLineTable[index];
+  at = put(at, kWindingLabels[index]);
+  char* const column = at;
+  at = line.write(sheet.primary, at);
+  const auto bytes = static_cast<std::size_t>(at - column);
+  if constexpr (line.width != nullptr) {
+    at = padFrom(at, line.width(sheet.primary, bytes), kColumnWidth);
+  } else {
+    at = padFrom(at, bytes, kColumnWidth);
+  }
+  at = line.write(sheet.secondary, at);
+  *at++ = '\n';
+  return at;
+}
+
+template <std::size_t... index>
+char* writeWindingLines(char* at, const WindingSheet& sheet,
+                        std::index_sequence<index...> /*lines*/) {
+  at = put(at, std::string_view(kWindingsTitleLine.bytes.data(), kWindingsTitleLine.size));
+  ((at = writeWindingLine<index>(at, sheet)), ...);
+  return at;
+}
+
+constexpr FixedText kCoreTitleLine = titleLine(kCoreTitle);
+constexpr FixedText kWindowTitleLine = titleLine(kWindowTitle);
+constexpr FixedText kOutputTitleLine = titleLine(kOutputTitle);
+constexpr FixedText kFuseTitleLine = titleLine(kFuseTitle);
 
 }  // namespace
 
 char* writeSheetPlain(const WindingSheet& sheet, char* at) {
-  const PlainTexts& texts = plainTexts();
   at = put(at, "HOJA DE BOBINADO\n");
   at = writeAssumptions(at, sheet);
   *at++ = '\n';
@@ -899,24 +944,11 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
     at = writeWarning(at, sheet, warningAt(index));
     *at++ = '\n';
   }
-  at = writeSection(at, sheet, kCoreSection, texts.core);
-  at = put(at, texts.windingsTitle);
-  for (std::size_t index = 0; index < kWindingLines.size(); ++index) {
-    const WindingLine& line = kWindingLines[index];
-    at = put(at, texts.windingLabels[index]);
-    char* const column = at;
-    at = line.write(sheet.primary, at);
-    const auto bytes = static_cast<std::size_t>(at - column);
-    at = padFrom(at,
-                 line.width != nullptr ? line.width(sheet.primary, bytes) : bytes,
-                 kColumnWidth);
-    at = line.write(sheet.secondary, at);
-    *at++ = '\n';
-  }
-  for (std::size_t index = 0; index < kLaterSections.size(); ++index) {
-    at = writeSection(at, sheet, kLaterSections[index], texts.later[index]);
-  }
-  return at;
+  at = writeSection<kCoreTitleLine, kCoreLines, kCoreLabels>(at, sheet);
+  at = writeWindingLines(at, sheet, std::make_index_sequence<std::size(kWindingLineTable)>());
+  at = writeSection<kWindowTitleLine, kWindowLines, kWindowLabels>(at, sheet);
+  at = writeSection<kOutputTitleLine, kOutputLines, kOutputLabels>(at, sheet);
+  return writeSection<kFuseTitleLine, kFuseLines, kFuseLabels>(at, sheet);
 }
 
 void appendSheetPlain(const WindingSheet& sheet, std::string& out) {
