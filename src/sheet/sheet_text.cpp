@@ -11,8 +11,8 @@
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dalmoret {
@@ -188,15 +188,19 @@ char* writeWhole(char* at, std::uint64_t value) {
   return at + count;
 }
 
-// writeFixed for a number of decimals known where it is called: a figure
-// below 10^7 in its last places, the usual case, is made in one word with
-// the point at a fixed place, and its leading zeros are found in the word.
-template <int decimals>
-[[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value) {
-  static_assert(decimals >= 0 && decimals <= 6, "seven digits and the point fill the word");
-  constexpr double kScale = kPowersOfTen[decimals];
-  const double rounded = std::fabs(value) * kScale + 0x1p52 - 0x1p52;  // as roundedPositive
-  if (!(rounded < 1e7)) return writeFixed(at, value, decimals);
+// The rare forms of a figure (too large for one word, not a number), kept
+// out of the lines the plain form writes in place.
+[[gnu::noinline]] char* writeFixedOutOfLine(char* at, double value, int decimals);
+[[gnu::noinline]] char* writeNumberOutOfLine(char* at, double value);
+
+// writeFixed for 0 to 6 decimals: a figure below 10^7 in its last places,
+// the usual case, is made in one word with the point in it, and its
+// leading zeros are found in the word. Where `decimals` is known when the
+// program is compiled, so is every shift.
+[[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value, int decimals) {
+  const auto places = static_cast<unsigned>(decimals);
+  const double rounded = std::fabs(value) * kPowersOfTen[places] + 0x1p52 - 0x1p52;
+  if (!(rounded < 1e7)) return writeFixedOutOfLine(at, value, decimals);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
   // The sign put down in any case, and kept where the figure is below zero.
   *at = '-';
@@ -206,27 +210,33 @@ template <int decimals>
   // The leading zeros dropped, as bits: the zero bytes before the first
   // digit that is not, keeping at least the one before the point ("0.05"
   // from 5 with two decimals).
-  constexpr std::uint64_t kUnitsDigit = std::uint64_t{1} << (8 * (6 - decimals));
-  const auto dropped = static_cast<unsigned>(std::countr_zero(digits | kUnitsDigit)) & ~7U;
+  const std::uint64_t unitsDigit = std::uint64_t{1} << (8 * (6 - places));
+  const auto dropped = static_cast<unsigned>(std::countr_zero(digits | unitsDigit)) & ~7U;
   std::uint64_t text = digits + (kZeroCharacters >> 8);
-  if constexpr (decimals > 0) {
-    constexpr unsigned kPoint = 8 * (7 - decimals);
-    text = (text & ((std::uint64_t{1} << kPoint) - 1)) | std::uint64_t{'.'} << kPoint |
-           (text >> kPoint) << (kPoint + 8);
+  if (places > 0) {
+    const unsigned point = 8 * (7 - places);
+    text = (text & ((std::uint64_t{1} << point) - 1)) | std::uint64_t{'.'} << point |
+           (text >> point) << (point + 8);
   }
   putWord(at, text >> dropped);
-  return at + (decimals > 0 ? 8 : 7) - dropped / 8;
+  return at + (places > 0 ? 8 : 7) - dropped / 8;
+}
+
+template <int decimals>
+[[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value) {
+  static_assert(decimals >= 0 && decimals <= 6, "seven digits and the point fill the word");
+  return writeFixedPlaces(at, value, decimals);
 }
 
 // A figure that counts things (turns, layers, strands, gauges): a whole
 // number below 10^7 in one word, as writeNumber writes it; anything else
 // by writeNumber itself.
-char* writeCount(char* at, double value) {
+[[gnu::always_inline]] inline char* writeCount(char* at, double value) {
   const double magnitude = std::fabs(value);
   if (magnitude + 0x1p52 - 0x1p52 == magnitude && magnitude < 1e7) {
     return writeFixedPlaces<0>(at, value);
   }
-  return writeNumber(at, value);
+  return writeNumberOutOfLine(at, value);
 }
 
 // Text written at `at`; each writer returns the end of what it wrote.
@@ -278,28 +288,11 @@ char* padFrom(char* at, std::size_t shown, std::size_t width) {
 }
 
 // `digits` significant digits in fixed form, for values that span decades.
-char* writeSignificant(char* at, double value, int digits) {
+[[gnu::noinline]] char* writeSignificant(char* at, double value, int digits) {
   if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
   const int exponent = decimalExponent(std::fabs(value));
   const int decimals = exponent >= digits - 1 ? 0 : digits - 1 - exponent;
-  switch (decimals) {
-    case 0:
-      return writeFixedPlaces<0>(at, value);
-    case 1:
-      return writeFixedPlaces<1>(at, value);
-    case 2:
-      return writeFixedPlaces<2>(at, value);
-    case 3:
-      return writeFixedPlaces<3>(at, value);
-    case 4:
-      return writeFixedPlaces<4>(at, value);
-    case 5:
-      return writeFixedPlaces<5>(at, value);
-    case 6:
-      return writeFixedPlaces<6>(at, value);
-    default:
-      return writeFixed(at, value, decimals);
-  }
+  return decimals <= 6 ? writeFixedPlaces(at, value, decimals) : writeFixed(at, value, decimals);
 }
 
 // Lets `write` put at most `room` bytes at the end of `out`.
@@ -427,7 +420,8 @@ template <int decimals, std::size_t size>
 }
 
 template <int decimals, std::size_t size>
-[[gnu::always_inline]] inline char* optionalWithUnit(char* at, std::optional<double> value, const char (&unit)[size]) {
+[[gnu::always_inline]] inline char* optionalWithUnit(char* at, std::optional<double> value,
+                                                     const char (&unit)[size]) {
   return value ? withUnit<decimals>(at, *value, unit) : put(at, "—");
 }
 
@@ -714,7 +708,7 @@ char* writeFixed(char* at, double value, int decimals) {
   if (decimals == 0) return writeWhole(at, scaled);
   // At least one digit before the point ("0.05" from 5 with two decimals).
   const int count = std::max(digitCount(scaled), decimals + 1);
-  if (count < 8) {
+  if (count >= 2 && count < 8) {  // a decimal and the digit before the point at least
     const auto dropped = static_cast<unsigned>(8 * (8 - count));
     putWord(at, withPoint((eightDigits(scaled) + kZeroCharacters) >> dropped, count - decimals));
     return at + count + 1;
@@ -729,6 +723,16 @@ char* writeFixed(char* at, double value, int decimals) {
 void appendFixed(std::string& out, double value, int decimals) {
   appendWritten(out, kNumberRoom, [&](char* at) { return writeFixed(at, value, decimals); });
 }
+
+namespace {
+
+char* writeFixedOutOfLine(char* at, double value, int decimals) {
+  return writeFixed(at, value, decimals);
+}
+
+char* writeNumberOutOfLine(char* at, double value) { return writeNumber(at, value); }
+
+}  // namespace
 
 char* writeAssumptions(char* at, const WindingSheet& sheet) {
   at = put(at,
@@ -895,7 +899,7 @@ template <const auto& lines, const auto& labels, std::size_t... index>
 }
 
 template <const FixedText& title, const auto& lines, const auto& labels>
-char* writeSection(char* at, const WindingSheet& sheet) {
+[[gnu::flatten, gnu::noinline]] char* writeSection(char* at, const WindingSheet& sheet) {
   at = put(at, title);
   return writeLines<lines, labels>(at, sheet, std::make_index_sequence<std::size(lines)>());
 }
@@ -920,8 +924,8 @@ template <std::size_t index>
 }
 
 template <std::size_t... index>
-char* writeWindingLines(char* at, const WindingSheet& sheet,
-                        std::index_sequence<index...> /*lines*/) {
+[[gnu::flatten, gnu::noinline]] char* writeWindingLines(char* at, const WindingSheet& sheet,
+                                                        std::index_sequence<index...> /*lines*/) {
   at = put(at, std::string_view(kWindingsTitleLine.bytes.data(), kWindingsTitleLine.size));
   ((at = writeWindingLine<index>(at, sheet)), ...);
   return at;
