@@ -199,12 +199,12 @@ char* writeWhole(char* at, std::uint64_t value) {
 // program is compiled, so is every shift.
 [[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value, int decimals) {
   const auto places = static_cast<unsigned>(decimals);
-  const double rounded = std::fabs(value) * kPowersOfTen[places] + 0x1p52 - 0x1p52;
-  if (!(rounded < 1e7)) return writeFixedOutOfLine(at, value, decimals);
+  // Rounded to a whole number of its last places as roundedPositive does;
+  // a figure below zero (which rounds to below zero here, or to zero when
+  // no digit of it would show) is written out of line with its sign.
+  const double rounded = value * kPowersOfTen[places] + 0x1p52 - 0x1p52;
+  if (!(rounded >= 0 && rounded < 1e7)) return writeFixedOutOfLine(at, value, decimals);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-  // The sign put down in any case, and kept where the figure is below zero.
-  *at = '-';
-  at += value < 0 && scaled != 0 ? 1 : 0;
   // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a zero).
   const std::uint64_t digits = eightDigits(scaled) >> 8;
   // The leading zeros dropped, as bits: the zero bytes before the first
@@ -229,9 +229,18 @@ template <int decimals>
 }
 
 // A figure that counts things (turns, layers, strands, gauges): a whole
-// number below 10^7 in one word, as writeNumber writes it; anything else
-// by writeNumber itself.
+// number below 10^7 in one word, as writeNumber writes it, one below 100
+// (gauges, strands, most layers) straight from its digit pair; anything
+// else by writeNumber itself.
 [[gnu::always_inline]] inline char* writeCount(char* at, double value) {
+  if (value >= 0 && value < 100) {
+    const auto whole = static_cast<std::size_t>(value);
+    if (static_cast<double>(whole) == value) {
+      const std::size_t oneDigit = whole < 10 ? 1 : 0;
+      std::memcpy(at, kDigitPairs.data() + 2 * whole + oneDigit, 2);
+      return at + 2 - oneDigit;
+    }
+  }
   const double magnitude = std::fabs(value);
   if (magnitude + 0x1p52 - 0x1p52 == magnitude && magnitude < 1e7) {
     return writeFixedPlaces<0>(at, value);
