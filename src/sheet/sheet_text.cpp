@@ -748,7 +748,7 @@ char* writeAssumptions(char* at, const WindingSheet& sheet) {
            "Cifras estimadas, no medidas. Supuestos: chapa E-I sin recortes, factor de apilado "
            "0.95, acero al silicio común de 0.5 mm, esmalte de grado 1, sin papel entre capas, "
            "cobre a 75 °C, red de ");
-  at = writeNumber(at, sheet.frequency);
+  at = writeCount(at, sheet.frequency);
   return put(at, " Hz.");
 }
 
@@ -770,9 +770,9 @@ char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
       at = put(at, " V, menos del 95 % de los ");
       at = writeNumber(at, sheet.secondaryVoltage);
       at = put(at, " V pedidos: bobine ");
-      at = writeNumber(at, *sheet.compensatedSecondaryTurns);
+      at = writeCount(at, *sheet.compensatedSecondaryTurns);
       at = put(at, " espiras en el secundario en vez de ");
-      at = writeNumber(at, sheet.secondary.turns);
+      at = writeCount(at, sheet.secondary.turns);
       at = put(at, " para tener ");
       at = writeNumber(at, sheet.secondaryVoltage);
       at = put(at, " V en carga.");
