@@ -908,7 +908,7 @@ template <const auto& lines, const auto& labels, std::size_t... index>
 }
 
 template <const FixedText& title, const auto& lines, const auto& labels>
-[[gnu::flatten, gnu::noinline]] char* writeSection(char* at, const WindingSheet& sheet) {
+[[gnu::noinline]] char* writeSection(char* at, const WindingSheet& sheet) {
   at = put(at, title);
   return writeLines<lines, labels>(at, sheet, std::make_index_sequence<std::size(lines)>());
 }
@@ -933,7 +933,7 @@ template <std::size_t index>
 }
 
 template <std::size_t... index>
-[[gnu::flatten, gnu::noinline]] char* writeWindingLines(char* at, const WindingSheet& sheet,
+[[gnu::noinline]] char* writeWindingLines(char* at, const WindingSheet& sheet,
                                                         std::index_sequence<index...> /*lines*/) {
   at = put(at, std::string_view(kWindingsTitleLine.bytes.data(), kWindingsTitleLine.size));
   ((at = writeWindingLine<index>(at, sheet)), ...);
