@@ -205,14 +205,26 @@ char* writeWhole(char* at, std::uint64_t value) {
   const double rounded = value * kPowersOfTen[places] + 0x1p52 - 0x1p52;
   if (!(rounded >= 0 && rounded < 1e7)) return writeFixedOutOfLine(at, value, decimals);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-  // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a zero).
-  const std::uint64_t digits = eightDigits(scaled) >> 8;
-  // The leading zeros dropped, as bits: the zero bytes before the first
-  // digit that is not, keeping at least the one before the point ("0.05"
+  // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a
+  // zero); below 10^4, the usual case, from their two pairs.
+  constexpr std::uint64_t kSevenZeros = kZeroCharacters >> 8;
+  std::uint64_t text = 0;
+  if (scaled < 10000) {
+    const std::uint64_t hundreds = scaled * 5243 >> 19;  // scaled / 100 below 10^4
+    std::uint16_t first = 0;
+    std::uint16_t last = 0;
+    std::memcpy(&first, kDigitPairs.data() + 2 * hundreds, 2);
+    std::memcpy(&last, kDigitPairs.data() + 2 * (scaled - 100 * hundreds), 2);
+    text = (kSevenZeros & 0xFFFFFFU) | (first | std::uint64_t{last} << 16) << 24;
+  } else {
+    text = (eightDigits(scaled) >> 8) + kSevenZeros;
+  }
+  // The leading zeros dropped, as bits: the bytes before the first digit
+  // that is not a zero, keeping at least the one before the point ("0.05"
   // from 5 with two decimals).
   const std::uint64_t unitsDigit = std::uint64_t{1} << (8 * (6 - places));
-  const auto dropped = static_cast<unsigned>(std::countr_zero(digits | unitsDigit)) & ~7U;
-  std::uint64_t text = digits + (kZeroCharacters >> 8);
+  const auto dropped =
+      static_cast<unsigned>(std::countr_zero((text ^ kSevenZeros) | unitsDigit)) & ~7U;
   if (places > 0) {
     const unsigned point = 8 * (7 - places);
     text = (text & ((std::uint64_t{1} << point) - 1)) | std::uint64_t{'.'} << point |
