@@ -235,7 +235,7 @@ char* writeWhole(char* at, std::uint64_t value) {
 }
 
 template <int decimals>
-[[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value) {
+[[gnu::noinline]] char* writeFixedPlaces(char* at, double value) {
   static_assert(decimals >= 0 && decimals <= 6, "seven digits and the point fill the word");
   return writeFixedPlaces(at, value, decimals);
 }
