@@ -963,10 +963,10 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
   at = put(at, "HOJA DE BOBINADO\n");
   at = writeAssumptions(at, sheet);
   *at++ = '\n';
-  for (int index = 0; index < kSheetWarningCount; ++index) {
-    if (!sheet.has(warningAt(index))) continue;
+  // The warnings it gives, lowest first: one step for each, none for the rest.
+  for (std::uint32_t left = sheet.warnings; left != 0; left &= left - 1) {
     at = put(at, "Aviso: ");
-    at = writeWarning(at, sheet, warningAt(index));
+    at = writeWarning(at, sheet, warningAt(std::countr_zero(left)));
     *at++ = '\n';
   }
   at = writeSection<kCoreTitleLine, kCoreLines, kCoreLabels>(at, sheet);
