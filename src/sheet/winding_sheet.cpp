@@ -195,9 +195,12 @@ std::optional<double> gaugeFor(const TableLocator<count, Counted::notBelow>& not
 }
 
 // The wire of one winding: its required diameter, strands and gauges.
-void chooseWire(const Lookups& tables, SheetWinding& winding, double shownDiameter,
-                double section) {
-  winding.requiredDiameter = std::max(shownDiameter, std::sqrt(4 * section / std::numbers::pi));
+// Returns the diameter of the section alone, which the wire-table warning
+// compares with the shown one.
+double chooseWire(const Lookups& tables, SheetWinding& winding, double shownDiameter,
+                  double section) {
+  const double sectionDiameter = std::sqrt(4 * section / std::numbers::pi);
+  winding.requiredDiameter = std::max(shownDiameter, sectionDiameter);
   const double least = kNominalTolerance * winding.requiredDiameter;
   double strands = 1;
   if (least > kThickestStrandMm) {
@@ -216,6 +219,7 @@ void chooseWire(const Lookups& tables, SheetWinding& winding, double shownDiamet
   winding.overallDiameter = tables.wires.overall[wire];
   winding.awg = gaugeFor(tables.awgNotBelow, kNominalTolerance * strandRequired);
   winding.swg = gaugeFor(tables.swgNotBelow, kNominalTolerance * strandRequired);
+  return sectionDiameter;
 }
 
 // Turns per layer, layers and build across a winding width.
@@ -344,8 +348,9 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   secondary.turns = std::max(1.0, std::floor(static_cast<double>(design.secondaryTurns) + 0.5));
 
   const Lookups& tables = lookups();
-  chooseWire(tables, primary, static_cast<double>(design.primaryWireDiameter),
-             static_cast<double>(design.primaryWireSection));
+  const double primarySectionDiameter =
+      chooseWire(tables, primary, static_cast<double>(design.primaryWireDiameter),
+                 static_cast<double>(design.primaryWireSection));
   chooseWire(tables, secondary, static_cast<double>(design.secondaryWireDiameter),
              static_cast<double>(design.secondaryWireSection));
 
@@ -399,10 +404,8 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   warn(SheetWarning::saturation, sheet.fluxDensity > kSaturationT);
   warn(SheetWarning::hot, sheet.temperatureRise > kHotK);
   warn(SheetWarning::tableGap, tableGap);
-  warn(SheetWarning::wireTable,
-       static_cast<double>(design.primaryWireDiameter) <
-           kNominalTolerance *
-               std::sqrt(4 * static_cast<double>(design.primaryWireSection) / std::numbers::pi));
+  warn(SheetWarning::wireTable, static_cast<double>(design.primaryWireDiameter) <
+                                    kNominalTolerance * primarySectionDiameter);
   warn(SheetWarning::thickWire,
        primary.wireDiameter > kThickWireMm || secondary.wireDiameter > kThickWireMm);
   warn(SheetWarning::dangerousVoltage, vp > kExtraLowV || vs > kExtraLowV);
