@@ -395,11 +395,14 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   sheet.primaryFuse = fuseFor(tables, 1.5 * static_cast<double>(design.primaryCurrent));
   sheet.secondaryFuse = fuseFor(tables, 1.25 * is);
 
+  // The tests come out at random over a batch's sheets, so each sets its bit
+  // without a branch (| and & rather than || and &&): a mispredicted branch
+  // costs more than the few comparisons.
   auto warn = [&](SheetWarning warning, bool holds) {
-    if (holds) sheet.warnings |= 1U << static_cast<unsigned>(warning);
+    sheet.warnings |= std::uint32_t{holds} << static_cast<unsigned>(warning);
   };
-  warn(SheetWarning::lowOutput, v1 <= 0 || v1 < 0.95 * vs);
-  warn(SheetWarning::windowTight, sheet.windowUse > 90 && sheet.windowUse <= 100);
+  warn(SheetWarning::lowOutput, (v1 <= 0) | (v1 < 0.95 * vs));
+  warn(SheetWarning::windowTight, (sheet.windowUse > 90) & (sheet.windowUse <= 100));
   warn(SheetWarning::windowOverfull, sheet.windowUse > 100);
   warn(SheetWarning::saturation, sheet.fluxDensity > kSaturationT);
   warn(SheetWarning::hot, sheet.temperatureRise > kHotK);
@@ -407,8 +410,8 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   warn(SheetWarning::wireTable, static_cast<double>(design.primaryWireDiameter) <
                                     kNominalTolerance * primarySectionDiameter);
   warn(SheetWarning::thickWire,
-       primary.wireDiameter > kThickWireMm || secondary.wireDiameter > kThickWireMm);
-  warn(SheetWarning::dangerousVoltage, vp > kExtraLowV || vs > kExtraLowV);
+       (primary.wireDiameter > kThickWireMm) | (secondary.wireDiameter > kThickWireMm));
+  warn(SheetWarning::dangerousVoltage, (vp > kExtraLowV) | (vs > kExtraLowV));
   return sheet;
 }
 
