@@ -946,7 +946,7 @@ template <std::size_t index>
 
 template <std::size_t... index>
 [[gnu::noinline]] char* writeWindingLines(char* at, const WindingSheet& sheet,
-                                                        std::index_sequence<index...> /*lines*/) {
+                                          std::index_sequence<index...> /*lines*/) {
   at = put(at, std::string_view(kWindingsTitleLine.bytes.data(), kWindingsTitleLine.size));
   ((at = writeWindingLine<index>(at, sheet)), ...);
   return at;
