@@ -276,6 +276,7 @@ WindingMeasures measureWinding(const WireChoice& wire, double turns, double a, d
   };
 }
 
+// One winding of the sheet, from what its steps worked out.
 SheetWinding windingOf(double turns, const WireChoice& wire, const WindingLayers& laid,
                        const WindingMeasures& measured) {
   return {
