@@ -363,21 +363,23 @@ constexpr WindingKey kWindingKeys[] = {
     {"copperMass", &SheetWinding::copperMass, nullptr},
 };
 
+// The field's value, or null where it is absent. A pointer rather than a
+// std::optional: a returned optional is built in memory in two stores and
+// read back in one load, which the processor cannot forward from them, so
+// each field would wait for both stores to land.
 template <typename Key, typename Record>
-std::optional<double> valueOf(const Key& key, const Record& record) {
-  if (key.number != nullptr) return record.*key.number;
-  return record.*key.maybe;
-}
-
-char* writeJsonValue(char* at, std::optional<double> value) {
-  return value ? writeNumber(at, *value) : put(at, "null");
+const double* valueOf(const Key& key, const Record& record) {
+  if (key.number != nullptr) return &(record.*key.number);
+  const std::optional<double>& maybe = record.*key.maybe;
+  return maybe ? &*maybe : nullptr;
 }
 
 template <typename Key, typename Record, std::size_t count>
 char* writeJsonFields(char* at, const Key (&keys)[count], const Record& record) {
   for (const Key& key : keys) {
     at = put(at, key.quoted);
-    at = writeJsonValue(at, valueOf(key, record));
+    const double* const value = valueOf(key, record);
+    at = value != nullptr ? writeNumber(at, *value) : put(at, "null");
     *at++ = ',';
   }
   return at;
@@ -398,7 +400,7 @@ template <typename Key, typename Record, std::size_t count>
 char* writeCsvFields(char* at, const Key (&keys)[count], const Record& record) {
   for (const Key& key : keys) {
     *at++ = ',';
-    if (const std::optional<double> value = valueOf(key, record)) at = writeNumber(at, *value);
+    if (const double* const value = valueOf(key, record)) at = writeNumber(at, *value);
   }
   return at;
 }
