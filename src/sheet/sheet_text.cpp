@@ -550,33 +550,29 @@ using CarryThresholds = std::array<double, kMostQuickEstimate - kLeastQuickEstim
 // reaches 10^12: from it up, the decimal exponent is e + 1. The rounding
 // rises with the value, so a bisection over the doubles' bit patterns (in
 // the order of the values they stand for) finds the place exactly, with the
-// very arithmetic it stands for.
-const CarryThresholds& carryThresholds() {
-  static const CarryThresholds thresholds = [] {
-    CarryThresholds made{};
-    for (int estimate = kLeastQuickEstimate; estimate <= kMostQuickEstimate; ++estimate) {
-      const double scale = kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - estimate)];
-      // As roundedPositive gives it, kept in a double so that no value overflows.
-      auto carries = [&](std::uint64_t bits) {
-        double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        constexpr double kNoFraction = 0x1p52;
-        return value * scale + kNoFraction - kNoFraction >= static_cast<double>(kDigitsTop);
-      };
-      std::uint64_t below = 0;                   // +0: never carries
-      std::uint64_t from = 0x7FEFFFFFFFFFFFFFU;  // the largest double: always does
-      while (from - below > 1) {
-        const std::uint64_t middle = below + (from - below) / 2;
-        (carries(middle) ? from : below) = middle;
-      }
-      double threshold = 0;
-      std::memcpy(&threshold, &from, sizeof threshold);
-      made[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] = threshold;
+// very arithmetic it stands for: the compiler works it out in IEEE doubles
+// rounded to nearest, as the program computes at run time.
+constexpr CarryThresholds kCarryThresholds = [] {
+  CarryThresholds made{};
+  for (int estimate = kLeastQuickEstimate; estimate <= kMostQuickEstimate; ++estimate) {
+    const double scale = kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - estimate)];
+    // As roundedPositive gives it, kept in a double so that no value overflows.
+    auto carries = [&](std::uint64_t bits) {
+      constexpr double kNoFraction = 0x1p52;
+      return __builtin_bit_cast(double, bits) * scale + kNoFraction - kNoFraction >=
+             static_cast<double>(kDigitsTop);
+    };
+    std::uint64_t below = 0;                   // +0: never carries
+    std::uint64_t from = 0x7FEFFFFFFFFFFFFFU;  // the largest double: always does
+    while (from - below > 1) {
+      const std::uint64_t middle = below + (from - below) / 2;
+      (carries(middle) ? from : below) = middle;
     }
-    return made;
-  }();
-  return thresholds;
-}
+    made[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] =
+        __builtin_bit_cast(double, from);
+  }
+  return made;
+}();
 
 }  // namespace
 
@@ -607,10 +603,10 @@ char* writeNumber(char* at, double value) {
   const int binary = static_cast<int>(bits >> kMantissaBits & kExponentMask) - kExponentBias;
   int exponent = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
   std::int64_t digits = 0;
-  const CarryThresholds& carries = carryThresholds();
   if (exponent >= kLeastQuickEstimate && exponent <= kMostQuickEstimate) {
     // The rounding carries into a thirteenth digit exactly from the threshold up.
-    exponent += value >= carries[static_cast<std::size_t>(exponent - kLeastQuickEstimate)] ? 1 : 0;
+    exponent +=
+        value >= kCarryThresholds[static_cast<std::size_t>(exponent - kLeastQuickEstimate)] ? 1 : 0;
     digits = roundedPositive(value *
                              kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - exponent)]);
   } else {
