@@ -671,12 +671,13 @@ DigitText digitText(std::uint64_t digits) {
 
 // A whole number from 1 to below 10^12. Below 10^8 its leading zeros are
 // counted in its eight digits, where the first digit stands in the lowest
-// byte that is not zero.
+// byte that is not zero (the top bit, above every digit, keeps the count
+// below eight even for no digits at all).
 char* writeWholeNumber(char* at, std::uint64_t whole) {
   constexpr std::uint64_t kOneWord = 100'000'000;
   if (whole >= kOneWord) return writeWhole(at, whole);
   const std::uint64_t digits = eightDigits(whole);
-  const int leadingZeros = std::countr_zero(digits) / 8;
+  const int leadingZeros = std::countr_zero(digits | std::uint64_t{1} << 63) / 8;
   putWord(at, (digits + kZeroCharacters) >> (8 * leadingZeros));
   return at + 8 - leadingZeros;
 }
@@ -712,7 +713,8 @@ char* writeNumber(char* at, double value) {
   // The estimate from the binary exponent is the decimal one or one less:
   // floor(e2 · log10 2), as 78913 / 2^18 gives it for any exponent here.
   const int binary = static_cast<int>(magnitude >> kMantissaBits) - kExponentBias;
-  const int estimate = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
+  // NOLINTNEXTLINE(hicpp-signed-bitwise): the shift floors, as C++20 says
+  const int estimate = (binary * 78913) >> 18;
   const TwelveDigits twelve = estimate >= kLeastQuickEstimate && estimate <= kMostQuickEstimate
                                   ? quickTwelveDigits(positive, estimate)
                                   : farTwelveDigits(positive, estimate);
