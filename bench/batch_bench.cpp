@@ -10,17 +10,11 @@
 //   DALMORET_BASELINE=path/to/old/dalmoret build/bench/batch_bench
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -28,31 +22,18 @@
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
 #include "batch/shortest_decimal.hpp"
+#include "batch_runs.hpp"
 #include "runtime/number.hpp"
 
 namespace {
 
 using dalmoret::BatchInputs;
+using dalmoret::bench::RunTimes;
+using dalmoret::bench::sampleInputFile;
+using dalmoret::bench::sampleInputs;
+using dalmoret::bench::timesOfRun;
 
 constexpr int kProgramDesigns = 1'000'000;
-
-// Designs as users and scripts give them: most of them everyday small
-// transformers, the rest spread over the whole entry range, zeros included.
-std::vector<BatchInputs> sampleInputs(std::size_t count) {
-  std::mt19937 random(14);
-  auto upTo = [&](int largest) {
-    return static_cast<float>(std::uniform_int_distribution<int>(0, largest)(random));
-  };
-  std::vector<BatchInputs> inputs;
-  for (std::size_t index = 0; index < count; ++index) {
-    if (upTo(9) < 7) {
-      inputs.push_back({1 + upTo(399), 1 + upTo(119), upTo(60)});
-    } else {
-      inputs.push_back({upTo(9999), upTo(9999), upTo(9999)});
-    }
-  }
-  return inputs;
-}
 
 // Every field of the sample's designs, as the number texts meet them.
 std::vector<float> sampleValues() {
@@ -125,61 +106,6 @@ BENCHMARK(BM_DesignWritten)
 // The whole program, as a user runs it: a million designs from a file to
 // /dev/null, timed from start to exit.
 
-// The input file, written once: the sample mix, one design a line.
-const std::string& programInput() {
-  static const std::string path = [] {
-    char name[] = "/tmp/dalmoret-batch-bench-XXXXXX";
-    const int descriptor = mkstemp(name);
-    std::string text;
-    for (const BatchInputs& inputs : sampleInputs(kProgramDesigns)) {
-      // Whole numbers, as the sample holds them.
-      text += std::to_string(static_cast<int>(inputs.primaryVoltage)) + ' ' +
-              std::to_string(static_cast<int>(inputs.secondaryVoltage)) + ' ' +
-              std::to_string(static_cast<int>(inputs.secondaryCurrent)) + '\n';
-    }
-    if (descriptor < 0 || dalmoret::writeAll(descriptor, text) != 0) std::abort();
-    close(descriptor);
-    std::atexit([] { unlink(programInput().c_str()); });
-    return std::string(name);
-  }();
-  return path;
-}
-
-struct RunTimes {
-  double wall;       // seconds from start to exit
-  double processor;  // seconds of processor time, user and system, every thread
-};
-
-// The times of a run of `program --calc options...` on the input; a wall
-// time below 0 when it failed.
-RunTimes timesOfRun(const std::string& program, const std::vector<std::string>& options) {
-  const auto started = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    const int input = open(programInput().c_str(), O_RDONLY);
-    const int output = open("/dev/null", O_WRONLY);
-    if (input < 0 || output < 0) _exit(127);
-    dup2(input, STDIN_FILENO);
-    dup2(output, STDOUT_FILENO);
-    std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>("--calc")};
-    for (const std::string& option : options)
-      arguments.push_back(const_cast<char*>(option.c_str()));
-    arguments.push_back(nullptr);
-    execv(program.c_str(), arguments.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-  auto seconds = [](const timeval& time) {
-    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-  };
-  // Exit status 1 only tells that some designs stopped at a run-time error.
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return {-1, -1};
-  return {elapsed.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
-}
-
 // Designs a second of the earlier build, by form, for the ratios: in wall
 // time and in processor time.
 std::map<std::string, RunTimes>& baselineRates() {
@@ -207,7 +133,7 @@ void BM_Program(benchmark::State& state, const char* program, const char* form, 
   const std::string path = earlier ? baseline : DALMORET_PROGRAM;
   RunTimes best{0, 0};
   for (auto _ : state) {
-    const RunTimes times = timesOfRun(path, options);
+    const RunTimes times = timesOfRun(path, options, sampleInputFile(kProgramDesigns));
     if (times.wall < 0) {
       state.SkipWithError("the program failed");
       return;

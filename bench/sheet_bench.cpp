@@ -1,19 +1,24 @@
 // SPDX-License-Identifier: MIT
 // The winding sheet's cost to the batch, in designs per second: the sheet
-// computed alone and its text alone in each form, and one design computed
-// and written in each form without and with its sheet. Each "with" figure also gets its share of
-// the rate without ("share_of_the_rate_without"), which should stay above 0.5: the sheet must not
-// halve the batch's designs per second.
+// computed alone and its text alone in each form, one design computed and
+// written in each form without and with its sheet, and the whole program on
+// a million designs without and with it. Each "with" figure gets its share of
+// the rate without ("share_of_the_rate_without"), which should stay above
+// 0.5: the sheet must not halve the batch's designs per second. The
+// program's share is the one a user sees (reading the designs and writing
+// the text included); the share of one design in this process leaves those
+// out, and so is the stricter one.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <random>
+#include <string>
 #include <vector>
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
+#include "batch_runs.hpp"
 #include "sheet/sheet_text.hpp"
 #include "sheet/winding_sheet.hpp"
 
@@ -21,24 +26,7 @@ namespace {
 
 using dalmoret::BatchForm;
 using dalmoret::BatchInputs;
-
-// The batch benchmark's mix: mostly everyday small transformers, the rest
-// spread over the whole entry range, zeros included.
-std::vector<BatchInputs> sampleInputs(std::size_t count) {
-  std::mt19937 random(14);
-  auto upTo = [&](int largest) {
-    return static_cast<float>(std::uniform_int_distribution<int>(0, largest)(random));
-  };
-  std::vector<BatchInputs> inputs;
-  for (std::size_t index = 0; index < count; ++index) {
-    if (upTo(9) < 7) {
-      inputs.push_back({1 + upTo(399), 1 + upTo(119), upTo(60)});
-    } else {
-      inputs.push_back({upTo(9999), upTo(9999), upTo(9999)});
-    }
-  }
-  return inputs;
-}
+using dalmoret::bench::sampleInputs;
 
 // As the batch computes it: the batch already knows its table gaps.
 void BM_SheetComputed(benchmark::State& state) {
@@ -152,5 +140,50 @@ BENCHMARK(BM_ShareOfTheRate)
     ->Arg(static_cast<int>(BatchForm::json))
     ->Arg(static_cast<int>(BatchForm::csv))
     ->Iterations(20);
+
+// The whole program on one thread, `--calc` with and without `--sheet` in
+// turns on the same million designs, its output thrown away: the best
+// processor time of each over the rounds (the fairer figure on a busy
+// machine) and their ratio, and the same in wall time.
+// range(0): the form.
+void BM_ProgramShare(benchmark::State& state) {
+  constexpr int kDesigns = 1'000'000;
+  const auto form = static_cast<BatchForm>(state.range(0));
+  std::vector<std::string> options{"--jobs", "1"};
+  if (form == BatchForm::json) options.emplace_back("--json");
+  if (form == BatchForm::csv) options.emplace_back("--csv");
+  std::vector<std::string> withSheet = options;
+  withSheet.emplace_back("--sheet");
+  const std::string& input = dalmoret::bench::sampleInputFile(kDesigns);
+  dalmoret::bench::RunTimes bestWithout{0, 0};
+  dalmoret::bench::RunTimes bestWith{0, 0};
+  auto keepBest = [](dalmoret::bench::RunTimes& best, dalmoret::bench::RunTimes times) {
+    if (best.wall == 0 || times.wall < best.wall) best.wall = times.wall;
+    if (best.processor == 0 || times.processor < best.processor) best.processor = times.processor;
+  };
+  for (auto _ : state) {
+    const dalmoret::bench::RunTimes without =
+        dalmoret::bench::timesOfRun(DALMORET_PROGRAM, options, input);
+    const dalmoret::bench::RunTimes with =
+        dalmoret::bench::timesOfRun(DALMORET_PROGRAM, withSheet, input);
+    if (without.wall < 0 || with.wall < 0) {
+      state.SkipWithError("the program failed");
+      return;
+    }
+    keepBest(bestWithout, without);
+    keepBest(bestWith, with);
+  }
+  state.counters["designs_per_processor_second_without"] = kDesigns / bestWithout.processor;
+  state.counters["designs_per_processor_second_with"] = kDesigns / bestWith.processor;
+  state.counters["share_of_the_rate_without"] = bestWithout.processor / bestWith.processor;
+  state.counters["share_in_wall_time"] = bestWithout.wall / bestWith.wall;
+}
+BENCHMARK(BM_ProgramShare)
+    ->ArgName("form")
+    ->Arg(static_cast<int>(BatchForm::plain))
+    ->Arg(static_cast<int>(BatchForm::json))
+    ->Arg(static_cast<int>(BatchForm::csv))
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

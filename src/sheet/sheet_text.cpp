@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dalmoret {
@@ -63,9 +64,13 @@ double tenToThe(int power) { return kTensToThe[static_cast<std::size_t>(power - 
 
 // The decimal exponent of a positive finite value: 10^e <= value < 10^(e+1).
 int decimalExponent(double value) {
-  int binary = 0;
-  std::frexp(value, &binary);
-  auto exponent = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+  // floor(e2 · log10 2) of the binary exponent e2, as 78913 / 2^18 gives it.
+  constexpr int kMantissaBits = 52;
+  constexpr int kExponentBias = 1023;
+  std::uint64_t bits = 0;  // the browser's library has no std::bit_cast
+  std::memcpy(&bits, &value, sizeof bits);
+  const int binary = static_cast<int>(bits >> kMantissaBits & 0x7FFU) - kExponentBias;
+  int exponent = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
   // The estimate is the exponent or one short of it. Within the table, one
   // step up without a branch (which way it goes depends on the value's
   // digits) and the same two comparisons as the search below makes.
@@ -143,9 +148,12 @@ char* putWord(char* at, std::uint64_t word) {
   return tens | (pairs - tens * 10) << 8;
 }
 
-// The eight digits of a value below 10^8.
+// The eight digits of a value below 10^8; its first four are value / 10^4,
+// which the multiplication by 2^40 / 10^4 rounded up gives exactly over
+// that range.
 [[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t value) {
-  return digitsOfHalves(value / 10000 | (value % 10000) << 32);
+  const std::uint64_t upper = value * 109951163 >> 40;
+  return digitsOfHalves(upper | (value - upper * 10000) << 32);
 }
 
 // A text in a word with a point put in before its character `place` (0 to
@@ -180,28 +188,55 @@ char* writeWhole(char* at, std::uint64_t value) {
   return at + count;
 }
 
-// writeFixed for a number of decimals known where it is called: a figure
-// below 10^7 in its last places, the usual case, is made in one word with
-// the point at a fixed place.
-template <int decimals>
-char* writeFixedPlaces(char* at, double value) {
-  static_assert(decimals >= 0 && decimals <= 3);
-  constexpr double kScale = decimals == 0 ? 1 : decimals == 1 ? 10 : decimals == 2 ? 100 : 1000;
-  const double rounded = std::fabs(value) * kScale + 0x1p52 - 0x1p52;  // as roundedPositive
-  if (!(rounded < 1e7)) return writeFixed(at, value, decimals);
-  const auto scaled = static_cast<std::uint64_t>(rounded);
-  if (value < 0 && scaled != 0) *at++ = '-';
-  // At least one digit before the point ("0.05" from 5 with two decimals).
-  const int count = std::max(digitCount(scaled), decimals + 1);
-  // Seven digits: the first of the eight is a zero.
-  std::uint64_t text = (eightDigits(scaled) + kZeroCharacters) >> 8;
-  if constexpr (decimals > 0) {
-    constexpr unsigned kPoint = 8 * (7 - decimals);
-    text = (text & ((std::uint64_t{1} << kPoint) - 1)) | std::uint64_t{'.'} << kPoint |
-           (text >> kPoint) << (kPoint + 8);
+// The rare forms of a figure (too large for one word, not a number), kept
+// out of the lines the plain form writes in place.
+[[gnu::noinline]] char* writeFixedOutOfLine(char* at, double value, int decimals);
+[[gnu::noinline]] char* writeNumberOutOfLine(char* at, double value);
+
+// writeFixed for 0 to 6 decimals: a figure below 10^7 in its last places,
+// the usual case, is made in one word with the point in it, and its
+// leading zeros are found in the word. Where `decimals` is known when the
+// program is compiled, so is every shift.
+[[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value, int decimals) {
+  const auto places = static_cast<unsigned>(decimals);
+  const double rounded = std::fabs(value) * kPowersOfTen[places] + 0x1p52 - 0x1p52;
+  if (!(rounded < 1e7)) return writeFixedOutOfLine(at, value, decimals);
+  const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
+  // The sign put down in any case, and kept where the figure is below zero.
+  *at = '-';
+  at += value < 0 && scaled != 0 ? 1 : 0;
+  // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a zero).
+  const std::uint64_t digits = eightDigits(scaled) >> 8;
+  // The leading zeros dropped, as bits: the zero bytes before the first
+  // digit that is not, keeping at least the one before the point ("0.05"
+  // from 5 with two decimals).
+  const std::uint64_t unitsDigit = std::uint64_t{1} << (8 * (6 - places));
+  const auto dropped = static_cast<unsigned>(std::countr_zero(digits | unitsDigit)) & ~7U;
+  std::uint64_t text = digits + (kZeroCharacters >> 8);
+  if (places > 0) {
+    const unsigned point = 8 * (7 - places);
+    text = (text & ((std::uint64_t{1} << point) - 1)) | std::uint64_t{'.'} << point |
+           (text >> point) << (point + 8);
   }
-  putWord(at, text >> (8 * (7 - count)));
-  return at + count + (decimals > 0 ? 1 : 0);
+  putWord(at, text >> dropped);
+  return at + (places > 0 ? 8 : 7) - dropped / 8;
+}
+
+template <int decimals>
+[[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value) {
+  static_assert(decimals >= 0 && decimals <= 6, "seven digits and the point fill the word");
+  return writeFixedPlaces(at, value, decimals);
+}
+
+// A figure that counts things (turns, layers, strands, gauges): a whole
+// number below 10^7 in one word, as writeNumber writes it; anything else
+// by writeNumber itself.
+[[gnu::always_inline]] inline char* writeCount(char* at, double value) {
+  const double magnitude = std::fabs(value);
+  if (magnitude + 0x1p52 - 0x1p52 == magnitude && magnitude < 1e7) {
+    return writeFixedPlaces<0>(at, value);
+  }
+  return writeNumberOutOfLine(at, value);
 }
 
 // Text written at `at`; each writer returns the end of what it wrote.
@@ -252,47 +287,12 @@ char* padFrom(char* at, std::size_t shown, std::size_t width) {
   return at + count;
 }
 
-// shownWidth of a text just written, of at most kWidthRoom bytes, with room
-// after it to read up to that: its UTF-8 continuation bytes (10xxxxxx) are
-// counted a word at a time. A loop over the bytes would end at a place the
-// processor can only guess until the digits are written, and it guesses
-// wrong at every line.
-constexpr std::size_t kWidthRoom = 32;
-std::size_t writtenWidth(const char* text, std::size_t size) {
-  if (size > kWidthRoom) return shownWidth({text, size});
-  constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-  constexpr std::uint64_t kByteOnes = 0x0101010101010101U;
-  std::size_t continuations = 0;
-  for (std::size_t start = 0; start < kWidthRoom; start += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text + start, sizeof word);
-    // The bytes of the text in this word: all eight, some, or none.
-    const std::size_t inside = size > start ? std::min(size - start, std::size_t{8}) : 0;
-    const std::uint64_t kept =
-        inside == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * inside)) - 1;
-    const std::uint64_t marks = word & ~(word << 1) & kHighBits & kept;  // 1 at bit 7: 10xxxxxx
-    continuations += static_cast<std::size_t>((marks >> 7) * kByteOnes >> 56);
-  }
-  return size - continuations;
-}
-
 // `digits` significant digits in fixed form, for values that span decades.
-char* writeSignificant(char* at, double value, int digits) {
+[[gnu::noinline]] char* writeSignificant(char* at, double value, int digits) {
   if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
   const int exponent = decimalExponent(std::fabs(value));
   const int decimals = exponent >= digits - 1 ? 0 : digits - 1 - exponent;
-  switch (decimals) {
-    case 0:
-      return writeFixedPlaces<0>(at, value);
-    case 1:
-      return writeFixedPlaces<1>(at, value);
-    case 2:
-      return writeFixedPlaces<2>(at, value);
-    case 3:
-      return writeFixedPlaces<3>(at, value);
-    default:
-      return writeFixed(at, value, decimals);
-  }
+  return decimals <= 6 ? writeFixedPlaces(at, value, decimals) : writeFixed(at, value, decimals);
 }
 
 // Lets `write` put at most `room` bytes at the end of `out`.
@@ -417,18 +417,26 @@ void appendCsvNames(std::string& out, const char* prefix, const Key (&keys)[coun
 SheetWarning warningAt(int index) { return static_cast<SheetWarning>(index); }
 
 template <int decimals, std::size_t size>
-char* withUnit(char* at, double value, const char (&unit)[size]) {
+[[gnu::always_inline]] inline char* withUnit(char* at, double value, const char (&unit)[size]) {
   return put(writeFixedPlaces<decimals>(at, value), unit);
 }
 
 template <int decimals, std::size_t size>
-char* optionalWithUnit(char* at, std::optional<double> value, const char (&unit)[size]) {
+[[gnu::always_inline]] inline char* optionalWithUnit(char* at, std::optional<double> value,
+                                                     const char (&unit)[size]) {
   return value ? withUnit<decimals>(at, *value, unit) : put(at, "—");
 }
 
 char* gauge(char* at, std::optional<double> value) {
-  return value ? writeNumber(at, *value) : put(at, "—");
+  return value ? writeCount(at, *value) : put(at, "—");
 }
+// The dash of a missing gauge is one character of three bytes.
+std::size_t gaugeWidth(std::optional<double> value, std::size_t bytes) {
+  return value ? bytes : bytes - 2;
+}
+
+// A figure in ohms ends in "Ω", one character of two bytes.
+std::size_t withOhms(const SheetWinding& /*winding*/, std::size_t bytes) { return bytes - 1; }
 
 // "2.5 A" as the series writes it, or a dash where no fuse is large enough.
 char* fuse(char* at, std::optional<double> rating) {
@@ -441,7 +449,7 @@ char* significantWithUnit(char* at, double value, int digits, const char (&unit)
   return put(writeSignificant(at, value, digits), unit);
 }
 
-const SheetLine kCoreLines[] = {
+constexpr SheetLine kCoreLines[] = {
     {"Rama central",
      [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.coreWidth, " mm"); }},
     {"Altura del paquete",
@@ -462,14 +470,14 @@ const SheetLine kCoreLines[] = {
      }},
 };
 
-const SheetLine kWindowLines[] = {
+constexpr SheetLine kWindowLines[] = {
     {"Ocupación en ancho",
      [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.windowUse, " %"); }},
     {"Relleno de cobre",
      [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.copperFill, " %"); }},
 };
 
-const SheetLine kOutputLines[] = {
+constexpr SheetLine kOutputLines[] = {
     {"Pérdidas en el cobre",
      [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.copperLoss, " W"); }},
     {"Pérdidas en el hierro",
@@ -490,25 +498,27 @@ const SheetLine kOutputLines[] = {
      [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.temperatureRise, " K"); }},
 };
 
-const SheetLine kFuseLines[] = {
+constexpr SheetLine kFuseLines[] = {
     {"Primario (retardado)", [](const WindingSheet& s, char* o) { return fuse(o, s.primaryFuse); }},
     {"Secundario", [](const WindingSheet& s, char* o) { return fuse(o, s.secondaryFuse); }},
 };
 
-const WindingLine kWindingLineTable[] = {
-    {"Espiras", [](const SheetWinding& w, char* o) { return writeNumber(o, w.turns); }},
+constexpr WindingLine kWindingLineTable[] = {
+    {"Espiras", [](const SheetWinding& w, char* o) { return writeCount(o, w.turns); }},
     {"Diámetro necesario",
      [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.requiredDiameter, " mm"); }},
     {"Hilo esmaltado (cobre)",
      [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.wireDiameter, " mm"); }},
-    {"Hilos en paralelo", [](const SheetWinding& w, char* o) { return writeNumber(o, w.strands); }},
+    {"Hilos en paralelo", [](const SheetWinding& w, char* o) { return writeCount(o, w.strands); }},
     {"Diámetro con esmalte",
      [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.overallDiameter, " mm"); }},
-    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); }, FigureCharacters::utf8},
-    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); }, FigureCharacters::utf8},
+    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); },
+     [](const SheetWinding& w, std::size_t bytes) { return gaugeWidth(w.awg, bytes); }},
+    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); },
+     [](const SheetWinding& w, std::size_t bytes) { return gaugeWidth(w.swg, bytes); }},
     {"Espiras por capa",
-     [](const SheetWinding& w, char* o) { return writeNumber(o, w.turnsPerLayer); }},
-    {"Capas", [](const SheetWinding& w, char* o) { return writeNumber(o, w.layers); }},
+     [](const SheetWinding& w, char* o) { return writeCount(o, w.turnsPerLayer); }},
+    {"Capas", [](const SheetWinding& w, char* o) { return writeCount(o, w.layers); }},
     {"Altura de las capas",
      [](const SheetWinding& w, char* o) { return withUnit<2>(o, w.build, " mm"); }},
     {"Espira media",
@@ -517,24 +527,30 @@ const WindingLine kWindingLineTable[] = {
      [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.length, " m"); }},
     {"Resistencia a 20 °C",
      [](const SheetWinding& w, char* o) { return significantWithUnit(o, w.resistance20, 4, " Ω"); },
-     FigureCharacters::utf8},
+     withOhms},
     {"Resistencia a 75 °C",
      [](const SheetWinding& w, char* o) {
        return significantWithUnit(o, w.resistanceHot, 4, " Ω");
      },
-     FigureCharacters::utf8},
+     withOhms},
     {"Cobre", [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.copperMass, " g"); }},
 };
 
+constexpr std::string_view kCoreTitle = "Núcleo";
+constexpr std::string_view kWindingsTitleText = "Bobinados";
+constexpr std::string_view kWindowTitle = "Ventana";
+constexpr std::string_view kOutputTitle = "Pérdidas y salida";
+constexpr std::string_view kFuseTitle = "Fusibles";
+
 }  // namespace
 
-const SheetSection kCoreSection = {"Núcleo", kCoreLines};
-const char* const kWindingsTitle = "Bobinados";
+const SheetSection kCoreSection = {kCoreTitle.data(), kCoreLines};
+const char* const kWindingsTitle = kWindingsTitleText.data();
 const std::span<const WindingLine> kWindingLines = kWindingLineTable;
 const std::array<SheetSection, 3> kLaterSections = {{
-    {"Ventana", kWindowLines},
-    {"Pérdidas y salida", kOutputLines},
-    {"Fusibles", kFuseLines},
+    {kWindowTitle.data(), kWindowLines},
+    {kOutputTitle.data(), kOutputLines},
+    {kFuseTitle.data(), kFuseLines},
 }};
 
 namespace {
@@ -754,7 +770,7 @@ char* writeFixed(char* at, double value, int decimals) {
   if (decimals == 0) return writeWhole(at, scaled);
   // At least one digit before the point ("0.05" from 5 with two decimals).
   const int count = std::max(digitCount(scaled), decimals + 1);
-  if (count < 8) {
+  if (count >= 2 && count < 8) {  // a decimal and the digit before the point at least
     const auto dropped = static_cast<unsigned>(8 * (8 - count));
     putWord(at, withPoint((eightDigits(scaled) + kZeroCharacters) >> dropped, count - decimals));
     return at + count + 1;
@@ -769,6 +785,16 @@ char* writeFixed(char* at, double value, int decimals) {
 void appendFixed(std::string& out, double value, int decimals) {
   appendWritten(out, kNumberRoom, [&](char* at) { return writeFixed(at, value, decimals); });
 }
+
+namespace {
+
+char* writeFixedOutOfLine(char* at, double value, int decimals) {
+  return writeFixed(at, value, decimals);
+}
+
+char* writeNumberOutOfLine(char* at, double value) { return writeNumber(at, value); }
+
+}  // namespace
 
 char* writeAssumptions(char* at, const WindingSheet& sheet) {
   at = put(at,
@@ -879,69 +905,102 @@ constexpr std::size_t kColumnWidth = 14;
 static_assert(kColumnWidth <= kPadRoom);
 
 // "  label" padded to the figures' column.
-FixedText paddedLabel(std::string_view label, std::size_t width) {
-  const std::string blanks(width + 2 < kLabelWidth ? kLabelWidth - 2 - width : 1, ' ');
-  return {"  ", label, blanks};
+constexpr FixedText paddedLabel(std::string_view label, std::size_t width) {
+  constexpr std::string_view kBlanks = "                                  ";
+  static_assert(kBlanks.size() == kLabelWidth);
+  return {"  ", label, kBlanks.substr(0, width + 2 < kLabelWidth ? kLabelWidth - 2 - width : 1)};
 }
 
-// The plain form's fixed texts, put together once: a section's title line
-// and its padded labels, each written with one copy.
-struct PlainSection {
-  std::string title;
-  std::vector<FixedText> labels;
-};
-
-template <typename Line>
-std::vector<FixedText> paddedLabels(std::span<const Line> lines) {
-  std::vector<FixedText> labels;
-  for (const Line& line : lines) labels.push_back(paddedLabel(line.label, line.labelWidth));
+// The plain form's fixed texts, put together when the program is compiled:
+// each label padded, and each section's title line, written with one copy.
+template <typename Line, std::size_t count>
+constexpr std::array<FixedText, count> paddedLabels(const Line (&lines)[count]) {
+  std::array<FixedText, count> labels{};
+  for (std::size_t index = 0; index < count; ++index) {
+    labels[index] = paddedLabel(lines[index].label, lines[index].labelWidth);
+  }
   return labels;
 }
 
-PlainSection plainSection(const SheetSection& section) {
-  return {std::string(section.title) + '\n', paddedLabels(section.lines)};
-}
+constexpr auto kCoreLabels = paddedLabels(kCoreLines);
+constexpr auto kWindingLabels = paddedLabels(kWindingLineTable);
+constexpr auto kWindowLabels = paddedLabels(kWindowLines);
+constexpr auto kOutputLabels = paddedLabels(kOutputLines);
+constexpr auto kFuseLabels = paddedLabels(kFuseLines);
 
-struct PlainTexts {
-  PlainSection core = plainSection(kCoreSection);
-  std::string windingsTitle;
-  std::vector<FixedText> windingLabels = paddedLabels(kWindingLines);
-  std::array<PlainSection, 3> later = {plainSection(kLaterSections[0]),
-                                       plainSection(kLaterSections[1]),
-                                       plainSection(kLaterSections[2])};
+constexpr FixedText titleLine(std::string_view title) { return {title, "\n"}; }
 
-  PlainTexts() {
-    const std::string_view title = kWindingsTitle;
-    windingsTitle = title;
-    windingsTitle.append(shownWidth(title) < kLabelWidth ? kLabelWidth - shownWidth(title) : 1,
-                         ' ');
-    const std::string_view column = "Primario";
-    windingsTitle += column;
-    windingsTitle.append(kColumnWidth - column.size(), ' ');
-    windingsTitle += "Secundario\n";
-  }
+// "Bobinados", then the two columns' names over their figures.
+struct TitleLine {
+  std::array<char, 2 * FixedText::kRoom> bytes{};
+  std::size_t size = 0;
 };
+constexpr TitleLine kWindingsTitleLine = [] {
+  TitleLine line;
+  auto add = [&](std::string_view piece, std::size_t width) {
+    for (char character : piece) line.bytes[line.size++] = character;
+    const std::size_t shown = shownWidth(piece);
+    for (std::size_t blank = 0; blank < (shown < width ? width - shown : 1); ++blank) {
+      line.bytes[line.size++] = ' ';
+    }
+  };
+  add(kWindingsTitleText, kLabelWidth);
+  add("Primario", kColumnWidth);
+  for (char character : std::string_view("Secundario\n")) line.bytes[line.size++] = character;
+  return line;
+}();
 
-const PlainTexts& plainTexts() {
-  static const PlainTexts texts;
-  return texts;
-}
-
-char* writeSection(char* at, const WindingSheet& sheet, const SheetSection& section,
-                   const PlainSection& texts) {
-  at = put(at, texts.title);
-  for (std::size_t index = 0; index < section.lines.size(); ++index) {
-    at = put(at, texts.labels[index]);
-    at = section.lines[index].write(sheet, at);
-    *at++ = '\n';
-  }
+// A section's lines, one after the other, each label, figure and line feed;
+// every writer is known when the program is compiled, so each line's
+// figure is written in place rather than called through the table.
+template <const auto& lines, const auto& labels, std::size_t... index>
+[[gnu::always_inline]] inline char* writeLines(char* at, const WindingSheet& sheet,
+                                               std::index_sequence<index...> /*lines*/) {
+  ((at = put(at, labels[index]), at = lines[index].write(sheet, at), *at++ = '\n'), ...);
   return at;
 }
+
+template <const FixedText& title, const auto& lines, const auto& labels>
+[[gnu::flatten, gnu::noinline]] char* writeSection(char* at, const WindingSheet& sheet) {
+  at = put(at, title);
+  return writeLines<lines, labels>(at, sheet, std::make_index_sequence<std::size(lines)>());
+}
+
+// A winding line: the primary's figure, blanks up to the secondary's column,
+// the secondary's figure.
+template <std::size_t index>
+[[gnu::always_inline]] inline char* writeWindingLine(char* at, const WindingSheet& sheet) {
+  constexpr const WindingLine& line = kWindingLineTable[index];
+  at = put(at, kWindingLabels[index]);
+  char* const column = at;
+  at = line.write(sheet.primary, at);
+  const auto bytes = static_cast<std::size_t>(at - column);
+  if constexpr (line.width != nullptr) {
+    at = padFrom(at, line.width(sheet.primary, bytes), kColumnWidth);
+  } else {
+    at = padFrom(at, bytes, kColumnWidth);
+  }
+  at = line.write(sheet.secondary, at);
+  *at++ = '\n';
+  return at;
+}
+
+template <std::size_t... index>
+[[gnu::flatten, gnu::noinline]] char* writeWindingLines(char* at, const WindingSheet& sheet,
+                                                        std::index_sequence<index...> /*lines*/) {
+  at = put(at, std::string_view(kWindingsTitleLine.bytes.data(), kWindingsTitleLine.size));
+  ((at = writeWindingLine<index>(at, sheet)), ...);
+  return at;
+}
+
+constexpr FixedText kCoreTitleLine = titleLine(kCoreTitle);
+constexpr FixedText kWindowTitleLine = titleLine(kWindowTitle);
+constexpr FixedText kOutputTitleLine = titleLine(kOutputTitle);
+constexpr FixedText kFuseTitleLine = titleLine(kFuseTitle);
 
 }  // namespace
 
 char* writeSheetPlain(const WindingSheet& sheet, char* at) {
-  const PlainTexts& texts = plainTexts();
   at = put(at, "HOJA DE BOBINADO\n");
   at = writeAssumptions(at, sheet);
   *at++ = '\n';
@@ -951,24 +1010,11 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
     at = writeWarning(at, sheet, warningAt(index));
     *at++ = '\n';
   }
-  at = writeSection(at, sheet, kCoreSection, texts.core);
-  at = put(at, texts.windingsTitle);
-  for (std::size_t index = 0; index < kWindingLines.size(); ++index) {
-    const WindingLine& line = kWindingLines[index];
-    at = put(at, texts.windingLabels[index]);
-    char* const column = at;
-    at = line.write(sheet.primary, at);
-    const auto bytes = static_cast<std::size_t>(at - column);
-    at = padFrom(at,
-                 line.characters == FigureCharacters::ascii ? bytes : writtenWidth(column, bytes),
-                 kColumnWidth);
-    at = line.write(sheet.secondary, at);
-    *at++ = '\n';
-  }
-  for (std::size_t index = 0; index < kLaterSections.size(); ++index) {
-    at = writeSection(at, sheet, kLaterSections[index], texts.later[index]);
-  }
-  return at;
+  at = writeSection<kCoreTitleLine, kCoreLines, kCoreLabels>(at, sheet);
+  at = writeWindingLines(at, sheet, std::make_index_sequence<std::size(kWindingLineTable)>());
+  at = writeSection<kWindowTitleLine, kWindowLines, kWindowLabels>(at, sheet);
+  at = writeSection<kOutputTitleLine, kOutputLines, kOutputLabels>(at, sheet);
+  return writeSection<kFuseTitleLine, kFuseLines, kFuseLabels>(at, sheet);
 }
 
 void appendSheetPlain(const WindingSheet& sheet, std::string& out) {

@@ -9,7 +9,6 @@
 // point, as the program's screens write them.
 
 #include <array>
-#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,20 +48,21 @@ constexpr std::size_t shownWidth(std::string_view text) {
   return width;
 }
 
-// Whether a figure is all ASCII, so that its bytes are its characters, or
-// may hold more (a unit such as Ω, the dash of a missing value).
-enum class FigureCharacters : std::uint8_t { ascii, utf8 };
-
 template <typename Record>
 struct FigureLine {
+  // How many characters a figure of `bytes` bytes shows, for a figure that
+  // may hold more than ASCII (a unit such as Ω, the dash of a missing
+  // value); a line without one writes only ASCII.
+  using WidthOf = std::size_t (*)(const Record& record, std::size_t bytes);
+
   constexpr FigureLine(std::string_view text, char* (*writer)(const Record&, char*),
-                       FigureCharacters written = FigureCharacters::ascii)
-      : label(text), labelWidth(shownWidth(text)), write(writer), characters(written) {}
+                       WidthOf widthOf = nullptr)
+      : label(text), labelWidth(shownWidth(text)), write(writer), width(widthOf) {}
 
   std::string_view label;
   std::size_t labelWidth;                          // for lining up the figures
   char* (*write)(const Record& record, char* at);  // at most kFigureRoom bytes
-  FigureCharacters characters;                     // of what `write` puts down
+  WidthOf width;
 };
 using SheetLine = FigureLine<WindingSheet>;
 using WindingLine = FigureLine<SheetWinding>;

@@ -308,19 +308,27 @@ TEST(SheetText, PlainSectionOfTheWorkedExample) {
   EXPECT_NE(std::string::npos, plain.find("\n  Primario (retardado)            0.25 A\n"));
 }
 
-// The plain form lines up the secondary column by counting the primary
-// figure's bytes as characters on lines that say they write only ASCII.
-TEST(SheetText, WindingFiguresMarkedAsciiAreAscii) {
+// The plain form lines up the secondary column by the width each line
+// says its primary figure shows: its bytes, or what its width function
+// counts.
+TEST(SheetText, WindingFiguresShowTheWidthTheirLinesSay) {
   for (const SheetCase& sheetCase : kCases) {
-    const WindingSheet sheet = computeWindingSheet(designFor(sheetCase), SheetSettings{});
-    for (const WindingLine& line : kWindingLines) {
-      if (line.characters != FigureCharacters::ascii) continue;
-      for (const SheetWinding* winding : {&sheet.primary, &sheet.secondary}) {
-        std::array<char, kFigureRoom> figure{};
-        const std::string_view text(
-            figure.data(),
-            static_cast<std::size_t>(line.write(*winding, figure.data()) - figure.data()));
-        EXPECT_EQ(text.size(), shownWidth(text)) << sheetCase.name << ": " << line.label;
+    WindingSheet sheet = computeWindingSheet(designFor(sheetCase), SheetSettings{});
+    for (bool gauges : {true, false}) {
+      if (!gauges) {
+        sheet.primary.awg = sheet.primary.swg = std::nullopt;
+        sheet.secondary.awg = sheet.secondary.swg = std::nullopt;
+      }
+      for (const WindingLine& line : kWindingLines) {
+        for (const SheetWinding* winding : {&sheet.primary, &sheet.secondary}) {
+          std::array<char, kFigureRoom> figure{};
+          const std::string_view text(
+              figure.data(),
+              static_cast<std::size_t>(line.write(*winding, figure.data()) - figure.data()));
+          const std::size_t said =
+              line.width != nullptr ? line.width(*winding, text.size()) : text.size();
+          EXPECT_EQ(shownWidth(text), said) << sheetCase.name << ": " << line.label << " " << text;
+        }
       }
     }
   }
