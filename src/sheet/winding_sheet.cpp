@@ -95,11 +95,11 @@ enum class Counted : std::uint8_t { below, notBelow };
 // settles. The buckets are filled by the search itself, so both agree; were
 // a bucket to hold two entries, or a key to fall outside them (zero, far
 // beyond the table), the search answers.
-template <std::size_t count>
+template <std::size_t count, Counted counted>
 class TableLocator {
  public:
-  TableLocator(const std::array<double, count>& entries, Counted counting)
-      : table(entries), counted(counting) {
+  explicit TableLocator(const std::array<double, count>& entries) : table(entries) {
+    bool oneStep = true;
     for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
       const std::uint64_t lowest = (kFirstBucket + bucket) << kBucketShift;
       const std::uint64_t highest = lowest | ((std::uint64_t{1} << kBucketShift) - 1);
@@ -109,13 +109,14 @@ class TableLocator {
       if (std::max(atLowest, atHighest) - fewest > 1) oneStep = false;
       starts[bucket] = static_cast<std::uint8_t>(fewest);
     }
+    bucketsInUse = oneStep ? kBuckets : 0;
   }
 
   std::size_t operator()(double key) const {
     std::uint64_t bits = 0;  // the browser's library has no std::bit_cast
     std::memcpy(&bits, &key, sizeof bits);
     const std::uint64_t bucket = (bits >> kBucketShift) - kFirstBucket;
-    if (bucket >= kBuckets || !oneStep) return search(key);
+    if (bucket >= bucketsInUse) return search(key);
     const std::size_t start = starts[static_cast<std::size_t>(bucket)];
     // A bucket above every entry starts at `count`, where nothing is left to count.
     return start + (start < count && holds(table[start], key) ? 1 : 0);
@@ -132,16 +133,16 @@ class TableLocator {
     std::memcpy(&key, &bits, sizeof key);
     return key;
   }
-  bool holds(double entry, double key) const {
-    return counted == Counted::below ? entry < key : entry >= key;
+  static bool holds(double entry, double key) {
+    if constexpr (counted == Counted::below) return entry < key;
+    return entry >= key;
   }
   std::size_t search(double key) const {
     return leadingCount(table, [&](double entry) { return holds(entry, key); });
   }
 
   std::array<double, count> table;
-  Counted counted;
-  bool oneStep = true;
+  std::uint64_t bucketsInUse = 0;  // none when a bucket holds two entries: the search answers
   std::array<std::uint8_t, kBuckets> starts{};
 };
 
@@ -166,10 +167,10 @@ WireTables makeWireTables() {
 
 struct Lookups {
   WireTables wires = makeWireTables();
-  TableLocator<kWireDiameters.size()> wireBelow{kWireDiameters, Counted::below};
-  TableLocator<kLargestAwg + 1> awgNotBelow{wires.awg, Counted::notBelow};
-  TableLocator<kSwgDiameters.size()> swgNotBelow{kSwgDiameters, Counted::notBelow};
-  TableLocator<kFuses.size()> fuseBelow{kFuses, Counted::below};
+  TableLocator<kWireDiameters.size(), Counted::below> wireBelow{kWireDiameters};
+  TableLocator<kLargestAwg + 1, Counted::notBelow> awgNotBelow{wires.awg};
+  TableLocator<kSwgDiameters.size(), Counted::notBelow> swgNotBelow{kSwgDiameters};
+  TableLocator<kFuses.size(), Counted::below> fuseBelow{kFuses};
 };
 
 const Lookups& lookups() {
@@ -179,22 +180,27 @@ const Lookups& lookups() {
 
 // The smallest nominal diameter not below `least`, by its place in the
 // table; `least` is at most 5.00 here.
-std::size_t nominalWire(double least) {
-  return std::min(lookups().wireBelow(least), kWireDiameters.size() - 1);
+std::size_t nominalWire(const Lookups& tables, double least) {
+  return std::min(tables.wireBelow(least), kWireDiameters.size() - 1);
 }
 
 // The largest gauge whose diameter is not below `least` (the diameters fall
 // as the gauge rises), none when even the thickest is thinner.
 template <std::size_t count>
-std::optional<double> gaugeFor(const TableLocator<count>& notBelow, double least) {
+std::optional<double> gaugeFor(const TableLocator<count, Counted::notBelow>& notBelow,
+                               double least) {
   const std::size_t thick = notBelow(least);
   if (thick == 0) return std::nullopt;
   return static_cast<double>(thick - 1);
 }
 
 // The wire of one winding: its required diameter, strands and gauges.
-void chooseWire(SheetWinding& winding, double shownDiameter, double section) {
-  winding.requiredDiameter = std::max(shownDiameter, std::sqrt(4 * section / std::numbers::pi));
+// Returns the diameter of the section alone, which the wire-table warning
+// compares with the shown one.
+double chooseWire(const Lookups& tables, SheetWinding& winding, double shownDiameter,
+                  double section) {
+  const double sectionDiameter = std::sqrt(4 * section / std::numbers::pi);
+  winding.requiredDiameter = std::max(shownDiameter, sectionDiameter);
   const double least = kNominalTolerance * winding.requiredDiameter;
   double strands = 1;
   if (least > kThickestStrandMm) {
@@ -208,11 +214,12 @@ void chooseWire(SheetWinding& winding, double shownDiameter, double section) {
   // One strand, the usual case, is the whole winding: sqrt(1) and x / 1 are exact.
   const double strandRequired =
       strands == 1 ? winding.requiredDiameter : winding.requiredDiameter / std::sqrt(strands);
-  const std::size_t wire = nominalWire(kNominalTolerance * strandRequired);
+  const std::size_t wire = nominalWire(tables, kNominalTolerance * strandRequired);
   winding.wireDiameter = kWireDiameters[wire];
-  winding.overallDiameter = lookups().wires.overall[wire];
-  winding.awg = gaugeFor(lookups().awgNotBelow, kNominalTolerance * strandRequired);
-  winding.swg = gaugeFor(lookups().swgNotBelow, kNominalTolerance * strandRequired);
+  winding.overallDiameter = tables.wires.overall[wire];
+  winding.awg = gaugeFor(tables.awgNotBelow, kNominalTolerance * strandRequired);
+  winding.swg = gaugeFor(tables.swgNotBelow, kNominalTolerance * strandRequired);
+  return sectionDiameter;
 }
 
 // Turns per layer, layers and build across a winding width.
@@ -254,8 +261,8 @@ double steelLoss50(double induction) {
   return p0 + (p1 - p0) * (induction - b0) / (b1 - b0);
 }
 
-std::optional<double> fuseFor(double least) {
-  const std::size_t below = lookups().fuseBelow(least);
+std::optional<double> fuseFor(const Lookups& tables, double least) {
+  const std::size_t below = tables.fuseBelow(least);
   if (below == kFuses.size()) return std::nullopt;
   return kFuses[below];
 }
@@ -340,9 +347,11 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   primary.turns = np;
   secondary.turns = std::max(1.0, std::floor(static_cast<double>(design.secondaryTurns) + 0.5));
 
-  chooseWire(primary, static_cast<double>(design.primaryWireDiameter),
-             static_cast<double>(design.primaryWireSection));
-  chooseWire(secondary, static_cast<double>(design.secondaryWireDiameter),
+  const Lookups& tables = lookups();
+  const double primarySectionDiameter =
+      chooseWire(tables, primary, static_cast<double>(design.primaryWireDiameter),
+                 static_cast<double>(design.primaryWireSection));
+  chooseWire(tables, secondary, static_cast<double>(design.secondaryWireDiameter),
              static_cast<double>(design.secondaryWireSection));
 
   // On the bobbin: the primary inside, the secondary over it.
@@ -383,25 +392,26 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   const double outlineCm2 = 2 * (3 * a * 2.5 * a + 3 * a * b + 2.5 * a * b) / 100;
   sheet.temperatureRise = 450 * std::pow(losses / outlineCm2, 0.826);
 
-  sheet.primaryFuse = fuseFor(1.5 * static_cast<double>(design.primaryCurrent));
-  sheet.secondaryFuse = fuseFor(1.25 * is);
+  sheet.primaryFuse = fuseFor(tables, 1.5 * static_cast<double>(design.primaryCurrent));
+  sheet.secondaryFuse = fuseFor(tables, 1.25 * is);
 
+  // The tests come out at random over a batch's sheets, so each sets its bit
+  // without a branch (| and & rather than || and &&): a mispredicted branch
+  // costs more than the few comparisons.
   auto warn = [&](SheetWarning warning, bool holds) {
-    if (holds) sheet.warnings |= 1U << static_cast<unsigned>(warning);
+    sheet.warnings |= std::uint32_t{holds} << static_cast<unsigned>(warning);
   };
-  warn(SheetWarning::lowOutput, v1 <= 0 || v1 < 0.95 * vs);
-  warn(SheetWarning::windowTight, sheet.windowUse > 90 && sheet.windowUse <= 100);
+  warn(SheetWarning::lowOutput, (v1 <= 0) | (v1 < 0.95 * vs));
+  warn(SheetWarning::windowTight, (sheet.windowUse > 90) & (sheet.windowUse <= 100));
   warn(SheetWarning::windowOverfull, sheet.windowUse > 100);
   warn(SheetWarning::saturation, sheet.fluxDensity > kSaturationT);
   warn(SheetWarning::hot, sheet.temperatureRise > kHotK);
   warn(SheetWarning::tableGap, tableGap);
-  warn(SheetWarning::wireTable,
-       static_cast<double>(design.primaryWireDiameter) <
-           kNominalTolerance *
-               std::sqrt(4 * static_cast<double>(design.primaryWireSection) / std::numbers::pi));
+  warn(SheetWarning::wireTable, static_cast<double>(design.primaryWireDiameter) <
+                                    kNominalTolerance * primarySectionDiameter);
   warn(SheetWarning::thickWire,
-       primary.wireDiameter > kThickWireMm || secondary.wireDiameter > kThickWireMm);
-  warn(SheetWarning::dangerousVoltage, vp > kExtraLowV || vs > kExtraLowV);
+       (primary.wireDiameter > kThickWireMm) | (secondary.wireDiameter > kThickWireMm));
+  warn(SheetWarning::dangerousVoltage, (vp > kExtraLowV) | (vs > kExtraLowV));
   return sheet;
 }
 
