@@ -194,14 +194,26 @@ std::optional<double> gaugeFor(const TableLocator<count, Counted::notBelow>& not
   return static_cast<double>(thick - 1);
 }
 
-// The wire of one winding: its required diameter, strands and gauges.
-// Returns the diameter of the section alone, which the wire-table warning
-// compares with the shown one.
-double chooseWire(const Lookups& tables, SheetWinding& winding, double shownDiameter,
-                  double section) {
+// The steps below hand their figures on in small records that every step
+// fills whole, and the sheet is built from them in one piece at the end: an
+// empty sheet filled in afterwards is first cleared whole, a block clear that
+// costs about a tenth of the sheet's time.
+
+// The wire of one winding.
+struct WireChoice {
+  double sectionDiameter;  // the section's alone, which the wire-table warning uses
+  double requiredDiameter;
+  double strands;
+  double wireDiameter;
+  double overallDiameter;
+  std::optional<double> awg;
+  std::optional<double> swg;
+};
+
+WireChoice chooseWire(const Lookups& tables, double shownDiameter, double section) {
   const double sectionDiameter = std::sqrt(4 * section / std::numbers::pi);
-  winding.requiredDiameter = std::max(shownDiameter, sectionDiameter);
-  const double least = kNominalTolerance * winding.requiredDiameter;
+  const double requiredDiameter = std::max(shownDiameter, sectionDiameter);
+  const double least = kNominalTolerance * requiredDiameter;
   double strands = 1;
   if (least > kThickestStrandMm) {
     // The smallest k with least / sqrt(k) <= 5.00: start from the estimate
@@ -210,36 +222,80 @@ double chooseWire(const Lookups& tables, SheetWinding& winding, double shownDiam
     while (least / std::sqrt(strands) > kThickestStrandMm) strands += 1;
     while (strands > 1 && least / std::sqrt(strands - 1) <= kThickestStrandMm) strands -= 1;
   }
-  winding.strands = strands;
   // One strand, the usual case, is the whole winding: sqrt(1) and x / 1 are exact.
   const double strandRequired =
-      strands == 1 ? winding.requiredDiameter : winding.requiredDiameter / std::sqrt(strands);
+      strands == 1 ? requiredDiameter : requiredDiameter / std::sqrt(strands);
   const std::size_t wire = nominalWire(tables, kNominalTolerance * strandRequired);
-  winding.wireDiameter = kWireDiameters[wire];
-  winding.overallDiameter = tables.wires.overall[wire];
-  winding.awg = gaugeFor(tables.awgNotBelow, kNominalTolerance * strandRequired);
-  winding.swg = gaugeFor(tables.swgNotBelow, kNominalTolerance * strandRequired);
-  return sectionDiameter;
+  return {
+      .sectionDiameter = sectionDiameter,
+      .requiredDiameter = requiredDiameter,
+      .strands = strands,
+      .wireDiameter = kWireDiameters[wire],
+      .overallDiameter = tables.wires.overall[wire],
+      .awg = gaugeFor(tables.awgNotBelow, kNominalTolerance * strandRequired),
+      .swg = gaugeFor(tables.swgNotBelow, kNominalTolerance * strandRequired),
+  };
 }
 
 // Turns per layer, layers and build across a winding width.
-void layWinding(SheetWinding& winding, double widthMm) {
-  const double across = winding.strands * winding.overallDiameter;
-  winding.turnsPerLayer = std::max(1.0, std::floor(widthMm / across));
-  winding.layers = std::ceil(winding.turns / winding.turnsPerLayer);
-  winding.build = winding.layers * winding.overallDiameter;
+struct WindingLayers {
+  double turnsPerLayer;
+  double layers;
+  double build;
+};
+
+WindingLayers layWinding(const WireChoice& wire, double turns, double widthMm) {
+  const double across = wire.strands * wire.overallDiameter;
+  const double turnsPerLayer = std::max(1.0, std::floor(widthMm / across));
+  const double layers = std::ceil(turns / turnsPerLayer);
+  return {.turnsPerLayer = turnsPerLayer, .layers = layers, .build = layers * wire.overallDiameter};
 }
 
 // Mean turn round a rectangular core of a x b with square corners at radius r,
 // and what a winding of that mean turn weighs and resists.
-void measureWinding(SheetWinding& winding, double a, double b, double radius) {
-  winding.meanTurn = 2 * (a + b) + 8 * radius;
-  winding.length = winding.turns * winding.meanTurn / 1000;
-  const double copperArea = winding.strands * wireArea(winding.wireDiameter);
-  winding.resistance20 = kCopperOhmMm2PerM * winding.length / copperArea;
-  winding.resistanceHot =
-      winding.resistance20 * (1 + kCopperPerKelvin * (kHotCelsius - kColdCelsius));
-  winding.copperMass = kCopperGPerCm3 * winding.length * copperArea;
+struct WindingMeasures {
+  double meanTurn;
+  double length;
+  double resistance20;
+  double resistanceHot;
+  double copperMass;
+};
+
+WindingMeasures measureWinding(const WireChoice& wire, double turns, double a, double b,
+                               double radius) {
+  const double meanTurn = 2 * (a + b) + 8 * radius;
+  const double length = turns * meanTurn / 1000;
+  const double copperArea = wire.strands * wireArea(wire.wireDiameter);
+  const double resistance20 = kCopperOhmMm2PerM * length / copperArea;
+  return {
+      .meanTurn = meanTurn,
+      .length = length,
+      .resistance20 = resistance20,
+      .resistanceHot = resistance20 * (1 + kCopperPerKelvin * (kHotCelsius - kColdCelsius)),
+      .copperMass = kCopperGPerCm3 * length * copperArea,
+  };
+}
+
+// One winding of the sheet, from what its steps worked out.
+SheetWinding windingOf(double turns, const WireChoice& wire, const WindingLayers& laid,
+                       const WindingMeasures& measured) {
+  return {
+      .turns = turns,
+      .requiredDiameter = wire.requiredDiameter,
+      .wireDiameter = wire.wireDiameter,
+      .strands = wire.strands,
+      .overallDiameter = wire.overallDiameter,
+      .awg = wire.awg,
+      .swg = wire.swg,
+      .turnsPerLayer = laid.turnsPerLayer,
+      .layers = laid.layers,
+      .build = laid.build,
+      .meanTurn = measured.meanTurn,
+      .length = measured.length,
+      .resistance20 = measured.resistance20,
+      .resistanceHot = measured.resistanceHot,
+      .copperMass = measured.copperMass,
+  };
 }
 
 // W/kg of the steel at 50 Hz.
@@ -315,7 +371,6 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
 
 WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings settings,
                                  bool tableGap) {
-  WindingSheet sheet;
   const double f = settings.frequencyHz;
   const double vp = static_cast<double>(design.primaryVoltage);
   const double vs = static_cast<double>(design.secondaryVoltage);
@@ -323,96 +378,117 @@ WindingSheet computeWindingSheet(const DesignValues& design, SheetSettings setti
   const double a = static_cast<double>(design.coreWidth);
   const double section = static_cast<double>(design.coreSection);
   const double np = static_cast<double>(design.primaryTurns);
-  sheet.frequency = f;
-  sheet.primaryVoltage = vp;
-  sheet.secondaryVoltage = vs;
-  sheet.secondaryCurrent = is;
 
   // The core: a scrapless E-I lamination for a centre tongue a wide.
   const double b = 100 * section / a;
   const double c = a / 2;
   const double h = 1.5 * a;
-  sheet.coreWidth = a;
-  sheet.stackHeight = b;
-  sheet.windowWidth = c;
-  sheet.windowHeight = h;
-  sheet.laminationWidth = 3 * a;
-  sheet.laminationHeight = 2.5 * a;
-  sheet.ironMass = 6 * a * a * b * kStacking * kSteelKgPerMm3;
-  sheet.fluxDensity = vp / (4.44 * f * kStacking * section * 1e-4 * np);
+  const double ironMass = 6 * a * a * b * kStacking * kSteelKgPerMm3;
+  const double fluxDensity = vp / (4.44 * f * kStacking * section * 1e-4 * np);
 
   // Turns: the secondary's to the nearest whole turn, halves up.
-  SheetWinding& primary = sheet.primary;
-  SheetWinding& secondary = sheet.secondary;
-  primary.turns = np;
-  secondary.turns = std::max(1.0, std::floor(static_cast<double>(design.secondaryTurns) + 0.5));
+  const double ns = std::max(1.0, std::floor(static_cast<double>(design.secondaryTurns) + 0.5));
 
   const Lookups& tables = lookups();
-  const double primarySectionDiameter =
-      chooseWire(tables, primary, static_cast<double>(design.primaryWireDiameter),
-                 static_cast<double>(design.primaryWireSection));
-  chooseWire(tables, secondary, static_cast<double>(design.secondaryWireDiameter),
-             static_cast<double>(design.secondaryWireSection));
+  const WireChoice primaryWire = chooseWire(tables, static_cast<double>(design.primaryWireDiameter),
+                                            static_cast<double>(design.primaryWireSection));
+  const WireChoice secondaryWire =
+      chooseWire(tables, static_cast<double>(design.secondaryWireDiameter),
+                 static_cast<double>(design.secondaryWireSection));
 
   // On the bobbin: the primary inside, the secondary over it.
   const double width = h - 3;
-  sheet.windingWidth = width;
-  layWinding(primary, width);
-  layWinding(secondary, width);
-  sheet.totalBuild = kBobbinWallMm + primary.build + kInsulationMm + secondary.build + kOuterWrapMm;
-  sheet.windowUse = 100 * sheet.totalBuild / c;
-  sheet.copperFill = 100 *
-                     (primary.turns * primary.strands * wireArea(primary.wireDiameter) +
-                      secondary.turns * secondary.strands * wireArea(secondary.wireDiameter)) /
-                     (c * h);
-  measureWinding(primary, a, b, kBobbinWallMm + primary.build / 2);
-  measureWinding(secondary, a, b,
-                 kBobbinWallMm + primary.build + kInsulationMm + secondary.build / 2);
+  const WindingLayers primaryLaid = layWinding(primaryWire, np, width);
+  const WindingLayers secondaryLaid = layWinding(secondaryWire, ns, width);
+  const double totalBuild =
+      kBobbinWallMm + primaryLaid.build + kInsulationMm + secondaryLaid.build + kOuterWrapMm;
+  const double windowUse = 100 * totalBuild / c;
+  const double copperFill = 100 *
+                            (np * primaryWire.strands * wireArea(primaryWire.wireDiameter) +
+                             ns * secondaryWire.strands * wireArea(secondaryWire.wireDiameter)) /
+                            (c * h);
+  const WindingMeasures primaryMeasured =
+      measureWinding(primaryWire, np, a, b, kBobbinWallMm + primaryLaid.build / 2);
+  const WindingMeasures secondaryMeasured =
+      measureWinding(secondaryWire, ns, a, b,
+                     kBobbinWallMm + primaryLaid.build + kInsulationMm + secondaryLaid.build / 2);
 
   // Losses and output, the primary referred to the secondary.
-  const double ratio = secondary.turns / np;
-  const double seriesResistance = secondary.resistanceHot + primary.resistanceHot * ratio * ratio;
-  sheet.copperLoss = is * is * seriesResistance;
-  double steelLoss = steelLoss50(sheet.fluxDensity);
+  const double ratio = ns / np;
+  const double seriesResistance =
+      secondaryMeasured.resistanceHot + primaryMeasured.resistanceHot * ratio * ratio;
+  const double copperLoss = is * is * seriesResistance;
+  double steelLoss = steelLoss50(fluxDensity);
   if (settings.frequencyHz == kOtherMainsHz) {
     static const double kAt60Hz = std::pow(60.0 / 50.0, kLossFrequencyExponent);
     steelLoss *= kAt60Hz;
   }
-  sheet.ironLoss = sheet.ironMass * steelLoss;
-  sheet.noLoadVoltage = vp * ratio;
-  sheet.fullLoadVoltage = sheet.noLoadVoltage - is * seriesResistance;
-  const double v1 = sheet.fullLoadVoltage;
-  const double losses = sheet.copperLoss + sheet.ironLoss;
+  const double ironLoss = ironMass * steelLoss;
+  const double noLoadVoltage = vp * ratio;
+  const double v1 = noLoadVoltage - is * seriesResistance;
+  const double losses = copperLoss + ironLoss;
+  std::optional<double> regulation;
+  std::optional<double> compensatedSecondaryTurns;
+  std::optional<double> efficiency;
   if (v1 > 0) {
-    sheet.regulation = (sheet.noLoadVoltage - v1) / v1 * 100;
-    sheet.compensatedSecondaryTurns = std::ceil(secondary.turns * vs / v1);
-    sheet.efficiency = 100 * v1 * is / (v1 * is + losses);
+    regulation = (noLoadVoltage - v1) / v1 * 100;
+    compensatedSecondaryTurns = std::ceil(ns * vs / v1);
+    efficiency = 100 * v1 * is / (v1 * is + losses);
   }
   // The outline box of the core, in cm².
   const double outlineCm2 = 2 * (3 * a * 2.5 * a + 3 * a * b + 2.5 * a * b) / 100;
-  sheet.temperatureRise = 450 * std::pow(losses / outlineCm2, 0.826);
-
-  sheet.primaryFuse = fuseFor(tables, 1.5 * static_cast<double>(design.primaryCurrent));
-  sheet.secondaryFuse = fuseFor(tables, 1.25 * is);
+  const double temperatureRise = 450 * std::pow(losses / outlineCm2, 0.826);
 
   // The tests come out at random over a batch's sheets, so each sets its bit
   // without a branch (| and & rather than || and &&): a mispredicted branch
   // costs more than the few comparisons.
+  std::uint32_t warnings = 0;
   auto warn = [&](SheetWarning warning, bool holds) {
-    sheet.warnings |= std::uint32_t{holds} << static_cast<unsigned>(warning);
+    warnings |= std::uint32_t{holds} << static_cast<unsigned>(warning);
   };
   warn(SheetWarning::lowOutput, (v1 <= 0) | (v1 < 0.95 * vs));
-  warn(SheetWarning::windowTight, (sheet.windowUse > 90) & (sheet.windowUse <= 100));
-  warn(SheetWarning::windowOverfull, sheet.windowUse > 100);
-  warn(SheetWarning::saturation, sheet.fluxDensity > kSaturationT);
-  warn(SheetWarning::hot, sheet.temperatureRise > kHotK);
+  warn(SheetWarning::windowTight, (windowUse > 90) & (windowUse <= 100));
+  warn(SheetWarning::windowOverfull, windowUse > 100);
+  warn(SheetWarning::saturation, fluxDensity > kSaturationT);
+  warn(SheetWarning::hot, temperatureRise > kHotK);
   warn(SheetWarning::tableGap, tableGap);
   warn(SheetWarning::wireTable, static_cast<double>(design.primaryWireDiameter) <
-                                    kNominalTolerance * primarySectionDiameter);
+                                    kNominalTolerance * primaryWire.sectionDiameter);
   warn(SheetWarning::thickWire,
-       (primary.wireDiameter > kThickWireMm) | (secondary.wireDiameter > kThickWireMm));
+       (primaryWire.wireDiameter > kThickWireMm) | (secondaryWire.wireDiameter > kThickWireMm));
   warn(SheetWarning::dangerousVoltage, (vp > kExtraLowV) | (vs > kExtraLowV));
-  return sheet;
+
+  return {
+      .frequency = f,
+      .coreWidth = a,
+      .stackHeight = b,
+      .windowWidth = c,
+      .windowHeight = h,
+      .laminationWidth = 3 * a,
+      .laminationHeight = 2.5 * a,
+      .ironMass = ironMass,
+      .fluxDensity = fluxDensity,
+      .primary = windingOf(np, primaryWire, primaryLaid, primaryMeasured),
+      .secondary = windingOf(ns, secondaryWire, secondaryLaid, secondaryMeasured),
+      .windingWidth = width,
+      .totalBuild = totalBuild,
+      .windowUse = windowUse,
+      .copperFill = copperFill,
+      .copperLoss = copperLoss,
+      .ironLoss = ironLoss,
+      .noLoadVoltage = noLoadVoltage,
+      .fullLoadVoltage = v1,
+      .regulation = regulation,
+      .compensatedSecondaryTurns = compensatedSecondaryTurns,
+      .efficiency = efficiency,
+      .temperatureRise = temperatureRise,
+      .primaryFuse = fuseFor(tables, 1.5 * static_cast<double>(design.primaryCurrent)),
+      .secondaryFuse = fuseFor(tables, 1.25 * is),
+      .primaryVoltage = vp,
+      .secondaryVoltage = vs,
+      .secondaryCurrent = is,
+      .warnings = warnings,
+  };
 }
 
 }  // namespace dalmoret
