@@ -384,21 +384,23 @@ constexpr WindingKey kWindingKeys[] = {
     {"copperMass", &SheetWinding::copperMass, nullptr},
 };
 
+// The field's value, or null where it is absent. A pointer rather than a
+// std::optional: a returned optional is built in memory in two stores and
+// read back in one load, which the processor cannot forward from them, so
+// each field would wait for both stores to land.
 template <typename Key, typename Record>
-std::optional<double> valueOf(const Key& key, const Record& record) {
-  if (key.number != nullptr) return record.*key.number;
-  return record.*key.maybe;
-}
-
-char* writeJsonValue(char* at, std::optional<double> value) {
-  return value ? writeNumber(at, *value) : put(at, "null");
+const double* valueOf(const Key& key, const Record& record) {
+  if (key.number != nullptr) return &(record.*key.number);
+  const std::optional<double>& maybe = record.*key.maybe;
+  return maybe ? &*maybe : nullptr;
 }
 
 template <typename Key, typename Record, std::size_t count>
 char* writeJsonFields(char* at, const Key (&keys)[count], const Record& record) {
   for (const Key& key : keys) {
     at = put(at, key.quoted);
-    at = writeJsonValue(at, valueOf(key, record));
+    const double* const value = valueOf(key, record);
+    at = value != nullptr ? writeNumber(at, *value) : put(at, "null");
     *at++ = ',';
   }
   return at;
@@ -419,7 +421,7 @@ template <typename Key, typename Record, std::size_t count>
 char* writeCsvFields(char* at, const Key (&keys)[count], const Record& record) {
   for (const Key& key : keys) {
     *at++ = ',';
-    if (const std::optional<double> value = valueOf(key, record)) at = writeNumber(at, *value);
+    if (const double* const value = valueOf(key, record)) at = writeNumber(at, *value);
   }
   return at;
 }
@@ -585,75 +587,58 @@ using CarryThresholds = std::array<double, kMostQuickEstimate - kLeastQuickEstim
 // reaches 10^12: from it up, the decimal exponent is e + 1. The rounding
 // rises with the value, so a bisection over the doubles' bit patterns (in
 // the order of the values they stand for) finds the place exactly, with the
-// very arithmetic it stands for.
-const CarryThresholds& carryThresholds() {
-  static const CarryThresholds thresholds = [] {
-    CarryThresholds made{};
-    for (int estimate = kLeastQuickEstimate; estimate <= kMostQuickEstimate; ++estimate) {
-      const double scale = kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - estimate)];
-      // As roundedPositive gives it, kept in a double so that no value overflows.
-      auto carries = [&](std::uint64_t bits) {
-        double value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        constexpr double kNoFraction = 0x1p52;
-        return value * scale + kNoFraction - kNoFraction >= static_cast<double>(kDigitsTop);
-      };
-      std::uint64_t below = 0;                   // +0: never carries
-      std::uint64_t from = 0x7FEFFFFFFFFFFFFFU;  // the largest double: always does
-      while (from - below > 1) {
-        const std::uint64_t middle = below + (from - below) / 2;
-        (carries(middle) ? from : below) = middle;
-      }
-      double threshold = 0;
-      std::memcpy(&threshold, &from, sizeof threshold);
-      made[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] = threshold;
+// very arithmetic it stands for: the compiler works it out in IEEE doubles
+// rounded to nearest, as the program computes at run time.
+constexpr CarryThresholds kCarryThresholds = [] {
+  CarryThresholds made{};
+  for (int estimate = kLeastQuickEstimate; estimate <= kMostQuickEstimate; ++estimate) {
+    const double scale = kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - estimate)];
+    // As roundedPositive gives it, kept in a double so that no value overflows.
+    auto carries = [&](std::uint64_t bits) {
+      constexpr double kNoFraction = 0x1p52;
+      return __builtin_bit_cast(double, bits) * scale + kNoFraction - kNoFraction >=
+             static_cast<double>(kDigitsTop);
+    };
+    std::uint64_t below = 0;                   // +0: never carries
+    std::uint64_t from = 0x7FEFFFFFFFFFFFFFU;  // the largest double: always does
+    while (from - below > 1) {
+      const std::uint64_t middle = below + (from - below) / 2;
+      (carries(middle) ? from : below) = middle;
     }
-    return made;
-  }();
-  return thresholds;
+    made[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] =
+        __builtin_bit_cast(double, from);
+  }
+  return made;
+}();
+
+// A positive value's first twelve significant digits as a whole number,
+// rounded, and the decimal exponent of the first: 10^exponent <= value <
+// 10^(exponent + 1) as the rounding has it.
+struct TwelveDigits {
+  std::uint64_t digits;  // 10^11 to below 10^12; less only for a subnormal value
+  int exponent;
+};
+
+// For an estimate in the quick range: one multiplication by an exact power
+// of ten, which gives ten to the eleven at least (the estimate is never above
+// the exponent) and never carries into a thirteenth digit (the threshold
+// moves the exponent up exactly where it would).
+TwelveDigits quickTwelveDigits(double value, int estimate) {
+  const int exponent =
+      estimate +
+      (value >= kCarryThresholds[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] ? 1 : 0);
+  const std::int64_t digits = roundedPositive(
+      value * kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - exponent)]);
+  return {static_cast<std::uint64_t>(digits), exponent};
 }
 
-}  // namespace
-
-char* writeNumber(char* at, double value) {
-  if (value == 0 || !std::isfinite(value)) {
-    // The sheet gives no infinities; a zero is written without its sign.
-    return put(at, value == 0 ? "0" : "null");
-  }
-  char* const end = at + kNumberRoom;
-  if (value < 0) {
-    *at++ = '-';
-    value = -value;
-  }
-  // Whole numbers (turns, layers, gauges, most fuses) as they are.
-  constexpr double kLargestWhole = 1e12;
-  if (value < kLargestWhole) {
-    const auto whole = static_cast<std::int64_t>(value);
-    if (static_cast<double>(whole) == value)
-      return writeWhole(at, static_cast<std::uint64_t>(whole));
-  }
-  // The estimate from the binary exponent is the decimal one or one less:
-  // floor(e2 · log10 2), as 78913 / 2^18 gives it for any exponent here.
-  constexpr int kExponentBias = 1023;
-  constexpr int kMantissaBits = 52;
-  constexpr std::uint64_t kExponentMask = 0x7ff;
-  std::uint64_t bits = 0;  // the browser's library has no std::bit_cast
-  std::memcpy(&bits, &value, sizeof bits);
-  const int binary = static_cast<int>(bits >> kMantissaBits & kExponentMask) - kExponentBias;
-  int exponent = (binary * 78913) >> 18;  // NOLINT(hicpp-signed-bitwise): floors, as C++20 says
-  std::int64_t digits = 0;
-  const CarryThresholds& carries = carryThresholds();
-  if (exponent >= kLeastQuickEstimate && exponent <= kMostQuickEstimate) {
-    // The rounding carries into a thirteenth digit exactly from the threshold up.
-    exponent += value >= carries[static_cast<std::size_t>(exponent - kLeastQuickEstimate)] ? 1 : 0;
-    digits = roundedPositive(value *
-                             kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - exponent)]);
-  } else {
+// For an estimate outside it: scaled in steps, the exponent corrected either
+// way. Out of line, as a sheet's figures hardly ever come here.
+[[gnu::noinline]] TwelveDigits farTwelveDigits(double value, int exponent) {
+  std::int64_t digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
+  if (digits >= kDigitsTop) {
+    ++exponent;
     digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
-    if (digits >= kDigitsTop) {
-      ++exponent;
-      digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
-    }
   }
   if (digits >= kDigitsTop) {
     digits /= 10;  // 9.999999999995 rounds up to 10
@@ -661,57 +646,134 @@ char* writeNumber(char* at, double value) {
     --exponent;
     digits = roundedPositive(scaleByTen(value, kProgramDigits - 1 - exponent));
   }
-  // The twelve digits in two words, `first` the leading eight and `second`
-  // the last four; `count` of them are left without the trailing zeros (at
-  // least one, as the value is not zero).
-  const auto whole = static_cast<std::uint64_t>(digits);
-  const std::uint64_t upper = whole / 10000;
-  const std::uint64_t leading = upper / 10000;
+  return {static_cast<std::uint64_t>(digits), exponent};
+}
+
+// Twelve digits as text: the characters of the leading eight in `first`, of
+// the last four in the low half of `second`, and how many of them are left
+// without the trailing zeros (at least one, so a subnormal value gives "0").
+struct DigitText {
+  std::uint64_t first;
+  std::uint64_t second;
+  int count;
+};
+
+DigitText digitText(std::uint64_t digits) {
+  // The two divisions do not wait for each other.
+  const std::uint64_t upper = digits / 10000;
+  const std::uint64_t leading = digits / 100000000;
   const std::uint64_t firstEight = digitsOfHalves(leading | (upper - leading * 10000) << 32);
-  const std::uint64_t lastFour = digitsOfHalves(whole - upper * 10000);
+  const std::uint64_t lastFour = digitsOfHalves(digits - upper * 10000);
   const int trailingZeros =
       lastFour != 0 ? (std::countl_zero(lastFour) - 32) / 8 : 4 + std::countl_zero(firstEight) / 8;
-  const int count = std::max(1, kProgramDigits - trailingZeros);  // a subnormal value gives "0"
-  std::uint64_t first = firstEight + kZeroCharacters;
-  std::uint64_t second = lastFour + (kZeroCharacters >> 32);
+  return {firstEight + kZeroCharacters, lastFour + (kZeroCharacters >> 32),
+          std::max(1, kProgramDigits - trailingZeros)};
+}
+
+// The forms writeNumber leaves to this: from eight digits before the point
+// up to fifteen, no point at all, and the exponent form. Out of line, as
+// few figures need them.
+[[gnu::noinline]] char* writeLargeOrExponentForm(char* at, DigitText text, int exponent) {
+  char* const end = at + kNumberRoom;
   // The point before digit `place` of the twelve (1 to 11).
   auto insertPoint = [&](int place) {
     if (place < 8) {
-      second = second << 8 | first >> 56;
-      first = withPoint(first, place);
+      text.second = text.second << 8 | text.first >> 56;
+      text.first = withPoint(text.first, place);
     } else {
-      second = withPoint(second, place - 8);
+      text.second = withPoint(text.second, place - 8);
     }
   };
-  if (exponent >= kLeastFixedExponent && exponent < kFixedExponentEnd) {
-    if (exponent < 0) {
-      // "0." and the zeros after the point, then the digits.
-      constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
-      putWord(at, kZeroPoint);
-      at += 1 - exponent;
-      putWord(at, first);
-      putWord(at + 8, second);
-      return at + count;
-    }
-    if (count <= exponent + 1) {
+  if (exponent >= 0 && exponent < kFixedExponentEnd) {
+    if (text.count <= exponent + 1) {
       // A whole number of more than twelve digits, or one that rounds to one.
-      putWord(at, first);
-      putWord(at + 8, second);
+      putWord(at, text.first);
+      putWord(at + 8, text.second);
       putWord(at + kProgramDigits, kZeroCharacters);
       return at + exponent + 1;
     }
     insertPoint(exponent + 1);
-    putWord(at, first);
-    putWord(at + 8, second);
-    return at + count + 1;
+    putWord(at, text.first);
+    putWord(at + 8, text.second);
+    return at + text.count + 1;
   }
-  if (count > 1) insertPoint(1);
-  putWord(at, first);
-  putWord(at + 8, second);
-  at += count + (count > 1 ? 1 : 0);
+  if (text.count > 1) insertPoint(1);
+  putWord(at, text.first);
+  putWord(at + 8, text.second);
+  at += text.count + (text.count > 1 ? 1 : 0);
   *at++ = 'e';
   *at++ = exponent < 0 ? '-' : '+';
   return std::to_chars(at, end, exponent < 0 ? -exponent : exponent).ptr;
+}
+
+// A whole number from 1 to below 10^12. Below 10^8 its leading zeros are
+// counted in its eight digits, where the first digit stands in the lowest
+// byte that is not zero (the top bit, above every digit, keeps the count
+// below eight even for no digits at all).
+char* writeWholeNumber(char* at, std::uint64_t whole) {
+  constexpr std::uint64_t kOneWord = 100'000'000;
+  if (whole >= kOneWord) return writeWhole(at, whole);
+  const std::uint64_t digits = eightDigits(whole);
+  const int leadingZeros = std::countr_zero(digits | std::uint64_t{1} << 63) / 8;
+  putWord(at, (digits + kZeroCharacters) >> (8 * leadingZeros));
+  return at + 8 - leadingZeros;
+}
+
+}  // namespace
+
+char* writeNumber(char* at, double value) {
+  constexpr int kExponentBias = 1023;
+  constexpr int kMantissaBits = 52;
+  constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+  constexpr std::uint64_t kInfinityBits = 0x7FF0000000000000U;
+  // the browser's library has no std::bit_cast
+  const auto bits = __builtin_bit_cast(std::uint64_t, value);
+  const std::uint64_t magnitude = bits & ~kSignBit;
+  // A zero of either sign wraps round to the top, beside the infinities and
+  // the NaNs: one test for every value that is not written with digits.
+  if (magnitude - 1 >= kInfinityBits - 1) {
+    // The sheet gives no infinities; a zero is written without its sign.
+    return magnitude == 0 ? put(at, "0") : put(at, "null");
+  }
+  // The sign is put down for every value and kept for a negative one.
+  *at = '-';
+  at += bits >> 63;
+  const auto positive = __builtin_bit_cast(double, magnitude);
+  // Whole numbers (turns, layers, gauges, most fuses) as they are.
+  constexpr double kLargestWhole = 1e12;
+  if (positive < kLargestWhole) {
+    const auto whole = static_cast<std::int64_t>(positive);
+    if (static_cast<double>(whole) == positive) {
+      return writeWholeNumber(at, static_cast<std::uint64_t>(whole));
+    }
+  }
+  // The estimate from the binary exponent is the decimal one or one less:
+  // floor(e2 · log10 2), as 78913 / 2^18 gives it for any exponent here.
+  const int binary = static_cast<int>(magnitude >> kMantissaBits) - kExponentBias;
+  // NOLINTNEXTLINE(hicpp-signed-bitwise): the shift floors, as C++20 says
+  const int estimate = (binary * 78913) >> 18;
+  const TwelveDigits twelve = estimate >= kLeastQuickEstimate && estimate <= kMostQuickEstimate
+                                  ? quickTwelveDigits(positive, estimate)
+                                  : farTwelveDigits(positive, estimate);
+  const int exponent = twelve.exponent;
+  const DigitText text = digitText(twelve.digits);
+  constexpr int kPointsInTheFirstWord = 7;
+  if (exponent >= 0 && exponent < kPointsInTheFirstWord && text.count > exponent + 1) {
+    // The usual figure: the point among the first eight digits.
+    putWord(at, withPoint(text.first, exponent + 1));
+    putWord(at + 8, text.second << 8 | text.first >> 56);
+    return at + text.count + 1;
+  }
+  if (exponent < 0 && exponent >= kLeastFixedExponent) {
+    // "0." and the zeros after the point, then the digits.
+    constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
+    putWord(at, kZeroPoint);
+    at += 1 - exponent;
+    putWord(at, text.first);
+    putWord(at + 8, text.second);
+    return at + text.count;
+  }
+  return writeLargeOrExponentForm(at, text, exponent);
 }
 
 void appendNumber(std::string& out, double value) {
