@@ -256,7 +256,7 @@ template <int decimals>
   const std::uint64_t last = digitPair(scaled - 100 * hundreds);
   constexpr std::uint64_t kPoint = '.';
   std::uint64_t text = 0;
-  std::size_t dropped = 0;  // leading zeros, at most those before the digit before the point
+  std::size_t dropped = 0;        // leading zeros, at most those before the digit before the point
   if constexpr (decimals == 0) {  // "1234"
     text = first | last << 16;
     dropped = (scaled < 1000 ? 1U : 0U) + (scaled < 100 ? 1U : 0U) + (scaled < 10 ? 1U : 0U);
@@ -346,14 +346,24 @@ char* padFrom(char* at, std::size_t shown, std::size_t width) {
   if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
   const int exponent = decimalExponent(std::fabs(value));
   const int decimals = exponent >= digits - 1 ? 0 : digits - 1 - exponent;
-  if (decimals <= 6) return writeFixedPlaces(at, value, decimals);
-  // A small figure, "0.00004088": "0." and zeros, then its last six places
-  // in one word (its digits and the zeros before them), as writeFixed
-  // writes it.
-  constexpr int kMostZeroed = 20;  // "0." and 16 zeros put down, then 6 places
+  switch (decimals) {
+    case 0:
+      return writeFixedPlaces<0>(at, value);
+    case 1:
+      return writeFixedPlaces<1>(at, value);
+    case 2:
+      return writeFixedPlaces<2>(at, value);
+    case 3:
+      return writeFixedPlaces<3>(at, value);
+    default:
+      break;
+  }
+  // A figure below 1, "0.00004088": "0." and zeros, then its last four
+  // places from their two digit pairs, as writeFixed writes it.
+  constexpr int kMostZeroed = 20;  // "0." and 22 zeros put down
   const double rounded =
       value * kPowersOfTen[static_cast<std::size_t>(std::min(decimals, 22))] + 0x1p52 - 0x1p52;
-  if (decimals > kMostZeroed || !(rounded >= 0 && rounded < 1e6)) {
+  if (decimals > kMostZeroed || !(rounded >= 0 && rounded < 1e4)) {
     return writeFixed(at, value, decimals);
   }
   constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
@@ -361,8 +371,9 @@ char* padFrom(char* at, std::size_t shown, std::size_t width) {
   putWord(at + 8, kZeroCharacters);
   putWord(at + 16, kZeroCharacters);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
+  const std::uint64_t hundreds = scaled * 5243 >> 19;  // scaled / 100 below 10^4
   char* const end = at + 2 + decimals;
-  putWord(end - 6, (eightDigits(scaled) + kZeroCharacters) >> 16);
+  putWord(end - 4, digitPair(hundreds) | digitPair(scaled - 100 * hundreds) << 16);
   return end;
 }
 
