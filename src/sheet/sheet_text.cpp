@@ -637,22 +637,46 @@ struct DigitText {
   int count;
 };
 
+// The four digits of every number below 10^4, each 0 to 9 in a byte of its
+// own, the first in the lowest.
+constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
+  std::array<std::uint32_t, 10000> table{};
+  for (std::uint32_t value = 0; value < table.size(); ++value) {
+    table[value] = value / 1000 | (value / 100 % 10) << 8 | (value / 10 % 10) << 16 |
+                   (value % 10) << 24;
+  }
+  return table;
+}();
+
+// Whole bytes of zero bits at the top of a word, from 0 to 8. (Unsigned, so
+// the division by eight is a shift.)
+int zeroBytesAtTop(std::uint64_t word) {
+  return static_cast<int>(static_cast<unsigned>(std::countl_zero(word)) / 8);
+}
+
 DigitText digitText(std::uint64_t digits) {
   // The two divisions do not wait for each other.
   const std::uint64_t upper = digits / 10000;
   const std::uint64_t leading = digits / 100000000;
-  const std::uint64_t firstEight = digitsOfHalves(leading | (upper - leading * 10000) << 32);
-  const std::uint64_t lastFour = digitsOfHalves(digits - upper * 10000);
-  const int trailingZeros =
-      lastFour != 0 ? (std::countl_zero(lastFour) - 32) / 8 : 4 + std::countl_zero(firstEight) / 8;
+  const std::uint64_t firstEight =
+      kFourDigits[leading] | std::uint64_t{kFourDigits[upper - leading * 10000]} << 32;
+  const std::uint64_t lastFour = kFourDigits[digits - upper * 10000];
+  // The last digit that is not zero is the highest byte so in the word that
+  // holds it: the last four, else the first eight (the bit set below the
+  // digits makes even no digit at all count as one).
+  const bool inLastFour = lastFour != 0;
+  const std::uint64_t holder = (inLastFour ? lastFour << 32 : firstEight) | 1U;
   return {firstEight + kZeroCharacters, lastFour + (kZeroCharacters >> 32),
-          std::max(1, kProgramDigits - trailingZeros)};
+          (inLastFour ? kProgramDigits : 8) - zeroBytesAtTop(holder)};
 }
 
 // The forms writeNumber leaves to this: from eight digits before the point
 // up to fifteen, no point at all, and the exponent form. Out of line, as
 // few figures need them.
-[[gnu::noinline]] char* writeLargeOrExponentForm(char* at, DigitText text, int exponent) {
+// (The text comes in its parts, which travel in registers.)
+[[gnu::noinline]] char* writeLargeOrExponentForm(char* at, std::uint64_t first,
+                                                 std::uint64_t second, int count, int exponent) {
+  DigitText text{first, second, count};
   char* const end = at + kNumberRoom;
   // The point before digit `place` of the twelve (1 to 11).
   auto insertPoint = [&](int place) {
@@ -692,8 +716,11 @@ DigitText digitText(std::uint64_t digits) {
 char* writeWholeNumber(char* at, std::uint64_t whole) {
   constexpr std::uint64_t kOneWord = 100'000'000;
   if (whole >= kOneWord) return writeWhole(at, whole);
-  const std::uint64_t digits = eightDigits(whole);
-  const int leadingZeros = std::countr_zero(digits | std::uint64_t{1} << 63) / 8;
+  const std::uint64_t upper = whole / 10000;
+  const std::uint64_t digits =
+      kFourDigits[upper] | std::uint64_t{kFourDigits[whole - upper * 10000]} << 32;
+  const auto leadingZeros =
+      static_cast<int>(static_cast<unsigned>(std::countr_zero(digits | std::uint64_t{1} << 63)) / 8);
   putWord(at, (digits + kZeroCharacters) >> (8 * leadingZeros));
   return at + 8 - leadingZeros;
 }
@@ -705,7 +732,7 @@ char* writeNumber(char* at, double value) {
   constexpr int kMantissaBits = 52;
   constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
   constexpr std::uint64_t kInfinityBits = 0x7FF0000000000000U;
-  // the browser's library has no std::bit_cast
+  // The browser's library has no std::bit_cast.
   const auto bits = __builtin_bit_cast(std::uint64_t, value);
   const std::uint64_t magnitude = bits & ~kSignBit;
   // A zero of either sign wraps round to the top, beside the infinities and
@@ -752,7 +779,7 @@ char* writeNumber(char* at, double value) {
     putWord(at + 8, text.second);
     return at + text.count;
   }
-  return writeLargeOrExponentForm(at, text, exponent);
+  return writeLargeOrExponentForm(at, text.first, text.second, text.count, exponent);
 }
 
 void appendNumber(std::string& out, double value) {
