@@ -560,35 +560,6 @@ namespace {
 // 10^(10 - e) both at most 10^22.
 constexpr int kLeastQuickEstimate = -11;
 constexpr int kMostQuickEstimate = 10;
-using CarryThresholds = std::array<double, kMostQuickEstimate - kLeastQuickEstimate + 1>;
-
-// For each estimate e, the least value whose rounding to twelve digits at e
-// reaches 10^12: from it up, the decimal exponent is e + 1. The rounding
-// rises with the value, so a bisection over the doubles' bit patterns (in
-// the order of the values they stand for) finds the place exactly, with the
-// very arithmetic it stands for: the compiler works it out in IEEE doubles
-// rounded to nearest, as the program computes at run time.
-constexpr CarryThresholds kCarryThresholds = [] {
-  CarryThresholds made{};
-  for (int estimate = kLeastQuickEstimate; estimate <= kMostQuickEstimate; ++estimate) {
-    const double scale = kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - estimate)];
-    // As roundedPositive gives it, kept in a double so that no value overflows.
-    auto carries = [&](std::uint64_t bits) {
-      constexpr double kNoFraction = 0x1p52;
-      return __builtin_bit_cast(double, bits) * scale + kNoFraction - kNoFraction >=
-             static_cast<double>(kDigitsTop);
-    };
-    std::uint64_t below = 0;                   // +0: never carries
-    std::uint64_t from = 0x7FEFFFFFFFFFFFFFU;  // the largest double: always does
-    while (from - below > 1) {
-      const std::uint64_t middle = below + (from - below) / 2;
-      (carries(middle) ? from : below) = middle;
-    }
-    made[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] =
-        __builtin_bit_cast(double, from);
-  }
-  return made;
-}();
 
 // A positive value's first twelve significant digits as a whole number,
 // rounded, and the decimal exponent of the first: 10^exponent <= value <
@@ -598,17 +569,25 @@ struct TwelveDigits {
   int exponent;
 };
 
-// For an estimate in the quick range: one multiplication by an exact power
-// of ten, which gives ten to the eleven at least (the estimate is never above
-// the exponent) and never carries into a thirteenth digit (the threshold
-// moves the exponent up exactly where it would).
+// roundedPositive(value * scale) for a product below 2^52, read from the bits
+// of the sum with 2^52: its last 52 bits are then the whole number itself.
+std::uint64_t roundedProduct(double value, double scale) {
+  constexpr double kNoFraction = 0x1p52;
+  return __builtin_bit_cast(std::uint64_t, value * scale + kNoFraction) -
+         __builtin_bit_cast(std::uint64_t, kNoFraction);
+}
+
+// For an estimate in the quick range: the digits at the estimate and at one
+// above it, side by side, so neither waits for the other. The first are
+// 10^11 at least (the estimate is never above the exponent); where they reach
+// 10^12, the exponent is one above the estimate, and the second are the
+// twelve digits.
 TwelveDigits quickTwelveDigits(double value, int estimate) {
-  const int exponent =
-      estimate +
-      (value >= kCarryThresholds[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] ? 1 : 0);
-  const std::int64_t digits = roundedPositive(
-      value * kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - exponent)]);
-  return {static_cast<std::uint64_t>(digits), exponent};
+  const auto scale = static_cast<std::size_t>(kProgramDigits - 1 - estimate);
+  const std::uint64_t atEstimate = roundedProduct(value, kPowersOfTen[scale]);
+  const std::uint64_t aboveIt = roundedProduct(value, kPowersOfTen[scale - 1]);
+  const bool carries = atEstimate >= static_cast<std::uint64_t>(kDigitsTop);
+  return {carries ? aboveIt : atEstimate, estimate + (carries ? 1 : 0)};
 }
 
 // For an estimate outside it: scaled in steps, the exponent corrected either
