@@ -199,20 +199,32 @@ char* writeWhole(char* at, std::uint64_t value) {
 // program is compiled, so is every shift.
 [[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value, int decimals) {
   const auto places = static_cast<unsigned>(decimals);
-  const double rounded = std::fabs(value) * kPowersOfTen[places] + 0x1p52 - 0x1p52;
-  if (!(rounded < 1e7)) return writeFixedOutOfLine(at, value, decimals);
+  // Rounded to a whole number of its last places as roundedPositive does;
+  // a figure below zero (which rounds to below zero here, or to zero when
+  // no digit of it would show) is written out of line with its sign.
+  const double rounded = value * kPowersOfTen[places] + 0x1p52 - 0x1p52;
+  if (!(rounded >= 0 && rounded < 1e7)) return writeFixedOutOfLine(at, value, decimals);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-  // The sign put down in any case, and kept where the figure is below zero.
-  *at = '-';
-  at += value < 0 && scaled != 0 ? 1 : 0;
-  // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a zero).
-  const std::uint64_t digits = eightDigits(scaled) >> 8;
-  // The leading zeros dropped, as bits: the zero bytes before the first
-  // digit that is not, keeping at least the one before the point ("0.05"
+  // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a
+  // zero); below 10^4, the usual case, from their two pairs.
+  constexpr std::uint64_t kSevenZeros = kZeroCharacters >> 8;
+  std::uint64_t text = 0;
+  if (scaled < 10000) {
+    const std::uint64_t hundreds = scaled * 5243 >> 19;  // scaled / 100 below 10^4
+    std::uint16_t first = 0;
+    std::uint16_t last = 0;
+    std::memcpy(&first, kDigitPairs.data() + 2 * hundreds, 2);
+    std::memcpy(&last, kDigitPairs.data() + 2 * (scaled - 100 * hundreds), 2);
+    text = (kSevenZeros & 0xFFFFFFU) | (first | std::uint64_t{last} << 16) << 24;
+  } else {
+    text = (eightDigits(scaled) >> 8) + kSevenZeros;
+  }
+  // The leading zeros dropped, as bits: the bytes before the first digit
+  // that is not a zero, keeping at least the one before the point ("0.05"
   // from 5 with two decimals).
   const std::uint64_t unitsDigit = std::uint64_t{1} << (8 * (6 - places));
-  const auto dropped = static_cast<unsigned>(std::countr_zero(digits | unitsDigit)) & ~7U;
-  std::uint64_t text = digits + (kZeroCharacters >> 8);
+  const auto dropped =
+      static_cast<unsigned>(std::countr_zero((text ^ kSevenZeros) | unitsDigit)) & ~7U;
   if (places > 0) {
     const unsigned point = 8 * (7 - places);
     text = (text & ((std::uint64_t{1} << point) - 1)) | std::uint64_t{'.'} << point |
@@ -223,15 +235,24 @@ char* writeWhole(char* at, std::uint64_t value) {
 }
 
 template <int decimals>
-[[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value) {
+[[gnu::noinline]] char* writeFixedPlaces(char* at, double value) {
   static_assert(decimals >= 0 && decimals <= 6, "seven digits and the point fill the word");
   return writeFixedPlaces(at, value, decimals);
 }
 
 // A figure that counts things (turns, layers, strands, gauges): a whole
-// number below 10^7 in one word, as writeNumber writes it; anything else
-// by writeNumber itself.
+// number below 10^7 in one word, as writeNumber writes it, one below 100
+// (gauges, strands, most layers) straight from its digit pair; anything
+// else by writeNumber itself.
 [[gnu::always_inline]] inline char* writeCount(char* at, double value) {
+  if (value >= 0 && value < 100) {
+    const auto whole = static_cast<std::size_t>(value);
+    if (static_cast<double>(whole) == value) {
+      const std::size_t oneDigit = whole < 10 ? 1 : 0;
+      std::memcpy(at, kDigitPairs.data() + 2 * whole + oneDigit, 2);
+      return at + 2 - oneDigit;
+    }
+  }
   const double magnitude = std::fabs(value);
   if (magnitude + 0x1p52 - 0x1p52 == magnitude && magnitude < 1e7) {
     return writeFixedPlaces<0>(at, value);
@@ -807,7 +828,7 @@ char* writeAssumptions(char* at, const WindingSheet& sheet) {
            "Cifras estimadas, no medidas. Supuestos: chapa E-I sin recortes, factor de apilado "
            "0.95, acero al silicio común de 0.5 mm, esmalte de grado 1, sin papel entre capas, "
            "cobre a 75 °C, red de ");
-  at = writeNumber(at, sheet.frequency);
+  at = writeCount(at, sheet.frequency);
   return put(at, " Hz.");
 }
 
@@ -829,9 +850,9 @@ char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
       at = put(at, " V, menos del 95 % de los ");
       at = writeNumber(at, sheet.secondaryVoltage);
       at = put(at, " V pedidos: bobine ");
-      at = writeNumber(at, *sheet.compensatedSecondaryTurns);
+      at = writeCount(at, *sheet.compensatedSecondaryTurns);
       at = put(at, " espiras en el secundario en vez de ");
-      at = writeNumber(at, sheet.secondary.turns);
+      at = writeCount(at, sheet.secondary.turns);
       at = put(at, " para tener ");
       at = writeNumber(at, sheet.secondaryVoltage);
       at = put(at, " V en carga.");
@@ -967,7 +988,7 @@ template <const auto& lines, const auto& labels, std::size_t... index>
 }
 
 template <const FixedText& title, const auto& lines, const auto& labels>
-[[gnu::flatten, gnu::noinline]] char* writeSection(char* at, const WindingSheet& sheet) {
+[[gnu::noinline]] char* writeSection(char* at, const WindingSheet& sheet) {
   at = put(at, title);
   return writeLines<lines, labels>(at, sheet, std::make_index_sequence<std::size(lines)>());
 }
@@ -992,8 +1013,8 @@ template <std::size_t index>
 }
 
 template <std::size_t... index>
-[[gnu::flatten, gnu::noinline]] char* writeWindingLines(char* at, const WindingSheet& sheet,
-                                                        std::index_sequence<index...> /*lines*/) {
+[[gnu::noinline]] char* writeWindingLines(char* at, const WindingSheet& sheet,
+                                          std::index_sequence<index...> /*lines*/) {
   at = put(at, std::string_view(kWindingsTitleLine.bytes.data(), kWindingsTitleLine.size));
   ((at = writeWindingLine<index>(at, sheet)), ...);
   return at;
@@ -1010,10 +1031,10 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
   at = put(at, "HOJA DE BOBINADO\n");
   at = writeAssumptions(at, sheet);
   *at++ = '\n';
-  for (int index = 0; index < kSheetWarningCount; ++index) {
-    if (!sheet.has(warningAt(index))) continue;
+  // The warnings it gives, lowest first: one step for each, none for the rest.
+  for (std::uint32_t left = sheet.warnings; left != 0; left &= left - 1) {
     at = put(at, "Aviso: ");
-    at = writeWarning(at, sheet, warningAt(index));
+    at = writeWarning(at, sheet, warningAt(std::countr_zero(left)));
     *at++ = '\n';
   }
   at = writeSection<kCoreTitleLine, kCoreLines, kCoreLabels>(at, sheet);
