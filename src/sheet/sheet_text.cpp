@@ -642,16 +642,19 @@ struct DigitText {
 constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
   std::array<std::uint32_t, 10000> table{};
   for (std::uint32_t value = 0; value < table.size(); ++value) {
-    table[value] = value / 1000 | (value / 100 % 10) << 8 | (value / 10 % 10) << 16 |
-                   (value % 10) << 24;
+    table[value] =
+        value / 1000 | (value / 100 % 10) << 8 | (value / 10 % 10) << 16 | (value % 10) << 24;
   }
   return table;
 }();
 
-// Whole bytes of zero bits at the top of a word, from 0 to 8. (Unsigned, so
-// the division by eight is a shift.)
+// Whole bytes of zero bits at the top or the bottom of a word, from 0 to 8.
+// (Unsigned, so the division by eight is a shift.)
 int zeroBytesAtTop(std::uint64_t word) {
   return static_cast<int>(static_cast<unsigned>(std::countl_zero(word)) / 8);
+}
+int zeroBytesAtBottom(std::uint64_t word) {
+  return static_cast<int>(static_cast<unsigned>(std::countr_zero(word)) / 8);
 }
 
 DigitText digitText(std::uint64_t digits) {
@@ -719,8 +722,7 @@ char* writeWholeNumber(char* at, std::uint64_t whole) {
   const std::uint64_t upper = whole / 10000;
   const std::uint64_t digits =
       kFourDigits[upper] | std::uint64_t{kFourDigits[whole - upper * 10000]} << 32;
-  const auto leadingZeros =
-      static_cast<int>(static_cast<unsigned>(std::countr_zero(digits | std::uint64_t{1} << 63)) / 8);
+  const int leadingZeros = zeroBytesAtBottom(digits | std::uint64_t{1} << 63);
   putWord(at, (digits + kZeroCharacters) >> (8 * leadingZeros));
   return at + 8 - leadingZeros;
 }
