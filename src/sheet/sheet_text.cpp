@@ -313,7 +313,24 @@ char* padFrom(char* at, std::size_t shown, std::size_t width) {
   if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
   const int exponent = decimalExponent(std::fabs(value));
   const int decimals = exponent >= digits - 1 ? 0 : digits - 1 - exponent;
-  return decimals <= 6 ? writeFixedPlaces(at, value, decimals) : writeFixed(at, value, decimals);
+  if (decimals <= 6) return writeFixedPlaces(at, value, decimals);
+  // A small figure, "0.00004088": "0." and zeros, then its last six places
+  // in one word (its digits and the zeros before them), as writeFixed
+  // writes it.
+  constexpr int kMostZeroed = 20;  // "0." and 16 zeros put down, then 6 places
+  const double rounded =
+      value * kPowersOfTen[static_cast<std::size_t>(std::min(decimals, 22))] + 0x1p52 - 0x1p52;
+  if (decimals > kMostZeroed || !(rounded >= 0 && rounded < 1e6)) {
+    return writeFixed(at, value, decimals);
+  }
+  constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
+  putWord(at, kZeroPoint);
+  putWord(at + 8, kZeroCharacters);
+  putWord(at + 16, kZeroCharacters);
+  const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
+  char* const end = at + 2 + decimals;
+  putWord(end - 6, (eightDigits(scaled) + kZeroCharacters) >> 16);
+  return end;
 }
 
 // Lets `write` put at most `room` bytes at the end of `out`.
