@@ -642,35 +642,6 @@ namespace {
 // 10^(10 - e) both at most 10^22.
 constexpr int kLeastQuickEstimate = -11;
 constexpr int kMostQuickEstimate = 10;
-using CarryThresholds = std::array<double, kMostQuickEstimate - kLeastQuickEstimate + 1>;
-
-// For each estimate e, the least value whose rounding to twelve digits at e
-// reaches 10^12: from it up, the decimal exponent is e + 1. The rounding
-// rises with the value, so a bisection over the doubles' bit patterns (in
-// the order of the values they stand for) finds the place exactly, with the
-// very arithmetic it stands for: the compiler works it out in IEEE doubles
-// rounded to nearest, as the program computes at run time.
-constexpr CarryThresholds kCarryThresholds = [] {
-  CarryThresholds made{};
-  for (int estimate = kLeastQuickEstimate; estimate <= kMostQuickEstimate; ++estimate) {
-    const double scale = kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - estimate)];
-    // As roundedPositive gives it, kept in a double so that no value overflows.
-    auto carries = [&](std::uint64_t bits) {
-      constexpr double kNoFraction = 0x1p52;
-      return __builtin_bit_cast(double, bits) * scale + kNoFraction - kNoFraction >=
-             static_cast<double>(kDigitsTop);
-    };
-    std::uint64_t below = 0;                   // +0: never carries
-    std::uint64_t from = 0x7FEFFFFFFFFFFFFFU;  // the largest double: always does
-    while (from - below > 1) {
-      const std::uint64_t middle = below + (from - below) / 2;
-      (carries(middle) ? from : below) = middle;
-    }
-    made[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] =
-        __builtin_bit_cast(double, from);
-  }
-  return made;
-}();
 
 // A positive value's first twelve significant digits as a whole number,
 // rounded, and the decimal exponent of the first: 10^exponent <= value <
@@ -680,17 +651,25 @@ struct TwelveDigits {
   int exponent;
 };
 
-// For an estimate in the quick range: one multiplication by an exact power
-// of ten, which gives ten to the eleven at least (the estimate is never above
-// the exponent) and never carries into a thirteenth digit (the threshold
-// moves the exponent up exactly where it would).
+// roundedPositive(value * scale) for a product below 2^52, read from the bits
+// of the sum with 2^52: its last 52 bits are then the whole number itself.
+std::uint64_t roundedProduct(double value, double scale) {
+  constexpr double kNoFraction = 0x1p52;
+  return __builtin_bit_cast(std::uint64_t, value * scale + kNoFraction) -
+         __builtin_bit_cast(std::uint64_t, kNoFraction);
+}
+
+// For an estimate in the quick range: the digits at the estimate and at one
+// above it, side by side, so neither waits for the other. The first are
+// 10^11 at least (the estimate is never above the exponent); where they reach
+// 10^12, the exponent is one above the estimate, and the second are the
+// twelve digits.
 TwelveDigits quickTwelveDigits(double value, int estimate) {
-  const int exponent =
-      estimate +
-      (value >= kCarryThresholds[static_cast<std::size_t>(estimate - kLeastQuickEstimate)] ? 1 : 0);
-  const std::int64_t digits = roundedPositive(
-      value * kPowersOfTen[static_cast<std::size_t>(kProgramDigits - 1 - exponent)]);
-  return {static_cast<std::uint64_t>(digits), exponent};
+  const auto scale = static_cast<std::size_t>(kProgramDigits - 1 - estimate);
+  const std::uint64_t atEstimate = roundedProduct(value, kPowersOfTen[scale]);
+  const std::uint64_t aboveIt = roundedProduct(value, kPowersOfTen[scale - 1]);
+  const bool carries = atEstimate >= static_cast<std::uint64_t>(kDigitsTop);
+  return {carries ? aboveIt : atEstimate, estimate + (carries ? 1 : 0)};
 }
 
 // For an estimate outside it: scaled in steps, the exponent corrected either
@@ -719,22 +698,49 @@ struct DigitText {
   int count;
 };
 
+// The four digits of every number below 10^4, each 0 to 9 in a byte of its
+// own, the first in the lowest.
+constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
+  std::array<std::uint32_t, 10000> table{};
+  for (std::uint32_t value = 0; value < table.size(); ++value) {
+    table[value] =
+        value / 1000 | (value / 100 % 10) << 8 | (value / 10 % 10) << 16 | (value % 10) << 24;
+  }
+  return table;
+}();
+
+// Whole bytes of zero bits at the top or the bottom of a word, from 0 to 8.
+// (Unsigned, so the division by eight is a shift.)
+int zeroBytesAtTop(std::uint64_t word) {
+  return static_cast<int>(static_cast<unsigned>(std::countl_zero(word)) / 8);
+}
+int zeroBytesAtBottom(std::uint64_t word) {
+  return static_cast<int>(static_cast<unsigned>(std::countr_zero(word)) / 8);
+}
+
 DigitText digitText(std::uint64_t digits) {
   // The two divisions do not wait for each other.
   const std::uint64_t upper = digits / 10000;
   const std::uint64_t leading = digits / 100000000;
-  const std::uint64_t firstEight = digitsOfHalves(leading | (upper - leading * 10000) << 32);
-  const std::uint64_t lastFour = digitsOfHalves(digits - upper * 10000);
-  const int trailingZeros =
-      lastFour != 0 ? (std::countl_zero(lastFour) - 32) / 8 : 4 + std::countl_zero(firstEight) / 8;
+  const std::uint64_t firstEight =
+      kFourDigits[leading] | std::uint64_t{kFourDigits[upper - leading * 10000]} << 32;
+  const std::uint64_t lastFour = kFourDigits[digits - upper * 10000];
+  // The last digit that is not zero is the highest byte so in the word that
+  // holds it: the last four, else the first eight (the bit set below the
+  // digits makes even no digit at all count as one).
+  const bool inLastFour = lastFour != 0;
+  const std::uint64_t holder = (inLastFour ? lastFour << 32 : firstEight) | 1U;
   return {firstEight + kZeroCharacters, lastFour + (kZeroCharacters >> 32),
-          std::max(1, kProgramDigits - trailingZeros)};
+          (inLastFour ? kProgramDigits : 8) - zeroBytesAtTop(holder)};
 }
 
 // The forms writeNumber leaves to this: from eight digits before the point
 // up to fifteen, no point at all, and the exponent form. Out of line, as
 // few figures need them.
-[[gnu::noinline]] char* writeLargeOrExponentForm(char* at, DigitText text, int exponent) {
+// (The text comes in its parts, which travel in registers.)
+[[gnu::noinline]] char* writeLargeOrExponentForm(char* at, std::uint64_t first,
+                                                 std::uint64_t second, int count, int exponent) {
+  DigitText text{first, second, count};
   char* const end = at + kNumberRoom;
   // The point before digit `place` of the twelve (1 to 11).
   auto insertPoint = [&](int place) {
@@ -774,8 +780,10 @@ DigitText digitText(std::uint64_t digits) {
 char* writeWholeNumber(char* at, std::uint64_t whole) {
   constexpr std::uint64_t kOneWord = 100'000'000;
   if (whole >= kOneWord) return writeWhole(at, whole);
-  const std::uint64_t digits = eightDigits(whole);
-  const int leadingZeros = std::countr_zero(digits | std::uint64_t{1} << 63) / 8;
+  const std::uint64_t upper = whole / 10000;
+  const std::uint64_t digits =
+      kFourDigits[upper] | std::uint64_t{kFourDigits[whole - upper * 10000]} << 32;
+  const int leadingZeros = zeroBytesAtBottom(digits | std::uint64_t{1} << 63);
   putWord(at, (digits + kZeroCharacters) >> (8 * leadingZeros));
   return at + 8 - leadingZeros;
 }
@@ -787,7 +795,7 @@ char* writeNumber(char* at, double value) {
   constexpr int kMantissaBits = 52;
   constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
   constexpr std::uint64_t kInfinityBits = 0x7FF0000000000000U;
-  // the browser's library has no std::bit_cast
+  // The browser's library has no std::bit_cast.
   const auto bits = __builtin_bit_cast(std::uint64_t, value);
   const std::uint64_t magnitude = bits & ~kSignBit;
   // A zero of either sign wraps round to the top, beside the infinities and
@@ -834,7 +842,7 @@ char* writeNumber(char* at, double value) {
     putWord(at + 8, text.second);
     return at + text.count;
   }
-  return writeLargeOrExponentForm(at, text, exponent);
+  return writeLargeOrExponentForm(at, text.first, text.second, text.count, exponent);
 }
 
 void appendNumber(std::string& out, double value) {
