@@ -1073,6 +1073,48 @@ void appendNoSheetPlain(const std::string& reason, std::string& out) {
   out += '\n';
 }
 
+namespace {
+
+// The warnings' keys as the lists of JSON and CSV give them, the first and
+// each after it, put together once so that each is one copy of a fixed size.
+using WarningKeyTexts = std::array<FixedText, kSheetWarningCount>;
+struct WarningTexts {
+  WarningKeyTexts jsonFirst;  // "key"
+  WarningKeyTexts jsonNext;   // ,"key"
+  WarningKeyTexts csvFirst;   // key
+  WarningKeyTexts csvNext;    // ; key
+
+  WarningTexts() {
+    for (std::size_t index = 0; index < jsonFirst.size(); ++index) {
+      const std::string_view key = warningKey(warningAt(static_cast<int>(index)));
+      jsonFirst[index] = {"\"", key, "\""};
+      jsonNext[index] = {",\"", key, "\""};
+      csvFirst[index] = {key};
+      csvNext[index] = {"; ", key};
+    }
+  }
+};
+
+const WarningTexts& warningTexts() {
+  static const WarningTexts texts;
+  return texts;
+}
+
+// The keys of the warnings the sheet has, in their order; the loop runs once
+// a warning, not once a kind of warning.
+char* writeWarningKeys(char* at, const WindingSheet& sheet, const WarningKeyTexts& first,
+                       const WarningKeyTexts& next) {
+  constexpr std::uint32_t kEveryWarning = (1U << kSheetWarningCount) - 1;
+  const WarningKeyTexts* texts = &first;
+  for (std::uint32_t left = sheet.warnings & kEveryWarning; left != 0; left &= left - 1) {
+    at = put(at, (*texts)[static_cast<std::size_t>(std::countr_zero(left))]);
+    texts = &next;
+  }
+  return at;
+}
+
+}  // namespace
+
 char* writeSheetJson(const WindingSheet& sheet, char* at) {
   *at++ = '{';
   at = writeJsonFields(at, kCoreKeys, sheet);
@@ -1080,15 +1122,8 @@ char* writeSheetJson(const WindingSheet& sheet, char* at) {
   at = writeJsonWinding(at, "secondary", sheet.secondary);
   at = writeJsonFields(at, kOutputKeys, sheet);
   at = put(at, "\"warnings\":[");
-  bool first = true;
-  for (int index = 0; index < kSheetWarningCount; ++index) {
-    if (!sheet.has(warningAt(index))) continue;
-    if (!first) *at++ = ',';
-    first = false;
-    *at++ = '"';
-    at = put(at, warningKey(warningAt(index)));
-    *at++ = '"';
-  }
+  const WarningTexts& texts = warningTexts();
+  at = writeWarningKeys(at, sheet, texts.jsonFirst, texts.jsonNext);
   return put(at, "]}");
 }
 
@@ -1110,14 +1145,8 @@ char* writeSheetCsv(const WindingSheet& sheet, char* at) {
   at = writeCsvFields(at, kWindingKeys, sheet.secondary);
   at = writeCsvFields(at, kOutputKeys, sheet);
   *at++ = ',';
-  bool first = true;
-  for (int index = 0; index < kSheetWarningCount; ++index) {
-    if (!sheet.has(warningAt(index))) continue;
-    if (!first) at = put(at, "; ");
-    first = false;
-    at = put(at, warningKey(warningAt(index)));
-  }
-  return at;
+  const WarningTexts& texts = warningTexts();
+  return writeWarningKeys(at, sheet, texts.csvFirst, texts.csvNext);
 }
 
 void appendSheetCsv(const WindingSheet& sheet, std::string& out) {
