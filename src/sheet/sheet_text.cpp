@@ -234,10 +234,43 @@ char* writeWhole(char* at, std::uint64_t value) {
   return at + (places > 0 ? 8 : 7) - dropped / 8;
 }
 
+// The text of "00" to "99" as a word, the first digit in its lowest byte.
+std::uint64_t digitPair(std::uint64_t pair) {
+  std::uint16_t text = 0;
+  std::memcpy(&text, kDigitPairs.data() + 2 * pair, 2);
+  return text;
+}
+
+// writeFixed for 0 to 3 decimals known where it is called. A figure of at
+// most four digits in all, most of them, is put together from its two digit
+// pairs with the point between the right digits, and loses the leading
+// zeros before the digit before the point; any other as the general form.
 template <int decimals>
 [[gnu::noinline]] char* writeFixedPlaces(char* at, double value) {
-  static_assert(decimals >= 0 && decimals <= 6, "seven digits and the point fill the word");
-  return writeFixedPlaces(at, value, decimals);
+  static_assert(decimals >= 0 && decimals <= 3, "four digits at most in the short form");
+  const double rounded = value * kPowersOfTen[decimals] + 0x1p52 - 0x1p52;  // as roundedPositive
+  if (!(rounded >= 0 && rounded < 1e4)) return writeFixedPlaces(at, value, decimals);
+  const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
+  const std::uint64_t hundreds = scaled * 5243 >> 19;  // scaled / 100 below 10^4
+  const std::uint64_t first = digitPair(hundreds);
+  const std::uint64_t last = digitPair(scaled - 100 * hundreds);
+  constexpr std::uint64_t kPoint = '.';
+  std::uint64_t text = 0;
+  std::size_t dropped = 0;        // leading zeros, at most those before the digit before the point
+  if constexpr (decimals == 0) {  // "1234"
+    text = first | last << 16;
+    dropped = (scaled < 1000 ? 1U : 0U) + (scaled < 100 ? 1U : 0U) + (scaled < 10 ? 1U : 0U);
+  } else if constexpr (decimals == 1) {  // "123.4"
+    text = first | (last & 0xFFU) << 16 | kPoint << 24 | (last >> 8) << 32;
+    dropped = (scaled < 1000 ? 1U : 0U) + (scaled < 100 ? 1U : 0U);
+  } else if constexpr (decimals == 2) {  // "12.34"
+    text = first | kPoint << 16 | last << 24;
+    dropped = scaled < 1000 ? 1U : 0U;
+  } else {  // "1.234"
+    text = (first & 0xFFU) | kPoint << 8 | (first >> 8) << 16 | last << 24;
+  }
+  putWord(at, text >> (8 * dropped));
+  return at + (decimals > 0 ? 5 : 4) - dropped;
 }
 
 // A figure that counts things (turns, layers, strands, gauges): a whole
@@ -313,14 +346,24 @@ char* padFrom(char* at, std::size_t shown, std::size_t width) {
   if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
   const int exponent = decimalExponent(std::fabs(value));
   const int decimals = exponent >= digits - 1 ? 0 : digits - 1 - exponent;
-  if (decimals <= 6) return writeFixedPlaces(at, value, decimals);
-  // A small figure, "0.00004088": "0." and zeros, then its last six places
-  // in one word (its digits and the zeros before them), as writeFixed
-  // writes it.
-  constexpr int kMostZeroed = 20;  // "0." and 16 zeros put down, then 6 places
+  switch (decimals) {
+    case 0:
+      return writeFixedPlaces<0>(at, value);
+    case 1:
+      return writeFixedPlaces<1>(at, value);
+    case 2:
+      return writeFixedPlaces<2>(at, value);
+    case 3:
+      return writeFixedPlaces<3>(at, value);
+    default:
+      break;
+  }
+  // A figure below 1, "0.00004088": "0." and zeros, then its last four
+  // places from their two digit pairs, as writeFixed writes it.
+  constexpr int kMostZeroed = 20;  // "0." and 22 zeros put down
   const double rounded =
       value * kPowersOfTen[static_cast<std::size_t>(std::min(decimals, 22))] + 0x1p52 - 0x1p52;
-  if (decimals > kMostZeroed || !(rounded >= 0 && rounded < 1e6)) {
+  if (decimals > kMostZeroed || !(rounded >= 0 && rounded < 1e4)) {
     return writeFixed(at, value, decimals);
   }
   constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
@@ -328,8 +371,9 @@ char* padFrom(char* at, std::size_t shown, std::size_t width) {
   putWord(at + 8, kZeroCharacters);
   putWord(at + 16, kZeroCharacters);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
+  const std::uint64_t hundreds = scaled * 5243 >> 19;  // scaled / 100 below 10^4
   char* const end = at + 2 + decimals;
-  putWord(end - 6, (eightDigits(scaled) + kZeroCharacters) >> 16);
+  putWord(end - 4, digitPair(hundreds) | digitPair(scaled - 100 * hundreds) << 16);
   return end;
 }
 
