@@ -102,19 +102,28 @@ std::string csvField(std::string_view text, char separator) {
 }
 
 // Fields of numbers and names, each after a comma, as the sheet writes them,
-// rewritten with another separator and decimal sign; a field that then holds
-// the separator is quoted.
-std::string withCsvStyle(std::string_view commaFields, char separator, char decimal) {
-  std::string styled;
+// written at `at` with another separator and decimal sign; a field that then
+// holds the separator, a quote or a line end is quoted, as csvField quotes.
+// Writes at most three bytes for each one it reads.
+char* writeInCsvStyle(char* at, std::string_view commaFields, char separator, char decimal) {
+  auto restyled = [&](char character) { return character == '.' ? decimal : character; };
   while (!commaFields.empty()) {
     commaFields.remove_prefix(1);
-    std::string field(commaFields.substr(0, commaFields.find(',')));
+    const std::string_view field = commaFields.substr(0, commaFields.find(','));
     commaFields.remove_prefix(field.size());
-    std::replace(field.begin(), field.end(), '.', decimal);
-    styled += separator;
-    styled += csvField(field, separator);
+    const bool quoted = std::any_of(field.begin(), field.end(), [&](char character) {
+      const char shown = restyled(character);
+      return shown == separator || shown == '"' || shown == '\r' || shown == '\n';
+    });
+    *at++ = separator;
+    if (quoted) *at++ = '"';
+    for (const char character : field) {
+      if (quoted && character == '"') *at++ = '"';
+      *at++ = restyled(character);
+    }
+    if (quoted) *at++ = '"';
   }
-  return styled;
+  return at;
 }
 
 void appendWhole(OutputBuffer& out, int value) {
@@ -379,7 +388,27 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
 
 void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
   const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
-  if (hasSheet && (form != BatchForm::csv || csvSeparator == ',')) {
+  if (form == BatchForm::csv && csvSeparator != ',') {
+    // The comma form first, in room this thread keeps for it, then
+    // rewritten into the output.
+    thread_local std::vector<char> commaRoom(kSheetTextRoom);
+    std::string noSheet;
+    std::string_view commaFields;
+    if (hasSheet) {
+      const char* const end =
+          writeSheetCsv(computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0),
+                        commaRoom.data());
+      commaFields = {commaRoom.data(), static_cast<std::size_t>(end - commaRoom.data())};
+    } else {
+      appendNoSheetCsv(noSheet);
+      commaFields = noSheet;
+    }
+    out.appendWith(3 * commaFields.size(), [&](char* at) {
+      return writeInCsvStyle(at, commaFields, csvSeparator, csvDecimal);
+    });
+    return;
+  }
+  if (hasSheet) {
     // Written straight into the output.
     const WindingSheet computed =
         computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
@@ -415,13 +444,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       text += ",\"sheet\":null";
       break;
     case BatchForm::csv:
-      if (hasSheet) {
-        appendSheetCsv(computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0),
-                       text);
-      } else {
-        appendNoSheetCsv(text);
-      }
-      if (csvSeparator != ',') text = withCsvStyle(text, csvSeparator, csvDecimal);
+      appendNoSheetCsv(text);
       break;
   }
   out.append(text);
