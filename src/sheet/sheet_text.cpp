@@ -709,6 +709,11 @@ constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
   return table;
 }();
 
+// kFourDigits of a value below 10^4, in the low half of a word.
+std::uint64_t fourDigits(std::uint64_t value) {
+  return kFourDigits[static_cast<std::size_t>(value)];
+}
+
 // Whole bytes of zero bits at the top or the bottom of a word, from 0 to 8.
 // (Unsigned, so the division by eight is a shift.)
 int zeroBytesAtTop(std::uint64_t word) {
@@ -722,9 +727,8 @@ DigitText digitText(std::uint64_t digits) {
   // The two divisions do not wait for each other.
   const std::uint64_t upper = digits / 10000;
   const std::uint64_t leading = digits / 100000000;
-  const std::uint64_t firstEight =
-      kFourDigits[leading] | std::uint64_t{kFourDigits[upper - leading * 10000]} << 32;
-  const std::uint64_t lastFour = kFourDigits[digits - upper * 10000];
+  const std::uint64_t firstEight = fourDigits(leading) | fourDigits(upper - leading * 10000) << 32;
+  const std::uint64_t lastFour = fourDigits(digits - upper * 10000);
   // The last digit that is not zero is the highest byte so in the word that
   // holds it: the last four, else the first eight (the bit set below the
   // digits makes even no digit at all count as one).
@@ -781,8 +785,7 @@ char* writeWholeNumber(char* at, std::uint64_t whole) {
   constexpr std::uint64_t kOneWord = 100'000'000;
   if (whole >= kOneWord) return writeWhole(at, whole);
   const std::uint64_t upper = whole / 10000;
-  const std::uint64_t digits =
-      kFourDigits[upper] | std::uint64_t{kFourDigits[whole - upper * 10000]} << 32;
+  const std::uint64_t digits = fourDigits(upper) | fourDigits(whole - upper * 10000) << 32;
   const int leadingZeros = zeroBytesAtBottom(digits | std::uint64_t{1} << 63);
   putWord(at, (digits + kZeroCharacters) >> (8 * leadingZeros));
   return at + 8 - leadingZeros;
