@@ -389,22 +389,24 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
 void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
   const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
   if (form == BatchForm::csv && csvSeparator != ',') {
-    // The comma form first, in room this thread keeps for it, then
-    // rewritten into the output.
-    thread_local std::vector<char> commaRoom(kSheetTextRoom);
-    std::string noSheet;
-    std::string_view commaFields;
-    if (hasSheet) {
-      const char* const end =
-          writeSheetCsv(computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0),
-                        commaRoom.data());
-      commaFields = {commaRoom.data(), static_cast<std::size_t>(end - commaRoom.data())};
-    } else {
+    if (!hasSheet) {
+      std::string noSheet;
       appendNoSheetCsv(noSheet);
-      commaFields = noSheet;
+      out.appendWith(3 * noSheet.size(), [&](char* at) {
+        return writeInCsvStyle(at, noSheet, csvSeparator, csvDecimal);
+      });
+      return;
     }
-    out.appendWith(3 * commaFields.size(), [&](char* at) {
-      return writeInCsvStyle(at, commaFields, csvSeparator, csvDecimal);
+    const WindingSheet computed =
+        computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
+    // The comma form is written past room for the most its rewriting can
+    // write (three bytes for each one), then rewritten from there at the start.
+    constexpr std::size_t kStyledRoom = 3 * kSheetTextRoom;
+    out.appendWith(kStyledRoom + kSheetTextRoom, [&](char* at) {
+      char* const commaText = at + kStyledRoom;
+      const char* const commaEnd = writeSheetCsv(computed, commaText);
+      return writeInCsvStyle(at, {commaText, static_cast<std::size_t>(commaEnd - commaText)},
+                             csvSeparator, csvDecimal);
     });
     return;
   }
