@@ -729,8 +729,8 @@ DigitText digitText(std::uint64_t digits) {
   const std::uint64_t leading = digits / 100000000;
   const std::uint64_t firstEight = fourDigits(leading) | fourDigits(upper - leading * 10000) << 32;
   const std::uint64_t lastFour = fourDigits(digits - upper * 10000);
-  // The last digit that is not zero is the highest byte so in the word that
-  // holds it: the last four, else the first eight (the bit set below the
+  // The last digit that is not zero is the highest byte not zero of the word
+  // that holds it: the last four, else the first eight (the bit set below the
   // digits makes even no digit at all count as one).
   const bool inLastFour = lastFour != 0;
   const std::uint64_t holder = (inLastFour ? lastFour << 32 : firstEight) | 1U;
