@@ -659,17 +659,18 @@ std::uint64_t roundedProduct(double value, double scale) {
          __builtin_bit_cast(std::uint64_t, kNoFraction);
 }
 
-// For an estimate in the quick range: the digits at the estimate and at one
-// above it, side by side, so neither waits for the other. The first are
-// 10^11 at least (the estimate is never above the exponent); where they reach
-// 10^12, the exponent is one above the estimate, and the second are the
-// twelve digits.
+// For an estimate in the quick range: the digits at the estimate, 10^11 at
+// least (the estimate is never above the exponent); where they reach 10^12,
+// the exponent is one above the estimate, and the digits are those at it.
+// (A jump measures faster here than working out both and choosing: few
+// values take it, and the product waits for no comparison before it.)
 TwelveDigits quickTwelveDigits(double value, int estimate) {
   const auto scale = static_cast<std::size_t>(kProgramDigits - 1 - estimate);
   const std::uint64_t atEstimate = roundedProduct(value, kPowersOfTen[scale]);
-  const std::uint64_t aboveIt = roundedProduct(value, kPowersOfTen[scale - 1]);
-  const bool carries = atEstimate >= static_cast<std::uint64_t>(kDigitsTop);
-  return {carries ? aboveIt : atEstimate, estimate + (carries ? 1 : 0)};
+  if (atEstimate >= static_cast<std::uint64_t>(kDigitsTop)) {
+    return {roundedProduct(value, kPowersOfTen[scale - 1]), estimate + 1};
+  }
+  return {atEstimate, estimate};
 }
 
 // For an estimate outside it: scaled in steps, the exponent corrected either
