@@ -102,19 +102,28 @@ std::string csvField(std::string_view text, char separator) {
 }
 
 // Fields of numbers and names, each after a comma, as the sheet writes them,
-// rewritten with another separator and decimal sign; a field that then holds
-// the separator is quoted.
-std::string withCsvStyle(std::string_view commaFields, char separator, char decimal) {
-  std::string styled;
+// written at `at` with another separator and decimal sign; a field that then
+// holds the separator, a quote or a line end is quoted, as csvField quotes.
+// Writes at most three bytes for each one it reads.
+char* writeInCsvStyle(char* at, std::string_view commaFields, char separator, char decimal) {
+  auto restyled = [&](char character) { return character == '.' ? decimal : character; };
   while (!commaFields.empty()) {
     commaFields.remove_prefix(1);
-    std::string field(commaFields.substr(0, commaFields.find(',')));
+    const std::string_view field = commaFields.substr(0, commaFields.find(','));
     commaFields.remove_prefix(field.size());
-    std::replace(field.begin(), field.end(), '.', decimal);
-    styled += separator;
-    styled += csvField(field, separator);
+    const bool quoted = std::any_of(field.begin(), field.end(), [&](char character) {
+      const char shown = restyled(character);
+      return shown == separator || shown == '"' || shown == '\r' || shown == '\n';
+    });
+    *at++ = separator;
+    if (quoted) *at++ = '"';
+    for (const char character : field) {
+      if (quoted && character == '"') *at++ = '"';
+      *at++ = restyled(character);
+    }
+    if (quoted) *at++ = '"';
   }
-  return styled;
+  return at;
 }
 
 void appendWhole(OutputBuffer& out, int value) {
@@ -379,7 +388,29 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
 
 void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
   const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
-  if (hasSheet && (form != BatchForm::csv || csvSeparator == ',')) {
+  if (form == BatchForm::csv && csvSeparator != ',') {
+    if (!hasSheet) {
+      std::string noSheet;
+      appendNoSheetCsv(noSheet);
+      out.appendWith(3 * noSheet.size(), [&](char* at) {
+        return writeInCsvStyle(at, noSheet, csvSeparator, csvDecimal);
+      });
+      return;
+    }
+    const WindingSheet computed =
+        computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
+    // The comma form is written past room for the most its rewriting can
+    // write (three bytes for each one), then rewritten from there at the start.
+    constexpr std::size_t kStyledRoom = 3 * kSheetTextRoom;
+    out.appendWith(kStyledRoom + kSheetTextRoom, [&](char* at) {
+      char* const commaText = at + kStyledRoom;
+      const char* const commaEnd = writeSheetCsv(computed, commaText);
+      return writeInCsvStyle(at, {commaText, static_cast<std::size_t>(commaEnd - commaText)},
+                             csvSeparator, csvDecimal);
+    });
+    return;
+  }
+  if (hasSheet) {
     // Written straight into the output.
     const WindingSheet computed =
         computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
@@ -415,13 +446,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       text += ",\"sheet\":null";
       break;
     case BatchForm::csv:
-      if (hasSheet) {
-        appendSheetCsv(computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0),
-                       text);
-      } else {
-        appendNoSheetCsv(text);
-      }
-      if (csvSeparator != ',') text = withCsvStyle(text, csvSeparator, csvDecimal);
+      appendNoSheetCsv(text);
       break;
   }
   out.append(text);

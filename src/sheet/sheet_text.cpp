@@ -659,17 +659,18 @@ std::uint64_t roundedProduct(double value, double scale) {
          __builtin_bit_cast(std::uint64_t, kNoFraction);
 }
 
-// For an estimate in the quick range: the digits at the estimate and at one
-// above it, side by side, so neither waits for the other. The first are
-// 10^11 at least (the estimate is never above the exponent); where they reach
-// 10^12, the exponent is one above the estimate, and the second are the
-// twelve digits.
+// For an estimate in the quick range: the digits at the estimate, 10^11 at
+// least (the estimate is never above the exponent); where they reach 10^12,
+// the exponent is one above the estimate, and the digits are those at it.
+// (A jump measures faster here than working out both and choosing: few
+// values take it, and the product waits for no comparison before it.)
 TwelveDigits quickTwelveDigits(double value, int estimate) {
   const auto scale = static_cast<std::size_t>(kProgramDigits - 1 - estimate);
   const std::uint64_t atEstimate = roundedProduct(value, kPowersOfTen[scale]);
-  const std::uint64_t aboveIt = roundedProduct(value, kPowersOfTen[scale - 1]);
-  const bool carries = atEstimate >= static_cast<std::uint64_t>(kDigitsTop);
-  return {carries ? aboveIt : atEstimate, estimate + (carries ? 1 : 0)};
+  if (atEstimate >= static_cast<std::uint64_t>(kDigitsTop)) {
+    return {roundedProduct(value, kPowersOfTen[scale - 1]), estimate + 1};
+  }
+  return {atEstimate, estimate};
 }
 
 // For an estimate outside it: scaled in steps, the exponent corrected either
@@ -709,6 +710,11 @@ constexpr std::array<std::uint32_t, 10000> kFourDigits = [] {
   return table;
 }();
 
+// kFourDigits of a value below 10^4, in the low half of a word.
+std::uint64_t fourDigits(std::uint64_t value) {
+  return kFourDigits[static_cast<std::size_t>(value)];
+}
+
 // Whole bytes of zero bits at the top or the bottom of a word, from 0 to 8.
 // (Unsigned, so the division by eight is a shift.)
 int zeroBytesAtTop(std::uint64_t word) {
@@ -722,11 +728,10 @@ DigitText digitText(std::uint64_t digits) {
   // The two divisions do not wait for each other.
   const std::uint64_t upper = digits / 10000;
   const std::uint64_t leading = digits / 100000000;
-  const std::uint64_t firstEight =
-      kFourDigits[leading] | std::uint64_t{kFourDigits[upper - leading * 10000]} << 32;
-  const std::uint64_t lastFour = kFourDigits[digits - upper * 10000];
-  // The last digit that is not zero is the highest byte so in the word that
-  // holds it: the last four, else the first eight (the bit set below the
+  const std::uint64_t firstEight = fourDigits(leading) | fourDigits(upper - leading * 10000) << 32;
+  const std::uint64_t lastFour = fourDigits(digits - upper * 10000);
+  // The last digit that is not zero is the highest byte not zero of the word
+  // that holds it: the last four, else the first eight (the bit set below the
   // digits makes even no digit at all count as one).
   const bool inLastFour = lastFour != 0;
   const std::uint64_t holder = (inLastFour ? lastFour << 32 : firstEight) | 1U;
@@ -781,8 +786,7 @@ char* writeWholeNumber(char* at, std::uint64_t whole) {
   constexpr std::uint64_t kOneWord = 100'000'000;
   if (whole >= kOneWord) return writeWhole(at, whole);
   const std::uint64_t upper = whole / 10000;
-  const std::uint64_t digits =
-      kFourDigits[upper] | std::uint64_t{kFourDigits[whole - upper * 10000]} << 32;
+  const std::uint64_t digits = fourDigits(upper) | fourDigits(whole - upper * 10000) << 32;
   const int leadingZeros = zeroBytesAtBottom(digits | std::uint64_t{1} << 63);
   putWord(at, (digits + kZeroCharacters) >> (8 * leadingZeros));
   return at + 8 - leadingZeros;
@@ -1117,6 +1121,48 @@ void appendNoSheetPlain(const std::string& reason, std::string& out) {
   out += '\n';
 }
 
+namespace {
+
+// The warnings' keys as the lists of JSON and CSV give them, the first and
+// each after it, put together once so that each is one copy of a fixed size.
+using WarningKeyTexts = std::array<FixedText, kSheetWarningCount>;
+struct WarningTexts {
+  WarningKeyTexts jsonFirst;  // "key"
+  WarningKeyTexts jsonNext;   // ,"key"
+  WarningKeyTexts csvFirst;   // key
+  WarningKeyTexts csvNext;    // ; key
+
+  WarningTexts() {
+    for (std::size_t index = 0; index < jsonFirst.size(); ++index) {
+      const std::string_view key = warningKey(warningAt(static_cast<int>(index)));
+      jsonFirst[index] = {"\"", key, "\""};
+      jsonNext[index] = {",\"", key, "\""};
+      csvFirst[index] = {key};
+      csvNext[index] = {"; ", key};
+    }
+  }
+};
+
+const WarningTexts& warningTexts() {
+  static const WarningTexts texts;
+  return texts;
+}
+
+// The keys of the warnings the sheet has, in their order; the loop runs once
+// a warning, not once a kind of warning.
+char* writeWarningKeys(char* at, const WindingSheet& sheet, const WarningKeyTexts& first,
+                       const WarningKeyTexts& next) {
+  constexpr std::uint32_t kEveryWarning = (1U << kSheetWarningCount) - 1;
+  const WarningKeyTexts* texts = &first;
+  for (std::uint32_t left = sheet.warnings & kEveryWarning; left != 0; left &= left - 1) {
+    at = put(at, (*texts)[static_cast<std::size_t>(std::countr_zero(left))]);
+    texts = &next;
+  }
+  return at;
+}
+
+}  // namespace
+
 char* writeSheetJson(const WindingSheet& sheet, char* at) {
   *at++ = '{';
   at = writeJsonFields(at, kCoreKeys, sheet);
@@ -1124,15 +1170,8 @@ char* writeSheetJson(const WindingSheet& sheet, char* at) {
   at = writeJsonWinding(at, "secondary", sheet.secondary);
   at = writeJsonFields(at, kOutputKeys, sheet);
   at = put(at, "\"warnings\":[");
-  bool first = true;
-  for (int index = 0; index < kSheetWarningCount; ++index) {
-    if (!sheet.has(warningAt(index))) continue;
-    if (!first) *at++ = ',';
-    first = false;
-    *at++ = '"';
-    at = put(at, warningKey(warningAt(index)));
-    *at++ = '"';
-  }
+  const WarningTexts& texts = warningTexts();
+  at = writeWarningKeys(at, sheet, texts.jsonFirst, texts.jsonNext);
   return put(at, "]}");
 }
 
@@ -1154,14 +1193,8 @@ char* writeSheetCsv(const WindingSheet& sheet, char* at) {
   at = writeCsvFields(at, kWindingKeys, sheet.secondary);
   at = writeCsvFields(at, kOutputKeys, sheet);
   *at++ = ',';
-  bool first = true;
-  for (int index = 0; index < kSheetWarningCount; ++index) {
-    if (!sheet.has(warningAt(index))) continue;
-    if (!first) at = put(at, "; ");
-    first = false;
-    at = put(at, warningKey(warningAt(index)));
-  }
-  return at;
+  const WarningTexts& texts = warningTexts();
+  return writeWarningKeys(at, sheet, texts.csvFirst, texts.csvNext);
 }
 
 void appendSheetCsv(const WindingSheet& sheet, std::string& out) {

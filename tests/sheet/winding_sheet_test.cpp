@@ -270,6 +270,16 @@ TEST(SheetText, NumbersForPrograms) {
       {1.23456789012e-11, "1.23456789012e-11"},
       {1234.5, "1234.5"},
       {10000000.25, "10000000.25"},
+      // One decimal exponent above the binary estimate, digits only among
+      // the first eight, and whole numbers within one word and beyond it.
+      {1000.5, "1000.5"},
+      {15.25, "15.25"},
+      {9.6, "9.6"},
+      {0.1, "0.1"},
+      {-7, "-7"},
+      {123456789, "123456789"},
+      {std::nan(""), "null"},
+      {1e15, "1e+15"},
   };
   for (const auto& number : kNumbers) {
     std::string text;
