@@ -2,17 +2,15 @@
 #pragma once
 
 // The winding sheet as text: Spanish lines for people, and the stable keys of
-// its JSON object and CSV columns for programs. All text is UTF-8. Numbers
-// for programs carry 12 significant digits, written by whole-number
-// arithmetic so that every build (the browser's included) writes the same
-// digits; numbers for people carry the decimals a builder can use, with a
-// point, as the program's screens write them.
+// its JSON object and CSV columns for programs. All text is UTF-8; its
+// numbers are written as sheet_numbers.hpp says.
 
 #include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "sheet/sheet_numbers.hpp"
 #include "sheet/winding_sheet.hpp"
 
 namespace dalmoret {
@@ -23,20 +21,10 @@ std::string sheetAssumptions(const WindingSheet& sheet);
 // A warning for people: what is wrong and what to do about it.
 std::string warningSentence(const WindingSheet& sheet, SheetWarning warning);
 
-// Program form: 12 significant digits, trailing zeros dropped, fixed form
-// from 1e-5 to below 1e15, else "1.5e+20"; 0 for zero.
-void appendNumber(std::string& out, double value);
-// People form: `decimals` places after the point, 0 to 3 (large values as
-// appendNumber).
-void appendFixed(std::string& out, double value, int decimals);
-
 // The writers below put their text at `at` and return its end; the caller
 // gives them room for the most they write, and they may use all that room.
-inline constexpr std::size_t kNumberRoom = 32;        // one number, either form
 inline constexpr std::size_t kFigureRoom = 64;        // one figure with its unit
 inline constexpr std::size_t kSheetTextRoom = 16384;  // a whole sheet, every warning shown
-char* writeNumber(char* at, double value);
-char* writeFixed(char* at, double value, int decimals);
 
 // The figures for people, in the order every form shows them: the core, the
 // two windings side by side, then the later sections. Each line writes its

@@ -291,16 +291,39 @@ TEST(SheetText, NumbersForPrograms) {
     int decimals;
     const char* text;
   } kFixed[] = {
-      {10.2655398569, 2, "10.27"},   {-0.001, 2, "0.00"},
-      {0.0499, 3, "0.050"},          {123.45, 0, "123"},
-      {12345678.9, 1, "12345678.9"}, {12345678.9, 3, "12345678.900"},
-      {9999999.95, 0, "10000000"},   {9999999.95, 3, "9999999.950"},
+      {10.2655398569, 2, "10.27"},
+      {-0.001, 2, "0.00"},
+      {0.0499, 3, "0.050"},
+      {123.45, 0, "123"},
+      {12345678.9, 1, "12345678.9"},
+      {12345678.9, 3, "12345678.900"},
+      {9999999.95, 0, "10000000"},
+      {9999999.95, 3, "9999999.950"},
+      // More places than a whole number of 52 bits holds, or than there
+      // are powers of ten in 64 bits: as the program form.
+      {0.0004088, 19, "0.0004088000000000000"},
+      {123.456, 19, "123.456"},
+      {1e-30, 25, "1e-30"},
   };
   for (const auto& figure : kFixed) {
     std::string text;
     appendFixed(text, figure.value, figure.decimals);
     EXPECT_EQ(figure.text, text) << figure.value << " with " << figure.decimals;
   }
+}
+
+// Resistances keep four significant digits however small they are, down to
+// those too small for fixed places at all.
+TEST(SheetText, SmallResistancesInThePlainForm) {
+  WindingSheet sheet = computeWindingSheet(designFor(kCases[0]), SheetSettings{});
+  sheet.primary.resistance20 = 0.00004088;
+  sheet.secondary.resistance20 = 1.2345e-18;
+  sheet.primary.resistanceHot = 0.00099996;
+  std::string plain;
+  appendSheetPlain(sheet, plain);
+  EXPECT_NE(std::string::npos,
+            plain.find("\n  Resistencia a 20 °C             0.00004088 Ω  1.2345e-18 Ω\n"));
+  EXPECT_NE(std::string::npos, plain.find("\n  Resistencia a 75 °C             0.0010000 Ω"));
 }
 
 // Warnings come first, each with what to do; the estimate line before them.
