@@ -89,39 +89,45 @@ std::string jsonString(std::string_view utf8) {
   return json + "\"";
 }
 
+// `text` as one CSV field at `at`, each character as `shown` gives it,
+// quoted when it then holds the separator, a quote or a line end (a quote
+// inside doubled); returns its end, at most 2 + 2 · text.size() bytes on.
+template <typename Shown>
+char* writeCsvField(char* at, std::string_view text, char separator, Shown shown) {
+  const bool quoted = std::any_of(text.begin(), text.end(), [&](char character) {
+    const char seen = shown(character);
+    return seen == separator || seen == '"' || seen == '\r' || seen == '\n';
+  });
+  if (quoted) *at++ = '"';
+  for (const char character : text) {
+    const char seen = shown(character);
+    if (quoted && seen == '"') *at++ = '"';
+    *at++ = seen;
+  }
+  if (quoted) *at++ = '"';
+  return at;
+}
+
 // A CSV field, quoted when it holds the separator, a quote or a line end.
 std::string csvField(std::string_view text, char separator) {
-  const char needsQuotes[] = {separator, '"', '\r', '\n', '\0'};
-  if (text.find_first_of(needsQuotes) == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char character : text) {
-    if (character == '"') quoted += '"';
-    quoted += character;
-  }
-  return quoted + "\"";
+  std::string field(2 + 2 * text.size(), '\0');
+  char* const end =
+      writeCsvField(field.data(), text, separator, [](char character) { return character; });
+  field.resize(static_cast<std::size_t>(end - field.data()));
+  return field;
 }
 
 // Fields of numbers and names, each after a comma, as the sheet writes them,
-// written at `at` with another separator and decimal sign; a field that then
-// holds the separator, a quote or a line end is quoted, as csvField quotes.
-// Writes at most three bytes for each one it reads.
+// written at `at` with another separator and decimal sign, each a CSV field
+// of its own. Writes at most three bytes for each one it reads.
 char* writeInCsvStyle(char* at, std::string_view commaFields, char separator, char decimal) {
   auto restyled = [&](char character) { return character == '.' ? decimal : character; };
   while (!commaFields.empty()) {
     commaFields.remove_prefix(1);
     const std::string_view field = commaFields.substr(0, commaFields.find(','));
     commaFields.remove_prefix(field.size());
-    const bool quoted = std::any_of(field.begin(), field.end(), [&](char character) {
-      const char shown = restyled(character);
-      return shown == separator || shown == '"' || shown == '\r' || shown == '\n';
-    });
     *at++ = separator;
-    if (quoted) *at++ = '"';
-    for (const char character : field) {
-      if (quoted && character == '"') *at++ = '"';
-      *at++ = restyled(character);
-    }
-    if (quoted) *at++ = '"';
+    at = writeCsvField(at, field, separator, restyled);
   }
   return at;
 }

@@ -181,40 +181,33 @@ char* writeWhole(char* at, std::uint64_t value) {
   return at + count;
 }
 
-// The rare forms of a figure (too large for one word, not a number), kept
-// out of the lines the plain form writes in place.
-[[gnu::noinline]] char* writeFixedOutOfLine(char* at, double value, int decimals);
-[[gnu::noinline]] char* writeNumberOutOfLine(char* at, double value);
+// The text of "00" to "99" as a word, the first digit in its lowest byte.
+std::uint64_t digitPair(std::uint64_t pair) {
+  std::uint16_t text = 0;
+  std::memcpy(&text, kDigitPairs.data() + 2 * pair, 2);
+  return text;
+}
 
-// writeFixed for 0 to 6 decimals: a figure below 10^7 in its last places,
-// the usual case, is made in one word with the point in it, and its
-// leading zeros are found in the word. Where `decimals` is known when the
-// program is compiled, so is every shift.
-[[gnu::always_inline]] inline char* writeFixedPlaces(char* at, double value, int decimals) {
+// The four digits of a value below 10^4 as text in the low half of a word,
+// leading zeros included, from its two digit pairs.
+std::uint64_t fourDigitText(std::uint64_t value) {
+  const std::uint64_t hundreds = value * 5243 >> 19;  // value / 100 below 10^4
+  return digitPair(hundreds) | digitPair(value - 100 * hundreds) << 16;
+}
+
+// writeFixed for 0 to 3 decimals and a figure of five to seven digits in its
+// last places, made in one word with the point in it; its leading zeros
+// are found in the word. Below zero or larger, as writeFixed.
+[[gnu::always_inline]] inline char* writeLongFixed(char* at, double value, int decimals) {
   const auto places = static_cast<unsigned>(decimals);
-  // Rounded to a whole number of its last places as roundedPositive does;
-  // a figure below zero (which rounds to below zero here, or to zero when
-  // no digit of it would show) is written out of line with its sign.
-  const double rounded = value * kPowersOfTen[places] + 0x1p52 - 0x1p52;
-  if (!(rounded >= 0 && rounded < 1e7)) return writeFixedOutOfLine(at, value, decimals);
+  const double rounded = value * kPowersOfTen[places] + 0x1p52 - 0x1p52;  // as roundedPositive
+  if (!(rounded >= 0 && rounded < 1e7)) return writeFixed(at, value, decimals);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-  // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a
-  // zero); below 10^4, the usual case, from their two pairs.
+  // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a zero).
   constexpr std::uint64_t kSevenZeros = kZeroCharacters >> 8;
-  std::uint64_t text = 0;
-  if (scaled < 10000) {
-    const std::uint64_t hundreds = scaled * 5243 >> 19;  // scaled / 100 below 10^4
-    std::uint16_t first = 0;
-    std::uint16_t last = 0;
-    std::memcpy(&first, kDigitPairs.data() + 2 * hundreds, 2);
-    std::memcpy(&last, kDigitPairs.data() + 2 * (scaled - 100 * hundreds), 2);
-    text = (kSevenZeros & 0xFFFFFFU) | (first | std::uint64_t{last} << 16) << 24;
-  } else {
-    text = (eightDigits(scaled) >> 8) + kSevenZeros;
-  }
+  std::uint64_t text = (eightDigits(scaled) >> 8) + kSevenZeros;
   // The leading zeros dropped, as bits: the bytes before the first digit
-  // that is not a zero, keeping at least the one before the point ("0.05"
-  // from 5 with two decimals).
+  // that is not a zero, keeping at least the one before the point.
   const std::uint64_t unitsDigit = std::uint64_t{1} << (8 * (6 - places));
   const auto dropped =
       static_cast<unsigned>(std::countr_zero((text ^ kSevenZeros) | unitsDigit)) & ~7U;
@@ -225,13 +218,6 @@ char* writeWhole(char* at, std::uint64_t value) {
   }
   putWord(at, text >> dropped);
   return at + (places > 0 ? 8 : 7) - dropped / 8;
-}
-
-// The text of "00" to "99" as a word, the first digit in its lowest byte.
-std::uint64_t digitPair(std::uint64_t pair) {
-  std::uint16_t text = 0;
-  std::memcpy(&text, kDigitPairs.data() + 2 * pair, 2);
-  return text;
 }
 
 // Text of a literal, copied in one piece of a known size; returns its end.
@@ -246,16 +232,16 @@ char* put(char* at, const char (&text)[size]) {
 // writeFixed for 0 to 3 decimals known where it is called. A figure of at
 // most four digits in all, most of them, is put together from its two digit
 // pairs with the point between the right digits, and loses the leading
-// zeros before the digit before the point; any other as the general form.
+// zeros before the digit before the point; any other as writeLongFixed.
 template <int decimals>
 [[gnu::noinline]] char* writeFixedPlaces(char* at, double value) {
   static_assert(decimals >= 0 && decimals <= 3, "four digits at most in the short form");
   const double rounded = value * kPowersOfTen[decimals] + 0x1p52 - 0x1p52;  // as roundedPositive
-  if (!(rounded >= 0 && rounded < 1e4)) return writeFixedPlaces(at, value, decimals);
+  if (!(rounded >= 0 && rounded < 1e4)) return writeLongFixed(at, value, decimals);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-  const std::uint64_t hundreds = scaled * 5243 >> 19;  // scaled / 100 below 10^4
-  const std::uint64_t first = digitPair(hundreds);
-  const std::uint64_t last = digitPair(scaled - 100 * hundreds);
+  const std::uint64_t digits = fourDigitText(scaled);
+  const std::uint64_t first = digits & 0xFFFFU;
+  const std::uint64_t last = digits >> 16;
   constexpr std::uint64_t kPoint = '.';
   std::uint64_t text = 0;
   std::size_t dropped = 0;        // leading zeros, at most those before the digit before the point
@@ -297,7 +283,7 @@ char* writeCount(char* at, double value) {
   if (magnitude + 0x1p52 - 0x1p52 == magnitude && magnitude < 1e7) {
     return writeFixedPlaces<0>(at, value);
   }
-  return writeNumberOutOfLine(at, value);
+  return writeNumber(at, value);
 }
 
 // `digits` significant digits in fixed form, for values that span decades.
@@ -320,18 +306,16 @@ char* writeSignificant(char* at, double value, int digits) {
   // A figure below 1, "0.00004088": "0." and zeros, then its last four
   // places from their two digit pairs, as writeFixed writes it.
   constexpr int kMostZeroed = 19;  // as writeFixed takes them; "0." and 22 zeros put down
-  const double rounded =
-      value * kPowersOfTen[static_cast<std::size_t>(std::min(decimals, 22))] + 0x1p52 - 0x1p52;
   if (decimals > kMostZeroed) return writeNumber(at, value);  // below 10^-16, "1.234e-17"
+  const double rounded = value * kPowersOfTen[static_cast<std::size_t>(decimals)] + 0x1p52 - 0x1p52;
   if (!(rounded >= 0 && rounded < 1e4)) return writeFixed(at, value, decimals);
   constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
   putWord(at, kZeroPoint);
   putWord(at + 8, kZeroCharacters);
   putWord(at + 16, kZeroCharacters);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-  const std::uint64_t hundreds = scaled * 5243 >> 19;  // scaled / 100 below 10^4
   char* const end = at + 2 + decimals;
-  putWord(end - 4, digitPair(hundreds) | digitPair(scaled - 100 * hundreds) << 16);
+  putWord(end - 4, fourDigitText(scaled));
   return end;
 }
 
@@ -582,15 +566,5 @@ char* writeFixed(char* at, double value, int decimals) {
 void appendFixed(std::string& out, double value, int decimals) {
   appendWritten(out, kNumberRoom, [&](char* at) { return writeFixed(at, value, decimals); });
 }
-
-namespace {
-
-char* writeFixedOutOfLine(char* at, double value, int decimals) {
-  return writeFixed(at, value, decimals);
-}
-
-char* writeNumberOutOfLine(char* at, double value) { return writeNumber(at, value); }
-
-}  // namespace
 
 }  // namespace dalmoret

@@ -181,6 +181,12 @@ void appendCsvNames(std::string& out, const char* prefix, const Key (&keys)[coun
 
 SheetWarning warningAt(int index) { return static_cast<SheetWarning>(index); }
 
+// The bits of the warnings the sheet gives, none beyond the known ones.
+std::uint32_t givenWarnings(const WindingSheet& sheet) {
+  constexpr std::uint32_t kEveryWarning = (1U << kSheetWarningCount) - 1;
+  return sheet.warnings & kEveryWarning;
+}
+
 template <int decimals, std::size_t size>
 [[gnu::always_inline]] inline char* withUnit(char* at, double value, const char (&unit)[size]) {
   return put(writeFixedPlaces<decimals>(at, value), unit);
@@ -473,8 +479,8 @@ constexpr TitleLine kWindingsTitleLine = [] {
 }();
 
 // A section's lines, one after the other, each label, figure and line feed;
-// every writer is known when the program is compiled, so each line's
-// figure is written in place rather than called through the table.
+// every writer is known when the program is compiled, so each line calls
+// its figure's writer directly rather than through the table.
 template <const auto& lines, const auto& labels, std::size_t... index>
 [[gnu::always_inline]] inline char* writeLines(char* at, const WindingSheet& sheet,
                                                std::index_sequence<index...> /*lines*/) {
@@ -527,7 +533,7 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
   at = writeAssumptions(at, sheet);
   *at++ = '\n';
   // The warnings it gives, lowest first: one step for each, none for the rest.
-  for (std::uint32_t left = sheet.warnings; left != 0; left &= left - 1) {
+  for (std::uint32_t left = givenWarnings(sheet); left != 0; left &= left - 1) {
     at = put(at, "Aviso: ");
     at = writeWarning(at, sheet, warningAt(std::countr_zero(left)));
     *at++ = '\n';
@@ -580,9 +586,8 @@ const WarningTexts& warningTexts() {
 // a warning, not once a kind of warning.
 char* writeWarningKeys(char* at, const WindingSheet& sheet, const WarningKeyTexts& first,
                        const WarningKeyTexts& next) {
-  constexpr std::uint32_t kEveryWarning = (1U << kSheetWarningCount) - 1;
   const WarningKeyTexts* texts = &first;
-  for (std::uint32_t left = sheet.warnings & kEveryWarning; left != 0; left &= left - 1) {
+  for (std::uint32_t left = givenWarnings(sheet); left != 0; left &= left - 1) {
     at = put(at, (*texts)[static_cast<std::size_t>(std::countr_zero(left))]);
     texts = &next;
   }
