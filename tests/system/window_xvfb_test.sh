@@ -97,7 +97,14 @@ echo "a full calculation, typed ahead, the current on the keypad"
 start_window --window
 geometry="$(xdotool getwindowgeometry "$window")"
 grep -q 'Geometry: 960x720' <<<"$geometry" || fail "the window opened as: $geometry"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || fail "the window has no icon"
+# The icon is set just after the window is made: it may come a moment after
+# the window is found.
+has_icon() { xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon (64 x 64)'; }
+for _ in $(seq 50); do
+  has_icon && break
+  sleep 0.1
+done
+has_icon || fail "the window has no icon"
 xdotool type --delay 20 'x220'
 xdotool key Return
 xdotool type --delay 20 '12'
