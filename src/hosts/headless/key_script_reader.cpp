@@ -111,7 +111,8 @@ Result<std::optional<ScriptItem>> KeyScriptReader::next() {
     bufferEnd = read.value();
     ended = read.value() == 0;
   }
-  if (std::optional<Refusal> refusal = parser.finish()) return *refusal;
+  const Result<Done> finished = parser.finish();
+  DALMORET_RETURN_IF_FAILED(finished);
   return std::optional<ScriptItem>();
 }
 
