@@ -30,9 +30,10 @@ RgbImage headlessCalculatedData() {
       std::filesystem::temp_directory_path() / ("dalmoret-image-test-" + std::to_string(getpid()));
   support::runCommand(std::string(DALMORET_BINARY) + " --headless --shots '" + shots.string() +
                       "' --keys 'x220{Enter}12{Enter}1{Enter}x{shot calculated}' 2>&1");
-  RgbImage image = readRgbPng((shots / "calculated.png").string());
+  Result<RgbImage> image = readRgbPng((shots / "calculated.png").string());
   std::filesystem::remove_all(shots);
-  return image;
+  EXPECT_TRUE(image.ok()) << image.refusal();
+  return image.ok() ? std::move(image).value() : RgbImage{};
 }
 
 // What a terminal of 64x25 cells of 10x20 pixels shows after `stream`.
@@ -58,11 +59,9 @@ picture::Comparison compareShown(const RgbImage& expected, const RgbImage& shown
 // True when `stream`, read so far, shows `expected`. A stream paused in the
 // middle of an image does not, whatever of it can be decoded.
 bool showsPicture(const std::string& stream, const RgbImage& expected) {
-  try {
-    return compareShown(expected, shownAfter(stream)).wrong == 0;
-  } catch (const PngError&) {
-    return false;
-  }
+  int sizeMismatches = 0;
+  const RgbImage shown = shownAfter(stream, &sizeMismatches);
+  return sizeMismatches == 0 && compareShown(expected, shown).wrong == 0;
 }
 
 // Runs the program in a pseudo terminal of 64x25 cells of 10x20 pixels,
@@ -151,9 +150,10 @@ TEST(TerminalImage, KittySixelAndItermStreamsShowTheHeadlessPicture) {
     const picture::Comparison result = compareShown(expected, shown);
     EXPECT_EQ(result.wrong, 0) << graphics << ": " << result.firstWrong;
     if (result.wrong != 0) {
-      writeRgbPng(
-          shown, (std::filesystem::temp_directory_path() / ("dalmoret-" + graphics + "-actual.png"))
-                     .string());
+      const std::string actual =
+          (std::filesystem::temp_directory_path() / ("dalmoret-" + graphics + "-actual.png"))
+              .string();
+      EXPECT_TRUE(writeRgbPng(shown, actual).ok()) << actual;
     }
     EXPECT_EQ(result.checked, 320 * 192) << graphics;
     if (graphics == "kitty") {
