@@ -351,9 +351,10 @@ int turnsPerLayer(const Window& window, const Wire& wire) {
 
 // Winds the windings from the tongue outwards: the primary's `primaries`
 // first (its own section of a split bobbin), then the secondaries. Every
-// winding has room for a turn a layer.
+// winding has room for a turn a layer. Without `interlayer` no winding gets
+// tape between its layers (for a bound that holds whatever the turns).
 void windWindow(const Window& window, const WindingSpec* specs, int count, int primaries,
-                Wound& wound) {
+                bool interlayer, Wound& wound) {
   std::array<double, 2> height = {kTube, kTube};
   std::array<int, 2> woundIn = {0, 0};
   wound.tapeLayers = 0;
@@ -373,7 +374,7 @@ void windWindow(const Window& window, const WindingSpec* specs, int count, int p
     winding.turnsPerLayer = turnsPerLayer(window, wire);
     winding.layers = static_cast<int>(ceilWhole(spec.turns / winding.turnsPerLayer));
     const double betweenLayers = 2 * winding.turnsPerLayer * spec.wholeVolts / spec.turns;
-    const int tapes = betweenLayers > kInterlayerVolts ? winding.layers - 1 : 0;
+    const int tapes = interlayer && betweenLayers > kInterlayerVolts ? winding.layers - 1 : 0;
     winding.interlayerTape = tapes * kTapeLayer;
     wound.tapeLayers += tapes;
     winding.build = kLayerSpread * winding.layers * wire.overall + winding.interlayerTape;
@@ -434,7 +435,7 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
   std::array<WindingSpec, kMaxWindings> specs{};
   const int count = windingSpecs(plan, core, turns, specs);
   Wound wound;
-  windWindow(window, specs.data(), count, core.halves, wound);
+  windWindow(window, specs.data(), count, core.halves, true, wound);
 
   PassOutcome outcome;
   outcome.tapeLayers = wound.tapeLayers;
@@ -676,9 +677,10 @@ Working workLamination(const Plan& plan, const Core& core, WindingDesign& best,
   return working;
 }
 
-// The smallest lower bound of a lamination's window use: the secondaries'
-// turns never fall below those of the first pass (a correction divides by a
-// full-load voltage below the no-load one), and the request's band is the
+// A lower bound of a lamination's window use: the secondaries' turns never
+// fall below those of the first pass (a correction divides by a full-load
+// voltage below the no-load one), fewer turns may need tape between layers
+// that more do not, so none is counted, and the request's band is the
 // narrowest it may be worked with.
 double leastUse(const Plan& plan, const Core& core) {
   const Window window = makeWindow(core, *plan.request, plan.band);
@@ -695,7 +697,7 @@ double leastUse(const Plan& plan, const Core& core) {
   std::array<WindingSpec, kMaxWindings> specs{};
   const int count = windingSpecs(plan, core, turns, specs);
   Wound wound;
-  windWindow(window, specs.data(), count, core.halves, wound);
+  windWindow(window, specs.data(), count, core.halves, false, wound);
   return wound.use;
 }
 
