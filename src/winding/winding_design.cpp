@@ -97,8 +97,6 @@ struct Wire {
   double strand = 0;
   int strands = 1;
   double overall = 0;
-  std::optional<int> awg;
-  std::optional<int> swg;
 };
 
 Wire chooseWire(double current, double density) {
@@ -117,19 +115,30 @@ Wire chooseWire(double current, double density) {
   wire.strand = kWireSizes[static_cast<std::size_t>(std::max(size, 0))];
   const double s = wire.strand;
   wire.overall = s <= 1 ? s + 0.062 * std::pow(s, 0.56) : s + 0.062 + 0.0115 * (s - 1);
-  for (int gauge = kLargestAwg; gauge >= 0; --gauge) {
-    if (fitsUnder(s, 0.127 * std::pow(92.0, (36.0 - gauge) / 39.0))) {
-      wire.awg = gauge;
-      break;
-    }
-  }
-  for (int gauge = static_cast<int>(kSwgDiameters.size()) - 1; gauge >= 0; --gauge) {
-    if (fitsUnder(s, kSwgDiameters[static_cast<std::size_t>(gauge)])) {
-      wire.swg = gauge;
-      break;
-    }
-  }
   return wire;
+}
+
+// The American gauges' diameters 0.127 x 92^((36 - G) / 39) mm, G from 0 to
+// 40, worked out once.
+const std::array<double, kLargestAwg + 1>& awgDiameters() {
+  static const std::array<double, kLargestAwg + 1> diameters = [] {
+    std::array<double, kLargestAwg + 1> table{};
+    for (int gauge = 0; gauge <= kLargestAwg; ++gauge) {
+      table[static_cast<std::size_t>(gauge)] = 0.127 * std::pow(92.0, (36.0 - gauge) / 39.0);
+    }
+    return table;
+  }();
+  return diameters;
+}
+
+// The largest gauge of a table of falling diameters whose wire is at least
+// `strand` thick; none where every one is thinner.
+template <std::size_t size>
+std::optional<int> gaugeFor(const std::array<double, size>& diameters, double strand) {
+  for (std::size_t gauge = size; gauge-- > 0;) {
+    if (fitsUnder(strand, diameters[gauge])) return static_cast<int>(gauge);
+  }
+  return std::nullopt;
 }
 
 double strandArea(const Wire& wire) { return wire.strands * kPi * wire.strand * wire.strand / 4; }
@@ -414,8 +423,8 @@ void copyWire(const Wire& wire, WireFigures& figures) {
   figures.diameter = wire.strand;
   figures.strands = wire.strands;
   figures.overallDiameter = wire.overall;
-  figures.awg = wire.awg;
-  figures.swg = wire.swg;
+  figures.awg = gaugeFor(awgDiameters(), wire.strand);
+  figures.swg = gaugeFor(kSwgDiameters, wire.strand);
 }
 
 struct PassOutcome {
@@ -424,13 +433,18 @@ struct PassOutcome {
   double wholeNoLoadMax = 0;
   int tapeLayers = 0;
   double largestMeanTurn = 0;
+  double use = 0;
+  double rise = 0;
+  double temperature = 0;
+  std::array<double, kMaxSecondaries> fullLoad{};  // per half for a centre tap
 };
 
 // One pass: the window, resistances at `temperature`, voltages and losses of
-// the secondaries' whole turns `turns`, written to `out`.
+// the secondaries' whole turns `turns`; every figure written to `out` unless
+// it is null (the passes need only the outcome).
 PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& window,
                          const std::array<double, kMaxSecondaries>& turns, double temperature,
-                         WindingDesign& out) {
+                         WindingDesign* out) {
   const WindingRequest& request = *plan.request;
   std::array<WindingSpec, kMaxWindings> specs{};
   const int count = windingSpecs(plan, core, turns, specs);
@@ -439,6 +453,7 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
 
   PassOutcome outcome;
   outcome.tapeLayers = wound.tapeLayers;
+  outcome.use = wound.use;
   const double warmFactor = 1 + kCopperCoefficient * (temperature - 20);
   const double turnBase = 2 * (core.tongue + core.stack);
   std::array<double, kMaxWindings> cold{};
@@ -457,49 +472,13 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
     copperArea += specs[at].turns * area;
     outcome.largestMeanTurn = std::max(outcome.largestMeanTurn, meanTurn[at]);
   }
-
-  out.core.lamination = core.lamination;
-  out.core.tongue = core.tongue;
-  out.core.stack = core.stack;
-  out.core.pieces =
-      static_cast<int>(ceilWhole(kStackingFactor * core.stack / kLaminationThickness));
-  out.core.ironMass = core.ironMass;
-  out.core.section = core.tongue * core.stack / 100;
-  out.core.requiredSection = plan.requiredSection;
-  out.core.fluxDensity = core.flux;
-  out.core.turnsPerVolt = core.turnsPerVolt;
-
-  // The primary: a dual primary's halves added, in series.
-  PrimaryFigures& primary = out.primary;
-  primary.turns = static_cast<int>(core.primaryTurns);
-  primary.halves = core.halves;
-  WireFigures& primaryWire = primary.wire;
-  copyWire(core.primaryWire, primaryWire);
-  primaryWire.turnsPerLayer = wound.windings[0].turnsPerLayer;
-  primaryWire.layers = 0;
-  primaryWire.interlayerTape = 0;
-  primaryWire.meanTurn = meanTurn[0];
-  primaryWire.length = 0;
-  primaryWire.resistance20 = 0;
-  primaryWire.resistanceWarm = 0;
-  primaryWire.copperMass = 0;
-  const double primaryArea = strandArea(core.primaryWire);
+  // A dual primary's halves in series.
+  double rp = 0;
+  double rp20 = 0;
   for (std::size_t half = 0; half < static_cast<std::size_t>(core.halves); ++half) {
-    primaryWire.layers += wound.windings[half].layers;
-    primaryWire.interlayerTape += wound.windings[half].interlayerTape;
-    primaryWire.length += length[half];
-    primaryWire.resistance20 += cold[half];
-    primaryWire.resistanceWarm += warm[half];
-    primaryWire.copperMass += kCopperDensity * length[half] * primaryArea;
+    rp += warm[half];
+    rp20 += cold[half];
   }
-  const auto placeOf = [&wound](std::size_t at) {
-    const WoundWinding& winding = wound.windings[at];
-    return WindingPlace{winding.section, winding.bottom, winding.build};
-  };
-  primary.place = placeOf(0);
-  primary.secondHalf = core.halves == 2 ? placeOf(1) : WindingPlace{};
-  const double rp = primaryWire.resistanceWarm;
-  const double rp20 = primaryWire.resistance20;
   const double np = core.primaryTurns;
   const double vp = request.primary;
 
@@ -510,38 +489,98 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
     referred += secondary.loadWindings * secondary.loadCurrent * n / np;
   }
 
+  // Each load winding: n, r and the voltages are a half's for fullWave and
+  // dualRail; the figures reported are per half for every centre tap.
   outcome.positive = true;
   double output = 0;
   double secondaryCopper = 0;
-  out.secondaryCount = plan.count;
+  std::array<double, kMaxSecondaries> noLoad{};
+  std::array<double, kMaxSecondaries> fullLoad{};
   for (int j = 0; j < plan.count; ++j) {
     const auto at = static_cast<std::size_t>(j);
     const auto windingAt = static_cast<std::size_t>(core.halves + j);
     const SecondaryPlan& secondary = plan.secondaries[at];
-    SecondaryFigures& figures = out.secondaries[at];
+    const double halving = secondary.halfLoad ? 2 : 1;
+    const double n = turns[at] / halving;
+    const double r = warm[windingAt] / halving;
+    noLoad[at] = vp * n / np;
+    fullLoad[at] = noLoad[at] - secondary.loadCurrent * r - n / np * rp * referred;
+    outcome.positive = outcome.positive && fullLoad[at] > 0;
+    outcome.miss = std::max(outcome.miss, std::fabs(fullLoad[at] / secondary.targetVolts - 1));
+    outcome.wholeNoLoadMax = std::max(outcome.wholeNoLoadMax, vp * turns[at] / np);
+    output += secondary.loadWindings * fullLoad[at] * secondary.loadCurrent;
+    secondaryCopper += secondary.wireCurrent * secondary.wireCurrent * warm[windingAt];
+    const double perHalf = secondary.asked.centreTap && !secondary.halfLoad ? 2 : 1;
+    outcome.fullLoad[at] = fullLoad[at] / perHalf;
+  }
+  const double active = referred + core.ironCurrent;
+  const double primaryCurrent = std::sqrt(active * active + core.magnetising * core.magnetising);
+  const double copper = primaryCurrent * primaryCurrent * rp + secondaryCopper;
+  outcome.rise = 450 * std::pow((copper + core.ironLoss) / core.coolingArea, 0.826);
+  outcome.temperature = request.ambient + outcome.rise;
+  if (out == nullptr) return outcome;
+
+  out->core.lamination = core.lamination;
+  out->core.tongue = core.tongue;
+  out->core.stack = core.stack;
+  out->core.pieces =
+      static_cast<int>(ceilWhole(kStackingFactor * core.stack / kLaminationThickness));
+  out->core.ironMass = core.ironMass;
+  out->core.section = core.tongue * core.stack / 100;
+  out->core.requiredSection = plan.requiredSection;
+  out->core.fluxDensity = core.flux;
+  out->core.turnsPerVolt = core.turnsPerVolt;
+
+  const auto placeOf = [&wound](std::size_t at) {
+    const WoundWinding& winding = wound.windings[at];
+    return WindingPlace{winding.section, winding.bottom, winding.build};
+  };
+  // The primary: a dual primary's halves added.
+  PrimaryFigures& primary = out->primary;
+  primary.turns = static_cast<int>(np);
+  primary.halves = core.halves;
+  primary.current = primaryCurrent;
+  WireFigures& primaryWire = primary.wire;
+  copyWire(core.primaryWire, primaryWire);
+  primaryWire.turnsPerLayer = wound.windings[0].turnsPerLayer;
+  primaryWire.layers = 0;
+  primaryWire.interlayerTape = 0;
+  primaryWire.meanTurn = meanTurn[0];
+  primaryWire.length = 0;
+  primaryWire.resistance20 = rp20;
+  primaryWire.resistanceWarm = rp;
+  primaryWire.copperMass = 0;
+  const double primaryArea = strandArea(core.primaryWire);
+  for (std::size_t half = 0; half < static_cast<std::size_t>(core.halves); ++half) {
+    primaryWire.layers += wound.windings[half].layers;
+    primaryWire.interlayerTape += wound.windings[half].interlayerTape;
+    primaryWire.length += length[half];
+    primaryWire.copperMass += kCopperDensity * length[half] * primaryArea;
+  }
+  primary.place = placeOf(0);
+  primary.secondHalf = core.halves == 2 ? placeOf(1) : WindingPlace{};
+
+  out->secondaryCount = plan.count;
+  for (int j = 0; j < plan.count; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    const auto windingAt = static_cast<std::size_t>(core.halves + j);
+    const SecondaryPlan& secondary = plan.secondaries[at];
+    SecondaryFigures& figures = out->secondaries[at];
     figures.asked = secondary.asked;
     figures.turns = static_cast<int>(turns[at]);
     figures.wireCurrent = secondary.wireCurrent;
     const double halving = secondary.halfLoad ? 2 : 1;
     const double n = turns[at] / halving;
-    const double r = warm[windingAt] / halving;
     const double r20 = cold[windingAt] / halving;
-    const double noLoad = vp * n / np;
-    const double fullLoad = noLoad - secondary.loadCurrent * r - n / np * rp * referred;
-    outcome.positive = outcome.positive && fullLoad > 0;
-    outcome.miss = std::max(outcome.miss, std::fabs(fullLoad / secondary.targetVolts - 1));
-    outcome.wholeNoLoadMax = std::max(outcome.wholeNoLoadMax, vp * turns[at] / np);
-    output += secondary.loadWindings * fullLoad * secondary.loadCurrent;
-    secondaryCopper += secondary.wireCurrent * secondary.wireCurrent * warm[windingAt];
-    // Per half for a centre tap: ac and bridge load the whole winding.
     const double perHalf = secondary.asked.centreTap && !secondary.halfLoad ? 2 : 1;
-    figures.noLoadVoltage = noLoad / perHalf;
-    figures.fullLoadVoltage = fullLoad / perHalf;
+    figures.noLoadVoltage = noLoad[at] / perHalf;
+    figures.fullLoadVoltage = fullLoad[at] / perHalf;
     figures.regulation =
-        fullLoad > 0 ? std::optional<double>(100 * (noLoad - fullLoad) / fullLoad) : std::nullopt;
+        fullLoad[at] > 0 ? std::optional<double>(100 * (noLoad[at] - fullLoad[at]) / fullLoad[at])
+                         : std::nullopt;
     if (secondary.rectified) {
       const double diodes = secondary.asked.load == LoadKind::bridge ? 2 : 1;
-      const double capacitor = kSqrt2 * noLoad - kDiodeDrop * diodes;
+      const double capacitor = kSqrt2 * noLoad[at] - kDiodeDrop * diodes;
       figures.capacitorVoltage = capacitor;
       const int rating = firstAtLeast(kCapacitorRatings, kCapacitorRoom * capacitor);
       figures.capacitorRating =
@@ -550,7 +589,7 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
       figures.capacitorRipple = 1.5 * secondary.asked.amps;
       figures.diodeCurrent = secondary.asked.amps;
       figures.diodeReverseVoltage =
-          secondary.halfLoad ? 1.25 * 2 * kSqrt2 * noLoad : 1.25 * kSqrt2 * noLoad;
+          secondary.halfLoad ? 1.25 * 2 * kSqrt2 * noLoad[at] : 1.25 * kSqrt2 * noLoad[at];
     } else {
       figures.capacitorVoltage.reset();
       figures.capacitorRating.reset();
@@ -558,7 +597,7 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
       figures.diodeCurrent.reset();
       figures.diodeReverseVoltage.reset();
     }
-    figures.shortCircuitCurrent = noLoad / (r20 + (n / np) * (n / np) * rp20);
+    figures.shortCircuitCurrent = noLoad[at] / (r20 + (n / np) * (n / np) * rp20);
     WireFigures& wire = figures.wire;
     copyWire(secondary.wire, wire);
     const WoundWinding& winding = wound.windings[windingAt];
@@ -573,21 +612,16 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
     figures.place = placeOf(windingAt);
   }
 
-  const double primaryCurrent =
-      std::sqrt((referred + core.ironCurrent) * (referred + core.ironCurrent) +
-                core.magnetising * core.magnetising);
-  primary.current = primaryCurrent;
+  out->window.width = window.width;
+  out->window.height = window.height;
+  out->window.margin = window.margin;
+  out->window.wall = window.wall;
+  out->window.use = wound.use;
+  out->window.copperFill = 100 * copperArea / (window.width * window.height);
+  out->window.build = wound.fullerBuild;
 
-  out.window.width = window.width;
-  out.window.height = window.height;
-  out.window.margin = window.margin;
-  out.window.wall = window.wall;
-  out.window.use = wound.use;
-  out.window.copperFill = 100 * copperArea / (window.width * window.height);
-  out.window.build = wound.fullerBuild;
-
-  LossFigures& losses = out.losses;
-  losses.copper = primaryCurrent * primaryCurrent * rp + secondaryCopper;
+  LossFigures& losses = out->losses;
+  losses.copper = copper;
   losses.iron = core.ironLoss;
   losses.magnetisingCurrent = core.magnetising;
   losses.noLoadInput =
@@ -595,24 +629,29 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
   losses.inrushPeak = kSqrt2 * vp / rp20;
   losses.inrushI2t = losses.inrushPeak * losses.inrushPeak / (4.0 * request.hz);
   losses.efficiency =
-      output > 0 ? std::optional<double>(100 * output / (output + losses.copper + losses.iron))
+      output > 0 ? std::optional<double>(100 * output / (output + copper + core.ironLoss))
                  : std::nullopt;
-  losses.rise = 450 * std::pow((losses.copper + losses.iron) / core.coolingArea, 0.826);
-  losses.windingTemperature = request.ambient + losses.rise;
+  losses.rise = outcome.rise;
+  losses.windingTemperature = outcome.temperature;
   losses.classLimit = plan.classLimit;
   return outcome;
 }
 
-// A lamination's working: its figures in `best` when usable.
+// A lamination's working: the pass reported, as the design needs it to be
+// worked once more into the answer.
 struct Working {
   bool usable = false;
+  int band = 0;
+  int pass = 0;
+  double temperature = 0;  // of the pass's resistances
+  double workingVoltage = 0;
+  std::array<double, kMaxSecondaries> turns{};
   PassOutcome outcome;
 };
 
-// Sections 5 to 10 for one lamination and band: the passes, the reported
-// one in `best`.
-Working workPasses(const Plan& plan, const Core& core, int band, WindingDesign& best,
-                   WindingDesign& scratch) {
+// Sections 5 to 10 for one lamination and band: the passes, and the one
+// reported.
+Working workPasses(const Plan& plan, const Core& core, int band) {
   const WindingRequest& request = *plan.request;
   const Window window = makeWindow(core, request, band);
   Working working;
@@ -625,7 +664,7 @@ Working workPasses(const Plan& plan, const Core& core, int band, WindingDesign& 
     turns[static_cast<std::size_t>(j)] = secondary.asked.centreTap ? 2 * unit : unit;
   }
   double rise = kFirstPassRise;
-  double bestMiss = std::numeric_limits<double>::infinity();
+  PassOutcome previous;
   for (int pass = 1; pass <= kLastPass; ++pass) {
     bool last = false;
     if (pass > 1) {
@@ -633,47 +672,45 @@ Working workPasses(const Plan& plan, const Core& core, int band, WindingDesign& 
       for (int j = 0; j < plan.count; ++j) {
         const auto at = static_cast<std::size_t>(j);
         const SecondaryPlan& secondary = plan.secondaries[at];
-        const double reached = scratch.secondaries[at].fullLoadVoltage;
         const double per = secondary.asked.centreTap ? 2 : 1;
-        const double corrected = per * ceilWhole(turns[at] / per * secondary.asked.volts / reached);
+        const double corrected =
+            per * ceilWhole(turns[at] / per * secondary.asked.volts / previous.fullLoad[at]);
         if (!(corrected <= kMostTurns)) return Working{};
         changed = changed || corrected != turns[at];
         turns[at] = corrected;
       }
       last = !changed;
     }
-    const PassOutcome outcome =
-        evaluatePass(plan, core, window, turns, request.ambient + rise, scratch);
-    if (!outcome.positive) return Working{};
-    scratch.pass = pass;
-    scratch.safety.band = kInsulationBands[static_cast<std::size_t>(band)].volts;
-    if (outcome.miss < bestMiss) {
-      bestMiss = outcome.miss;
-      best = scratch;
-      working.outcome = outcome;
+    const double temperature = request.ambient + rise;
+    previous = evaluatePass(plan, core, window, turns, temperature, nullptr);
+    if (!previous.positive) return Working{};
+    if (pass == 1 || previous.miss < working.outcome.miss) {
+      working.pass = pass;
+      working.temperature = temperature;
+      working.turns = turns;
+      working.outcome = previous;
     }
-    rise = scratch.losses.rise;
+    rise = previous.rise;
     if (last) break;
   }
   working.usable = true;
+  working.band = band;
   return working;
 }
 
 // A lamination worked with the request's band, and again with a higher band
 // where its no-load voltages reach one.
-Working workLamination(const Plan& plan, const Core& core, WindingDesign& best,
-                       WindingDesign& scratch) {
-  Working working = workPasses(plan, core, plan.band, best, scratch);
+Working workLamination(const Plan& plan, const Core& core) {
+  Working working = workPasses(plan, core, plan.band);
   if (!working.usable) return working;
   const double reached = plan.request->primary + working.outcome.wholeNoLoadMax;
   const int band = bandIndex(reached);
-  double workingVoltage = plan.workingVoltage;
   if (band > plan.band) {
-    working = workPasses(plan, core, band, best, scratch);
-    if (!working.usable) return working;
-    workingVoltage = reached;
+    working = workPasses(plan, core, band);
+    working.workingVoltage = reached;
+  } else {
+    working.workingVoltage = plan.workingVoltage;
   }
-  best.safety.workingVoltage = workingVoltage;
   return working;
 }
 
@@ -888,28 +925,42 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
   }
 }
 
-// The first in list order wins on equal figures: a later lamination must be
-// strictly better.
-struct Fallback {
+// A lamination worked, with its core, for the choice.
+struct Candidate {
   bool found = false;
-  double figure = 0;
-  PassOutcome outcome;
+  Core core;
+  Working working;
 };
 
-void offer(Fallback& fallback, WindingDesign& kept, double figure, const WindingDesign& design,
-           const PassOutcome& outcome, int lamination) {
-  if (fallback.found && (figure > fallback.figure ||
-                         (figure == fallback.figure && lamination > kept.core.lamination))) {
+// The first in list order wins on equal figures: a later lamination must be
+// strictly better.
+void offer(Candidate& kept, double keptFigure, double figure, const Core& core,
+           const Working& working) {
+  if (kept.found &&
+      (figure > keptFigure || (figure == keptFigure && core.lamination > kept.core.lamination))) {
     return;
   }
-  fallback.found = true;
-  fallback.figure = figure;
-  fallback.outcome = outcome;
-  kept = design;
+  kept.found = true;
+  kept.core = core;
+  kept.working = working;
 }
 
-bool meetsLimits(const WindingDesign& design, double classLimit) {
-  return design.window.use <= kMostUse && fitsUnder(design.losses.windingTemperature, classLimit);
+bool meetsLimits(const PassOutcome& outcome, double classLimit) {
+  return outcome.use <= kMostUse && fitsUnder(outcome.temperature, classLimit);
+}
+
+// The answer of the lamination chosen: its reported pass worked once more,
+// with every figure.
+WindingDesign answer(const Plan& plan, const Candidate& chosen, bool noFit) {
+  const Working& working = chosen.working;
+  const Window window = makeWindow(chosen.core, *plan.request, working.band);
+  WindingDesign design;
+  evaluatePass(plan, chosen.core, window, working.turns, working.temperature, &design);
+  design.pass = working.pass;
+  design.safety.band = kInsulationBands[static_cast<std::size_t>(working.band)].volts;
+  design.safety.workingVoltage = working.workingVoltage;
+  finishDesign(plan, working.outcome, noFit, design);
+  return design;
 }
 
 Refusal refuse(const char* english) { return Refusal{translate(english)}; }
@@ -982,29 +1033,27 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
         "this power needs");
   }
 
-  WindingDesign candidate;
-  WindingDesign scratch;
-  WindingDesign byTemperature;
-  WindingDesign byUse;
-  Fallback coolest;
-  Fallback emptiest;
+  Candidate coolest;  // the coolest of those the window holds
+  Candidate emptiest;
   std::array<bool, kLaminations.size()> passedOver{};
-  const auto consider = [&](int lamination, const Core& core) -> bool {
-    const Working working = workLamination(plan, core, candidate, scratch);
+  // True when the lamination meets both limits, which makes it the design.
+  const auto consider = [&](const Core& core, Candidate& fit) -> bool {
+    const Working working = workLamination(plan, core);
     if (!working.usable) return false;
-    if (meetsLimits(candidate, plan.classLimit)) {
-      finishDesign(plan, working.outcome, false, candidate);
+    if (meetsLimits(working.outcome, plan.classLimit)) {
+      fit = Candidate{true, core, working};
       return true;
     }
-    if (candidate.window.use <= kFullWindow) {
-      offer(coolest, byTemperature, candidate.losses.windingTemperature, candidate, working.outcome,
-            lamination);
+    if (working.outcome.use <= kFullWindow) {
+      offer(coolest, coolest.working.outcome.temperature, working.outcome.temperature, core,
+            working);
     }
-    offer(emptiest, byUse, candidate.window.use, candidate, working.outcome, lamination);
+    offer(emptiest, emptiest.working.outcome.use, working.outcome.use, core, working);
     return false;
   };
   // A lamination whose copper alone takes more than the limit cannot be the
   // first to meet both limits; it is worked only if no lamination does.
+  Candidate fit;
   for (int lamination = first; lamination <= last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
     const double stack = stackFor(kLaminations[at].tongue, plan.requiredSection);
@@ -1014,23 +1063,17 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
       passedOver[at] = true;
       continue;
     }
-    if (consider(lamination, core)) return candidate;
+    if (consider(core, fit)) return answer(plan, fit, false);
   }
   for (int lamination = first; lamination <= last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
     if (!passedOver[at]) continue;
     const Core core =
         makeCore(plan, lamination, stackFor(kLaminations[at].tongue, plan.requiredSection));
-    if (consider(lamination, core)) return candidate;
+    if (consider(core, fit)) return answer(plan, fit, false);
   }
-  if (coolest.found) {
-    finishDesign(plan, coolest.outcome, true, byTemperature);
-    return byTemperature;
-  }
-  if (emptiest.found) {
-    finishDesign(plan, emptiest.outcome, true, byUse);
-    return byUse;
-  }
+  if (coolest.found) return answer(plan, coolest, true);
+  if (emptiest.found) return answer(plan, emptiest, true);
   return refuse("lamination: no lamination of the list can wind these windings");
 }
 
