@@ -628,9 +628,9 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
       vp * std::sqrt(core.ironCurrent * core.ironCurrent + core.magnetising * core.magnetising);
   losses.inrushPeak = kSqrt2 * vp / rp20;
   losses.inrushI2t = losses.inrushPeak * losses.inrushPeak / (4.0 * request.hz);
-  losses.efficiency =
-      output > 0 ? std::optional<double>(100 * output / (output + copper + core.ironLoss))
-                 : std::nullopt;
+  losses.efficiency = output > 0
+                          ? std::optional<double>(100 * output / (output + copper + core.ironLoss))
+                          : std::nullopt;
   losses.rise = outcome.rise;
   losses.windingTemperature = outcome.temperature;
   losses.classLimit = plan.classLimit;
@@ -714,28 +714,60 @@ Working workLamination(const Plan& plan, const Core& core) {
   return working;
 }
 
-// A lower bound of a lamination's window use: the secondaries' turns never
-// fall below those of the first pass (a correction divides by a full-load
-// voltage below the no-load one), fewer turns may need tape between layers
-// that more do not, so none is counted, and the request's band is the
-// narrowest it may be worked with.
-double leastUse(const Plan& plan, const Core& core) {
-  const Window window = makeWindow(core, *plan.request, plan.band);
-  if (turnsPerLayer(window, core.primaryWire) == 0) return kFullWindow;
+// Lower bounds of a lamination's window use and winding temperature, for
+// passing over laminations that cannot be chosen. The secondaries' turns
+// never fall below those of the first pass (a correction divides by a
+// full-load voltage below the no-load one); fewer turns may need tape
+// between layers that more do not, so none is counted; the request's band
+// is the narrowest a lamination is worked with; the windings are never
+// cooler than the air around them, and the copper loss is at least the
+// primary's own. The bounds are lowered a little more, so that rounding
+// cannot lift them past the figures they bound.
+struct Bounds {
+  bool roomy = false;  // every winding has room for a turn a layer
+  double use = 0;
+  double temperature = 0;
+};
+
+Bounds lowerBounds(const Plan& plan, const Core& core) {
+  const WindingRequest& request = *plan.request;
+  const Window window = makeWindow(core, request, plan.band);
+  Bounds bounds;
+  if (turnsPerLayer(window, core.primaryWire) == 0) return bounds;
   std::array<double, kMaxSecondaries> turns{};
+  double referred = 0;
   for (int j = 0; j < plan.count; ++j) {
     const SecondaryPlan& secondary = plan.secondaries[static_cast<std::size_t>(j)];
-    if (turnsPerLayer(window, secondary.wire) == 0) return kFullWindow;
+    if (turnsPerLayer(window, secondary.wire) == 0) return bounds;
     // A little below the first pass's count, for the allowance of the
     // primary's rounding.
     const double unit = ceilWhole(secondary.asked.volts * core.turnsPerVolt * (1 - 1e-7));
-    turns[static_cast<std::size_t>(j)] = secondary.asked.centreTap ? 2 * unit : unit;
+    const double whole = secondary.asked.centreTap ? 2 * unit : unit;
+    turns[static_cast<std::size_t>(j)] = whole;
+    const double n = whole / (secondary.halfLoad ? 2 : 1);
+    referred += secondary.loadWindings * secondary.loadCurrent * n / core.primaryTurns;
   }
   std::array<WindingSpec, kMaxWindings> specs{};
   const int count = windingSpecs(plan, core, turns, specs);
   Wound wound;
   windWindow(window, specs.data(), count, core.halves, false, wound);
-  return wound.use;
+  bounds.roomy = true;
+  bounds.use = wound.use * (1 - 1e-12);
+  double primaryResistance = 0;
+  for (std::size_t half = 0; half < static_cast<std::size_t>(core.halves); ++half) {
+    const WoundWinding& winding = wound.windings[half];
+    const double meanTurn =
+        2 * (core.tongue + core.stack) + 8 * (winding.bottom + winding.build / 2);
+    primaryResistance += kCopperResistivity * specs[half].turns * meanTurn / 1000 /
+                         strandArea(core.primaryWire) *
+                         (1 + kCopperCoefficient * (request.ambient - 20));
+  }
+  const double active = referred + core.ironCurrent;
+  const double current = std::sqrt(active * active + core.magnetising * core.magnetising);
+  const double losses = current * current * primaryResistance + core.ironLoss;
+  bounds.temperature =
+      request.ambient + 450 * std::pow(losses / core.coolingArea, 0.826) * (1 - 1e-12);
+  return bounds;
 }
 
 int voltsMarking(double volts) {
@@ -1017,17 +1049,18 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   plan.requiredSection = 1.2 * std::sqrt(power * 100 / plan.efficiency);
   plan.classLimit = kClassLimits[static_cast<std::size_t>(request.thermalClass)];
 
+  std::array<double, kLaminations.size()> stacks{};
   bool anyStack = false;
-  for (const Lamination& lamination : kLaminations) {
-    anyStack = anyStack || stackFor(lamination.tongue, plan.requiredSection) > 0;
+  for (std::size_t at = 0; at < kLaminations.size(); ++at) {
+    stacks[at] = stackFor(kLaminations[at].tongue, plan.requiredSection);
+    anyStack = anyStack || stacks[at] > 0;
   }
   if (!anyStack) {
     return refuse("secondaries: more power than the largest lamination of the list carries");
   }
   const int first = asked == kAutoLamination ? 0 : asked;
   const int last = asked == kAutoLamination ? static_cast<int>(kLaminations.size()) - 1 : asked;
-  if (asked != kAutoLamination &&
-      stackFor(kLaminations[static_cast<std::size_t>(asked)].tongue, plan.requiredSection) == 0) {
+  if (asked != kAutoLamination && stacks[static_cast<std::size_t>(asked)] == 0) {
     return refuse(
         "lamination: no stack of the lamination asked for gives the core section "
         "this power needs");
@@ -1035,7 +1068,6 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
 
   Candidate coolest;  // the coolest of those the window holds
   Candidate emptiest;
-  std::array<bool, kLaminations.size()> passedOver{};
   // True when the lamination meets both limits, which makes it the design.
   const auto consider = [&](const Core& core, Candidate& fit) -> bool {
     const Working working = workLamination(plan, core);
@@ -1051,16 +1083,22 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
     offer(emptiest, emptiest.working.outcome.use, working.outcome.use, core, working);
     return false;
   };
-  // A lamination whose copper alone takes more than the limit cannot be the
-  // first to meet both limits; it is worked only if no lamination does.
+  // A lamination whose bounds pass a limit cannot be the first to meet both;
+  // it is worked only if no lamination does, and then only where it could
+  // be the coolest of those the window holds, or, while none is, the one
+  // with the lowest use.
   Candidate fit;
+  std::array<bool, kLaminations.size()> passedOver{};
+  std::array<Bounds, kLaminations.size()> boundsOf{};
   for (int lamination = first; lamination <= last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
-    const double stack = stackFor(kLaminations[at].tongue, plan.requiredSection);
-    if (stack == 0) continue;
-    const Core core = makeCore(plan, lamination, stack);
-    if (leastUse(plan, core) > kMostUse) {
+    if (stacks[at] == 0) continue;
+    const Core core = makeCore(plan, lamination, stacks[at]);
+    const Bounds bounds = lowerBounds(plan, core);
+    if (!bounds.roomy) continue;
+    if (bounds.use > kMostUse || !fitsUnder(bounds.temperature, plan.classLimit)) {
       passedOver[at] = true;
+      boundsOf[at] = bounds;
       continue;
     }
     if (consider(core, fit)) return answer(plan, fit, false);
@@ -1068,9 +1106,14 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   for (int lamination = first; lamination <= last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
     if (!passedOver[at]) continue;
-    const Core core =
-        makeCore(plan, lamination, stackFor(kLaminations[at].tongue, plan.requiredSection));
-    if (consider(core, fit)) return answer(plan, fit, false);
+    const Bounds& bounds = boundsOf[at];
+    if (coolest.found
+            ? bounds.use > kFullWindow || bounds.temperature > coolest.working.outcome.temperature
+            : bounds.use > kFullWindow && emptiest.found &&
+                  bounds.use > emptiest.working.outcome.use) {
+      continue;
+    }
+    if (consider(makeCore(plan, lamination, stacks[at]), fit)) return answer(plan, fit, false);
   }
   if (coolest.found) return answer(plan, coolest, true);
   if (emptiest.found) return answer(plan, emptiest, true);
