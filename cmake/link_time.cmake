@@ -5,9 +5,10 @@
 # can inline. The layers' objects also carry their ordinary code
 # (-ffat-lto-objects), so the tests and the other programs link them as
 # usual and a build spends the optimiser's link-time work only on what is
-# shipped and measured. Not in a Debug build, nor with the sanitizers or the
+# shipped; the tests' own sources are compiled as before. Not in a Debug build, nor with the sanitizers or the
 # fuzzer, which must see the code as compiled; the browser build sets its own.
 option(DALMORET_LTO "Optimise the program and its modules across the layers at link time" ON)
+set(DALMORET_LTO_COMPILE_OPTIONS "")
 set(DALMORET_LTO_LINK_OPTIONS "")
 if(DALMORET_LTO AND NOT EMSCRIPTEN AND NOT DALMORET_SANITIZE AND NOT DALMORET_FUZZ
    AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
@@ -16,7 +17,8 @@ if(DALMORET_LTO AND NOT EMSCRIPTEN AND NOT DALMORET_SANITIZE AND NOT DALMORET_FU
   if(NOT lto_supported)
     message(STATUS "No link-time optimisation: ${lto_failure}")
   elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-flto=auto -ffat-lto-objects)
+    # For the layers, the program and its modules (src/CMakeLists.txt).
+    set(DALMORET_LTO_COMPILE_OPTIONS -flto=auto -ffat-lto-objects)
     set(DALMORET_LTO_LINK_OPTIONS -flto=auto)
   else()
     # Without fat objects every link of the build is optimised at link time.

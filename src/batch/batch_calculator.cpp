@@ -332,6 +332,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
   }
 
   if (isTerminal(input)) errors << kName << translate(kTerminalHint) << std::flush;
+  enlargePipe(output);
   int writeError = writeAll(output, formatter.header());
   if (writeError != 0) return failedWrite(writeError);
 
