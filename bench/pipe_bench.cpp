@@ -60,10 +60,10 @@ void BM_Run(benchmark::State& state, const char* program, const char* form, int 
   }
 }
 
-#define DALMORET_PIPE_BENCHMARK(name, compared, ...)                  \
-  BENCHMARK_CAPTURE(BM_Run, name, __VA_ARGS__, #name, compared)        \
-      ->UseManualTime()                                                \
-      ->Unit(benchmark::kMillisecond)                                  \
+#define DALMORET_PIPE_BENCHMARK(name, compared, ...)            \
+  BENCHMARK_CAPTURE(BM_Run, name, __VA_ARGS__, #name, compared) \
+      ->UseManualTime()                                         \
+      ->Unit(benchmark::kMillisecond)                           \
       ->Iterations(5)
 
 // Through a pipe against /dev/null (goal: at most 1.25 times the time).
@@ -77,10 +77,8 @@ DALMORET_PIPE_BENCHMARK(plain_pipe_jobs4, "plain_pipe", "ours", "plain", 4, Outp
 DALMORET_PIPE_BENCHMARK(json_pipe_jobs4, "json_pipe", "ours", "json", 4, OutputTo::pipe);
 // One thread against the earlier build, each to /dev/null.
 DALMORET_PIPE_BENCHMARK(earlier_plain_null, "", "earlier", "plain", 1, OutputTo::null);
-DALMORET_PIPE_BENCHMARK(plain_null_again, "earlier_plain_null", "ours", "plain", 1,
-                        OutputTo::null);
+DALMORET_PIPE_BENCHMARK(plain_null_again, "earlier_plain_null", "ours", "plain", 1, OutputTo::null);
 DALMORET_PIPE_BENCHMARK(earlier_json_null, "", "earlier", "json", 1, OutputTo::null);
-DALMORET_PIPE_BENCHMARK(json_null_again, "earlier_json_null", "ours", "json", 1,
-                        OutputTo::null);
+DALMORET_PIPE_BENCHMARK(json_null_again, "earlier_json_null", "ours", "json", 1, OutputTo::null);
 
 }  // namespace
