@@ -330,14 +330,9 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
   }
 
   if (isTerminal(input)) errors << kName << translate(kTerminalHint) << std::flush;
-<<<<<<< HEAD
+  enlargePipe(output);
   Result<Done> written = writeAll(output, formatter.header());
   if (!written.ok()) return failedWrite(written);
-=======
-  enlargePipe(output);
-  int writeError = writeAll(output, formatter.header());
-  if (writeError != 0) return failedWrite(writeError);
->>>>>>> perf
 
   bool printedAny = false;
   bool refusedAny = false;
