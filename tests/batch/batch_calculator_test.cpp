@@ -5,6 +5,8 @@
 
 #include "batch/batch_calculator.hpp"
 
+#include "entry/command_line.hpp"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -54,18 +56,24 @@ class TemporaryFile {
   std::FILE* file;
 };
 
+// `dalmoret --calc ARGUMENTS` as the program runs it: the command line read,
+// then the batch run on its record.
 CalcRun runCalcOn(const std::vector<std::string>& arguments, int input, int output) {
+  std::vector<std::string> line{"--calc"};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  const Result<CommandLine> read = readCommandLine(line);
+  if (!read.ok()) return {2, "", "dalmoret: " + read.refusal() + "\n"};
   std::ostringstream errors;
-  const int status = runBatchCalculator(arguments, input, output, errors);
+  const int status = runBatchCalculator(read.value().calc, input, output, errors);
   return {status, "", errors.str()};
 }
 
 CalcRun runCalc(const std::vector<std::string>& arguments, const std::string& input = "") {
   TemporaryFile in(input);
   TemporaryFile out;
-  std::ostringstream errors;
-  const int status = runBatchCalculator(arguments, in.descriptor(), out.descriptor(), errors);
-  return {status, out.content(), errors.str()};
+  CalcRun run = runCalcOn(arguments, in.descriptor(), out.descriptor());
+  run.output = out.content();
+  return run;
 }
 
 const std::string kDesign220_12_1 =
@@ -268,8 +276,8 @@ TEST(BatchCalculator, CommandLineErrorsAndHelp) {
     const char* errorStart;
   };
   const Case cases[] = {
-      {{"--bogus"}, "dalmoret --calc: unknown option '--bogus'\n"},
-      {{"-x", "220", "12", "1"}, "dalmoret --calc: unknown option '-x'\n"},
+      {{"--bogus"}, "dalmoret: unknown option '--bogus'\n"},
+      {{"-x", "220", "12", "1"}, "dalmoret: unknown option '-x'\n"},
       {{"220", "12"}, "dalmoret --calc: expected three values"},
       {{"220", "12", "1", "5"}, "dalmoret --calc: expected three values"},
       {{"220", "12", "-1"}, "dalmoret --calc: '-1' is not a number from 0 to 9999\n"},
@@ -533,8 +541,11 @@ TEST(BatchCalculator, RefusesBadJobCountsAndTwoForms) {
       {{"--jobs", "0"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not '0'\n"},
       {{"--jobs=257"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not '257'\n"},
       {{"--jobs", "x"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not 'x'\n"},
-      {{"--jobs"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not ''\n"},
+      {{"--jobs"}, "dalmoret: --jobs needs a number of threads\n"},
       {{"--json", "--csv"}, "dalmoret --calc: choose one of --json and --csv\n"},
+      {{"--hz", "60"}, "dalmoret --calc: --hz is for the winding sheet: add --sheet\n"},
+      {{"--decimal-comma"}, "dalmoret --calc: --decimal-comma is for CSV: add --csv\n"},
+      {{"--json", "--decimal-comma"}, "dalmoret --calc: --decimal-comma is for CSV: add --csv\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -559,7 +570,7 @@ TEST(BatchCalculator, HintsHowToEndATypedInput) {
   ASSERT_EQ(static_cast<ssize_t>(sizeof keys - 1), write(terminal, keys, sizeof keys - 1));
   TemporaryFile out;
   std::ostringstream errors;
-  EXPECT_EQ(0, runBatchCalculator({}, typed, out.descriptor(), errors));
+  EXPECT_EQ(0, runBatchCalculator(CalcOptions{}, typed, out.descriptor(), errors));
   EXPECT_EQ(kDesign220_12_1, out.content());
   EXPECT_EQ(
       "dalmoret --calc: reading designs from standard input, one a line (V1 V2 I), until its "
