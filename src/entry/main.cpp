@@ -136,8 +136,10 @@ int runCommandLine(int argc, char** argv) {
       // The winding design comes with its own branch; until then the mode is
       // read and said to be missing.
       std::cerr << "dalmoret: "
-                << dalmoret::translate("this build of dalmoret has no {1}; use --calc --sheet.",
-                                       {"--design"})
+                << dalmoret::translate(
+                       "this build of dalmoret has no {1}; use --headless or --calc, or a build "
+                       "with it.",
+                       {"--design"})
                 << "\n";
       return dalmoret::exitCode(dalmoret::ExitStatus::usage);
     case RunMode::sheetHtml:
