@@ -42,8 +42,7 @@ std::string contentOf(int descriptor) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const dalmoret::BatchForm kForms[] = {dalmoret::BatchForm::plainWithAll,
-                                               dalmoret::BatchForm::json,
-                                               dalmoret::BatchForm::csv,
+                                               dalmoret::BatchForm::json, dalmoret::BatchForm::csv,
                                                dalmoret::BatchForm::plain};
   dalmoret::CalcOptions options;
   options.form = kForms[size % 4];

@@ -238,7 +238,8 @@ int run(const CalcOptions& options, int input, int output, std::ostream& errors)
     writeError = writeAll(output, bytes);
     return writeError == 0;
   };
-  const int jobs = std::min(options.jobs > 0 ? options.jobs : availableProcessors(), kMostBatchJobs);
+  const int jobs =
+      std::min(options.jobs > 0 ? options.jobs : availableProcessors(), kMostBatchJobs);
   BatchPipeline pipeline(
       jobs > 1 ? jobs : 0, [&](BatchBlock& block) { computeBlock(block, formatter); }, deliver);
   LineCutter cutter(pipeline);

@@ -12,11 +12,11 @@ namespace dalmoret {
 
 // The options of `dalmoret --calc`, as the command line reads them.
 struct CalcOptions {
-  bool help = false;  // --help: the usage, nothing computed
-  BatchForm form = BatchForm::plain;  // --json, --csv, --all
+  bool help = false;                              // --help: the usage, nothing computed
+  BatchForm form = BatchForm::plain;              // --json, --csv, --all
   CsvStyle csvStyle = CsvStyle::commasAndPoints;  // --decimal-comma, --csv=locale
-  BatchSheet sheet;  // --sheet, --hz
-  int jobs = 0;      // --jobs N; 0: one for each processor
+  BatchSheet sheet;                               // --sheet, --hz
+  int jobs = 0;                                   // --jobs N; 0: one for each processor
   // The design given as V1 V2 I; absent: one design per line of the input.
   std::optional<BatchInputs> design;
   // The command line's refusal of these options or values, said in the

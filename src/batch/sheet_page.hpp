@@ -11,7 +11,7 @@ namespace dalmoret {
 
 // The options of `dalmoret --sheet-html`, as the command line reads them.
 struct SheetPageOptions {
-  bool help = false;  // --help: the usage, no page
+  bool help = false;       // --help: the usage, no page
   SheetSettings settings;  // --hz
   BatchInputs design;      // V1 V2 I
   // The command line's refusal of these options or values, said in the

@@ -214,10 +214,9 @@ constexpr std::array kOptions = {
                 refuseEmptyName(reading, "--pictures", value,
                                 translatable("{1}: the directory name is empty"));
               }},
-    OptionRow{"--keys", ValueForm::separate, kHeadless, translatable("a key script"),
-              [](Reading& reading, const std::string& value) {
-                reading.line.headless.keys = value;
-              }},
+    OptionRow{
+        "--keys", ValueForm::separate, kHeadless, translatable("a key script"),
+        [](Reading& reading, const std::string& value) { reading.line.headless.keys = value; }},
     OptionRow{"--keys-file", ValueForm::separate, kHeadless, translatable("a file name"),
               [](Reading& reading, const std::string& value) {
                 reading.line.headless.keysFile = value;
@@ -250,10 +249,9 @@ constexpr std::array kOptions = {
     OptionRow{"--sheet", ValueForm::none, kCalc, "",
               [](Reading& reading, const std::string&) { reading.line.calc.sheet.shown = true; }},
     OptionRow{"--hz", ValueForm::choice, kCalc | kSheetHtml | kDesign, "50|60", fillHz, kDesign},
-    OptionRow{"--primary", ValueForm::separate, kDesign, translatable("a mains voltage"),
-              [](Reading& reading, const std::string& value) {
-                reading.line.design.primary = value;
-              }},
+    OptionRow{
+        "--primary", ValueForm::separate, kDesign, translatable("a mains voltage"),
+        [](Reading& reading, const std::string& value) { reading.line.design.primary = value; }},
     OptionRow{"--dual-primary", ValueForm::none, kDesign, "",
               [](Reading& reading, const std::string&) { reading.line.design.dualPrimary = true; }},
     OptionRow{"--secondary", ValueForm::list, kDesign, translatable("a secondary, V:I[:LOAD]"),
@@ -266,10 +264,9 @@ constexpr std::array kOptions = {
               [](Reading& reading, const std::string& value) {
                 reading.line.design.currentDensity = value;
               }},
-    OptionRow{"--insulation", ValueForm::separate, kDesign, translatable("an insulation"),
-              [](Reading& reading, const std::string& value) {
-                reading.line.design.insulation = value;
-              }},
+    OptionRow{
+        "--insulation", ValueForm::separate, kDesign, translatable("an insulation"),
+        [](Reading& reading, const std::string& value) { reading.line.design.insulation = value; }},
     OptionRow{"--material-group", ValueForm::separate, kDesign, translatable("a material group"),
               [](Reading& reading, const std::string& value) {
                 reading.line.design.materialGroup = value;
@@ -278,14 +275,12 @@ constexpr std::array kOptions = {
               [](Reading& reading, const std::string& value) {
                 reading.line.design.thermalClass = value;
               }},
-    OptionRow{"--ambient", ValueForm::separate, kDesign, translatable("a temperature"),
-              [](Reading& reading, const std::string& value) {
-                reading.line.design.ambient = value;
-              }},
-    OptionRow{"--lamination", ValueForm::separate, kDesign, translatable("a lamination"),
-              [](Reading& reading, const std::string& value) {
-                reading.line.design.lamination = value;
-              }},
+    OptionRow{
+        "--ambient", ValueForm::separate, kDesign, translatable("a temperature"),
+        [](Reading& reading, const std::string& value) { reading.line.design.ambient = value; }},
+    OptionRow{
+        "--lamination", ValueForm::separate, kDesign, translatable("a lamination"),
+        [](Reading& reading, const std::string& value) { reading.line.design.lamination = value; }},
     OptionRow{"--html", ValueForm::none, kDesign, "",
               [](Reading& reading, const std::string&) { reading.html = true; }},
 };
@@ -443,8 +438,7 @@ struct Item {
 
 // The arguments as items. A choice's value is checked against its choices
 // unless one of `modesNamed` keeps it as typed.
-Result<std::vector<Item>> readItems(const std::vector<std::string>& arguments,
-                                    ModeSet modesNamed) {
+Result<std::vector<Item>> readItems(const std::vector<std::string>& arguments, ModeSet modesNamed) {
   std::vector<Item> items;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
@@ -636,9 +630,9 @@ Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
     if ((option.modes & modeBits) == 0) {
       const std::string goesWith = modeNames(option.modes);
       if (mode == nullptr) {
-        return Refusal{translate("{1} goes with {2}; did you mean {3}?",
-                                 {option.name, goesWith,
-                                  suggestion(firstModeOf(option.modes), items)})};
+        return Refusal{
+            translate("{1} goes with {2}; did you mean {3}?",
+                      {option.name, goesWith, suggestion(firstModeOf(option.modes), items)})};
       }
       return Refusal{translate("{1} is not an option of {2}; it goes with {3}",
                                {option.name, mode->name, goesWith})};

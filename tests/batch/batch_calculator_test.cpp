@@ -5,8 +5,6 @@
 
 #include "batch/batch_calculator.hpp"
 
-#include "entry/command_line.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -19,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "entry/command_line.hpp"
 
 namespace dalmoret {
 namespace {

@@ -143,8 +143,9 @@ TEST(CommandLine, AModeRefusesWhatItsOptionsSayTogether) {
       {"--calc --jobs 0 --help", "--jobs takes a whole number from 1 to 256, not '0'"},
       {"--calc --help --jobs 0", ""},
       {"--calc --json --csv --help", ""},
-      {"--calc 220 12", "expected three values (primary voltage, secondary voltage, secondary "
-                        "current), found 2"},
+      {"--calc 220 12",
+       "expected three values (primary voltage, secondary voltage, secondary "
+       "current), found 2"},
       {"--calc --csv=locale --decimal-comma", ""},
   };
   for (const auto& [arguments, refusal] : calc) {
@@ -206,7 +207,8 @@ TEST(CommandLine, TheWrongArgumentIsNamedWithTheLikelyFix) {
        "--shots goes with --headless; did you mean dalmoret --headless --shots s --keys k?"},
       {"220 12 1", "unexpected argument '220'; did you mean dalmoret --calc 220 12 1?"},
       {"--calc --fullscreen", "--fullscreen is not an option of --calc; it goes with --window"},
-      {"--headless --json", "--json is not an option of --headless; it goes with --calc or --design"},
+      {"--headless --json",
+       "--json is not an option of --headless; it goes with --calc or --design"},
       {"--version --json", "--json is not an option of --version; it goes with --calc or --design"},
       {"--headless --keys k extra", "--headless takes no argument 'extra'"},
       {"--fullscreen --graphics=kitty",
@@ -233,7 +235,8 @@ TEST(CommandLine, TheWrongArgumentIsNamedWithTheLikelyFix) {
       {"--design --primary 230 12:1", "--design takes no argument '12:1'"},
       {"--design --calc --hz 55", "choose one of --design and --calc"},
       {"--design --all", "--all is not an option of --design; it goes with --calc"},
-      {"--primary 230", "--primary goes with --design; did you mean dalmoret --design --primary 230?"},
+      {"--primary 230",
+       "--primary goes with --design; did you mean dalmoret --design --primary 230?"},
       // What the user typed is shown, never sent to the terminal as it is.
       {"--\x1b[2J", "unknown option '--\\x1b[2J'"},
   };

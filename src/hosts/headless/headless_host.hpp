@@ -15,10 +15,10 @@ namespace dalmoret {
 
 // The options of `dalmoret --headless`, as the command line reads them.
 struct HeadlessOptions {
-  bool help = false;                     // --help: the usage, nothing run
-  std::optional<std::string> keys;       // --keys SCRIPT
-  std::optional<std::string> keysFile;   // --keys-file FILE
-  std::optional<std::string> shotDir;    // --shots DIR
+  bool help = false;                      // --help: the usage, nothing run
+  std::optional<std::string> keys;        // --keys SCRIPT
+  std::optional<std::string> keysFile;    // --keys-file FILE
+  std::optional<std::string> shotDir;     // --shots DIR
   std::optional<std::string> pictureDir;  // --pictures DIR
   // The command line's refusal of these options, said with the headless
   // usage; empty when they were accepted.

@@ -316,7 +316,8 @@ int runTerminal(const TerminalOptions& options, const std::string& defaultPictur
               << "\n";
     return exitCode(ExitStatus::usage);
   }
-  const Result<Done> entered = enterPictureDirectory(options.pictureDir.value_or(defaultPictureDir));
+  const Result<Done> entered =
+      enterPictureDirectory(options.pictureDir.value_or(defaultPictureDir));
   if (!entered.ok()) {
     std::cerr << "dalmoret: " << entered.refusal() << "\n";
     return exitCode(ExitStatus::failure);

@@ -11,8 +11,8 @@ namespace dalmoret {
 
 // The window's options, as the command line reads them.
 struct WindowOptions {
-  bool fullscreen = false;           // --fullscreen
-  Scaling scaling = Scaling::sharp;  // --scaling=sharp|nearest|square
+  bool fullscreen = false;                // --fullscreen
+  Scaling scaling = Scaling::sharp;       // --scaling=sharp|nearest|square
   std::optional<std::string> pictureDir;  // --pictures DIR
 
   bool operator==(const WindowOptions&) const = default;
