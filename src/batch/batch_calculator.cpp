@@ -22,6 +22,7 @@
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
 #include "batch/batch_pipeline.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
 #include "runtime/translation.hpp"
 
@@ -197,16 +198,16 @@ std::string systemMessage(int error) { return std::strerror(error); }
 int run(const CalcOptions& options, int input, int output, std::ostream& errors) {
   if (!options.refusal.empty()) {
     errors << kName << options.refusal << "\n" << translate(kShortUsage);
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   auto failedWrite = [&](int error) {
     errors << kName << translate("the results could not be written: {1}", {systemMessage(error)})
            << "\n";
-    return 1;
+    return exitCode(ExitStatus::failure);
   };
   if (options.help) {
     const int error = writeAll(output, translate(kUsage));
-    return error == 0 ? 0 : failedWrite(error);
+    return error == 0 ? exitCode(ExitStatus::success) : failedWrite(error);
   }
 
   const BatchFormatter formatter(options.form, options.sheet, options.csvStyle);
@@ -217,7 +218,7 @@ int run(const CalcOptions& options, int input, int output, std::ostream& errors)
     formatter.write(design, buffer);
     const int error = writeAll(output, buffer.view());
     if (error != 0) return failedWrite(error);
-    return design.stopped() ? 1 : 0;
+    return exitCode(design.stopped() ? ExitStatus::failure : ExitStatus::success);
   }
 
   if (isTerminal(input)) errors << kName << translate(kTerminalHint) << std::flush;
@@ -271,8 +272,9 @@ int run(const CalcOptions& options, int input, int output, std::ostream& errors)
            << translate("standard input could not be read: {1}", {systemMessage(readError)})
            << "\n";
   }
-  if (refusedAny) return 2;
-  return stoppedAny || !writing || readError != 0 ? 1 : 0;
+  if (refusedAny) return exitCode(ExitStatus::usage);
+  return exitCode(stoppedAny || !writing || readError != 0 ? ExitStatus::failure
+                                                           : ExitStatus::success);
 }
 
 }  // namespace
@@ -282,7 +284,7 @@ int runBatchCalculator(const CalcOptions& options, int input, int output, std::o
     return run(options, input, output, errors);
   } catch (const std::bad_alloc&) {
     errors << kName << translate("out of memory") << "\n";
-    return 1;
+    return exitCode(ExitStatus::failure);
   }
 }
 

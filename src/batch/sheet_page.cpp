@@ -7,6 +7,7 @@
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
@@ -38,7 +39,7 @@ int runSheetPage(const SheetPageOptions& options, int output, std::ostream& erro
   const std::string usage = translate(kUsage);
   if (!options.refusal.empty()) {
     errors << kName << options.refusal << "\n" << usage.substr(0, usage.find('\n') + 1);
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   std::string page;
   if (options.help) {
@@ -50,14 +51,14 @@ int runSheetPage(const SheetPageOptions& options, int output, std::ostream& erro
              << translate("no sheet: the design stops with run-time error {1} ({2})",
                           {std::to_string(design.error), toUtf8(errorMessage(design.error))})
              << "\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
     if (!hasWindingSheet(design.design)) {
       errors << kName
              << translate(
                     "no sheet: the design has no primary turns (a core section above 11000 cm²)")
              << "\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
     page = windingSheetHtmlPage(computeWindingSheet(design.design, options.settings));
   }
@@ -65,9 +66,9 @@ int runSheetPage(const SheetPageOptions& options, int output, std::ostream& erro
   if (error != 0) {
     errors << kName << translate("the page could not be written: {1}", {std::strerror(error)})
            << "\n";
-    return 1;
+    return exitCode(ExitStatus::failure);
   }
-  return 0;
+  return exitCode(ExitStatus::success);
 }
 
 }  // namespace dalmoret

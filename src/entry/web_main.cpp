@@ -19,6 +19,7 @@
 #include "entry/command_line.hpp"
 #include "hosts/web/web_host.hpp"
 #include "program/program.hpp"
+#include "runtime/exit_status.hpp"
 #include "sheet/sheet_html.hpp"
 #include "sheet/winding_sheet.hpp"
 
@@ -71,11 +72,11 @@ EMSCRIPTEN_KEEPALIVE int dalmoretCalculate() {
   if (output < 0) {
     calculatedText.clear();
     calculationMessages = "no room for the calculation";
-    return 1;
+    return dalmoret::exitCode(dalmoret::ExitStatus::failure);
   }
   std::ostringstream messages;
   const dalmoret::Result<dalmoret::CommandLine> line = dalmoret::readCommandLine(arguments);
-  int status = 2;
+  int status = dalmoret::exitCode(dalmoret::ExitStatus::usage);
   if (line.ok() && line.value().mode == dalmoret::RunMode::calc) {
     status = dalmoret::runBatchCalculator(line.value().calc, STDIN_FILENO, output, messages);
   } else {
