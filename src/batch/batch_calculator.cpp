@@ -81,110 +81,6 @@ constexpr std::size_t kLongestLine = 1000;
 constexpr std::size_t kBlockLines = 1024;
 constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr std::size_t kReadSize = 64 * 1024;
-constexpr int kMostJobs = 256;
-
-struct Options {
-  BatchForm form = BatchForm::plain;
-  CsvStyle csvStyle = CsvStyle::commasAndPoints;
-  BatchSheet sheet;
-  int jobs = 0;  // 0: one for each processor
-  std::string values;
-  bool valuesGiven = false;
-  bool help = false;
-};
-
-bool isDigit(char character) { return character >= '0' && character <= '9'; }
-
-Result<int> jobCount(std::string_view text) {
-  int count = 0;
-  for (char character : text) {
-    if (!isDigit(character) || count > kMostJobs) {
-      count = 0;
-      break;
-    }
-    count = count * 10 + (character - '0');
-  }
-  if (count < 1 || count > kMostJobs) {
-    return Refusal{translate("--jobs takes a whole number from 1 to {1}, not {2}",
-                             {std::to_string(kMostJobs), echoValue(text)})};
-  }
-  return count;
-}
-
-Result<int> mainsFrequency(std::string_view text) {
-  if (text == "50") return kMainsHz;
-  if (text == "60") return kOtherMainsHz;
-  return Refusal{translate("--hz takes 50 or 60, not {1}", {echoValue(text)})};
-}
-
-Result<Options> readOptions(const std::vector<std::string>& arguments) {
-  Options options;
-  bool json = false;
-  bool csv = false;
-  bool all = false;
-  bool hzGiven = false;
-  for (std::size_t index = 0; index < arguments.size(); ++index) {
-    const std::string& argument = arguments[index];
-    const bool isOption = argument.size() > 1 && argument[0] == '-' && !isDigit(argument[1]);
-    if (argument == "--json") {
-      json = true;
-    } else if (argument == "--csv") {
-      csv = true;
-    } else if (argument == "--csv=locale") {
-      csv = true;
-      if (localeDecimalSeparator() == ',') options.csvStyle = CsvStyle::semicolonsAndCommas;
-    } else if (argument == "--decimal-comma") {
-      options.csvStyle = CsvStyle::semicolonsAndCommas;
-    } else if (argument == "--all") {
-      all = true;
-    } else if (argument == "--sheet") {
-      options.sheet.shown = true;
-    } else if (argument == "--hz" || argument.starts_with("--hz=")) {
-      std::string_view hertz;
-      if (argument.size() > 4) {
-        hertz = std::string_view(argument).substr(5);
-      } else if (index + 1 < arguments.size()) {
-        hertz = arguments[++index];
-      }
-      const Result<int> frequency = mainsFrequency(hertz);
-      DALMORET_RETURN_IF_FAILED(frequency);
-      options.sheet.settings.frequencyHz = frequency.value();
-      hzGiven = true;
-    } else if (argument == "--help" || argument == "-h") {
-      options.help = true;
-      return options;
-    } else if (argument == "--jobs" || argument.starts_with("--jobs=")) {
-      std::string_view count;
-      if (argument.size() > 6) {
-        count = std::string_view(argument).substr(7);
-      } else if (index + 1 < arguments.size()) {
-        count = arguments[++index];
-      }
-      const Result<int> jobs = jobCount(count);
-      DALMORET_RETURN_IF_FAILED(jobs);
-      options.jobs = jobs.value();
-    } else if (isOption) {
-      return Refusal{translate("unknown option {1}", {echoValue(argument)})};
-    } else {
-      options.values += argument;
-      options.values += ' ';
-      options.valuesGiven = true;
-    }
-  }
-  if (json && csv) return Refusal{translate("choose one of --json and --csv")};
-  if (hzGiven && !options.sheet.shown) {
-    return Refusal{translate("--hz is for the winding sheet: add --sheet")};
-  }
-  // JSON and CSV carry every field anyway.
-  if (json) {
-    options.form = BatchForm::json;
-  } else if (csv) {
-    options.form = BatchForm::csv;
-  } else if (all) {
-    options.form = BatchForm::plainWithAll;
-  }
-  return options;
-}
 
 // Computes every line of a block into its results.
 void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
@@ -296,13 +192,11 @@ class LineCutter {
   bool afterCarriageReturn = false;
 };
 
-int run(const std::vector<std::string>& arguments, int input, int output, std::ostream& errors) {
-  const Result<Options> parsed = readOptions(arguments);
-  if (!parsed.ok()) {
-    errors << kName << parsed.refusal() << "\n" << translate(kShortUsage);
+int run(const CalcOptions& options, int input, int output, std::ostream& errors) {
+  if (!options.refusal.empty()) {
+    errors << kName << options.refusal << "\n" << translate(kShortUsage);
     return exitCode(ExitStatus::usage);
   }
-  const Options& options = parsed.value();
   auto failedWrite = [&](const Result<Done>& written) {
     errors << kName << translate("the results could not be written: {1}", {written.refusal()})
            << "\n";
@@ -314,13 +208,8 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
   }
 
   const BatchFormatter formatter(options.form, options.sheet, options.csvStyle);
-  if (options.valuesGiven) {
-    const Result<BatchInputs> inputs = parseDesignLine(options.values);
-    if (!inputs.ok()) {
-      errors << kName << inputs.refusal() << "\n" << translate(kShortUsage);
-      return exitCode(ExitStatus::usage);
-    }
-    const BatchDesign design = computeBatchDesign(inputs.value());
+  if (options.design) {
+    const BatchDesign design = computeBatchDesign(*options.design);
     OutputBuffer buffer;
     buffer.append(formatter.header());
     formatter.write(design, buffer);
@@ -348,7 +237,8 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     written = writeAll(output, bytes);
     return written.ok();
   };
-  const int jobs = std::min(options.jobs > 0 ? options.jobs : availableProcessors(), kMostJobs);
+  const int jobs =
+      std::min(options.jobs > 0 ? options.jobs : availableProcessors(), kMostBatchJobs);
   BatchPipeline pipeline(
       jobs > 1 ? jobs : 0, [&](BatchBlock& block) { computeBlock(block, formatter); }, deliver);
   LineCutter cutter(pipeline);
@@ -386,10 +276,9 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
 
 }  // namespace
 
-int runBatchCalculator(const std::vector<std::string>& arguments, int input, int output,
-                       std::ostream& errors) {
+int runBatchCalculator(const CalcOptions& options, int input, int output, std::ostream& errors) {
   try {
-    return run(arguments, input, output, errors);
+    return run(options, input, output, errors);
   } catch (const std::bad_alloc&) {
     errors << kName << translate("out of memory") << "\n";
     return exitCode(ExitStatus::failure);

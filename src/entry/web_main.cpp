@@ -16,6 +16,7 @@
 
 #include "batch/batch_calculator.hpp"
 #include "batch/batch_design.hpp"
+#include "entry/command_line.hpp"
 #include "hosts/web/web_host.hpp"
 #include "program/program.hpp"
 #include "runtime/exit_status.hpp"
@@ -62,7 +63,7 @@ EMSCRIPTEN_KEEPALIVE char* dalmoretTextBuffer() { return textBuffer.data(); }
 // output and its messages are then at dalmoretCalculatedText and
 // dalmoretCalculationMessages.
 EMSCRIPTEN_KEEPALIVE int dalmoretCalculate() {
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments{"--calc"};
   std::istringstream lines(bufferText());
   for (std::string line; std::getline(lines, line);) arguments.push_back(line);
   // The output goes through a file of the page's memory, as it would to a
@@ -74,7 +75,13 @@ EMSCRIPTEN_KEEPALIVE int dalmoretCalculate() {
     return dalmoret::exitCode(dalmoret::ExitStatus::failure);
   }
   std::ostringstream messages;
-  const int status = dalmoret::runBatchCalculator(arguments, STDIN_FILENO, output, messages);
+  const dalmoret::Result<dalmoret::CommandLine> line = dalmoret::readCommandLine(arguments);
+  int status = dalmoret::exitCode(dalmoret::ExitStatus::usage);
+  if (line.ok() && line.value().mode == dalmoret::RunMode::calc) {
+    status = dalmoret::runBatchCalculator(line.value().calc, STDIN_FILENO, output, messages);
+  } else {
+    messages << "dalmoret: " << (line.ok() ? "--calc only" : line.refusal()) << "\n";
+  }
   calculatedText = readWhole(output);
   ::close(output);
   calculationMessages = messages.str();

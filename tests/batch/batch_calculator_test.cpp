@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "entry/command_line.hpp"
+
 namespace dalmoret {
 namespace {
 
@@ -55,18 +57,24 @@ class TemporaryFile {
   std::FILE* file;
 };
 
+// `dalmoret --calc ARGUMENTS` as the program runs it: the command line read,
+// then the batch run on its record.
 CalcRun runCalcOn(const std::vector<std::string>& arguments, int input, int output) {
+  std::vector<std::string> line{"--calc"};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  const Result<CommandLine> read = readCommandLine(line);
+  if (!read.ok()) return {2, "", "dalmoret: " + read.refusal() + "\n"};
   std::ostringstream errors;
-  const int status = runBatchCalculator(arguments, input, output, errors);
+  const int status = runBatchCalculator(read.value().calc, input, output, errors);
   return {status, "", errors.str()};
 }
 
 CalcRun runCalc(const std::vector<std::string>& arguments, const std::string& input = "") {
   TemporaryFile in(input);
   TemporaryFile out;
-  std::ostringstream errors;
-  const int status = runBatchCalculator(arguments, in.descriptor(), out.descriptor(), errors);
-  return {status, out.content(), errors.str()};
+  CalcRun run = runCalcOn(arguments, in.descriptor(), out.descriptor());
+  run.output = out.content();
+  return run;
 }
 
 const std::string kDesign220_12_1 =
@@ -269,8 +277,8 @@ TEST(BatchCalculator, CommandLineErrorsAndHelp) {
     const char* errorStart;
   };
   const Case cases[] = {
-      {{"--bogus"}, "dalmoret --calc: unknown option '--bogus'\n"},
-      {{"-x", "220", "12", "1"}, "dalmoret --calc: unknown option '-x'\n"},
+      {{"--bogus"}, "dalmoret: unknown option '--bogus'\n"},
+      {{"-x", "220", "12", "1"}, "dalmoret: unknown option '-x'\n"},
       {{"220", "12"}, "dalmoret --calc: expected three values"},
       {{"220", "12", "1", "5"}, "dalmoret --calc: expected three values"},
       {{"220", "12", "-1"}, "dalmoret --calc: '-1' is not a number from 0 to 9999\n"},
@@ -429,15 +437,14 @@ TEST(BatchCalculator, APipeIsEnlargedAndCarriesTheSameBytes) {
       piped.append(buffer, static_cast<std::size_t>(count));
     }
   });
-  std::ostringstream errors;
-  const int status = runBatchCalculator({"--jobs", "2"}, in.descriptor(), ends[1], errors);
+  const CalcRun piping = runCalcOn({"--jobs", "2"}, in.descriptor(), ends[1]);
   const int pipeSize = fcntl(ends[1], F_GETPIPE_SZ);
   close(ends[1]);
   reader.join();
   close(ends[0]);
-  EXPECT_EQ(toFile.status, status);
+  EXPECT_EQ(toFile.status, piping.status);
   EXPECT_TRUE(toFile.output == piped);
-  EXPECT_EQ(toFile.errors, errors.str());
+  EXPECT_EQ(toFile.errors, piping.errors);
   long most = 0;
   if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
     EXPECT_EQ(1, std::fscanf(limit, "%ld", &most));
@@ -571,8 +578,11 @@ TEST(BatchCalculator, RefusesBadJobCountsAndTwoForms) {
       {{"--jobs", "0"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not '0'\n"},
       {{"--jobs=257"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not '257'\n"},
       {{"--jobs", "x"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not 'x'\n"},
-      {{"--jobs"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not ''\n"},
+      {{"--jobs"}, "dalmoret: --jobs needs a number of threads\n"},
       {{"--json", "--csv"}, "dalmoret --calc: choose one of --json and --csv\n"},
+      {{"--hz", "60"}, "dalmoret --calc: --hz is for the winding sheet: add --sheet\n"},
+      {{"--decimal-comma"}, "dalmoret --calc: --decimal-comma is for CSV: add --csv\n"},
+      {{"--json", "--decimal-comma"}, "dalmoret --calc: --decimal-comma is for CSV: add --csv\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -597,7 +607,7 @@ TEST(BatchCalculator, HintsHowToEndATypedInput) {
   ASSERT_EQ(static_cast<ssize_t>(sizeof keys - 1), write(terminal, keys, sizeof keys - 1));
   TemporaryFile out;
   std::ostringstream errors;
-  EXPECT_EQ(0, runBatchCalculator({}, typed, out.descriptor(), errors));
+  EXPECT_EQ(0, runBatchCalculator(CalcOptions{}, typed, out.descriptor(), errors));
   EXPECT_EQ(kDesign220_12_1, out.content());
   EXPECT_EQ(
       "dalmoret --calc: reading designs from standard input, one a line (V1 V2 I), until its "

@@ -298,14 +298,8 @@ class TerminalHost final : public Host {
 
 bool terminalAvailable() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
 
-int runTerminal(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+int runTerminal(const TerminalOptions& options, const std::string& defaultPictureDir,
                 ProgramRunner runProgram) {
-  const Result<TerminalOptions> parsed = parseTerminalOptions(arguments, defaultPictureDir);
-  if (!parsed.ok()) {
-    std::cerr << "dalmoret: " << parsed.refusal() << "\n";
-    return exitCode(ExitStatus::usage);
-  }
-  const TerminalOptions& options = parsed.value();
   if (!terminalAvailable()) {
     std::cerr << "dalmoret: "
               << translate(
@@ -322,7 +316,8 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
               << "\n";
     return exitCode(ExitStatus::usage);
   }
-  const Result<Done> entered = enterPictureDirectory(options.pictureDir);
+  const Result<Done> entered =
+      enterPictureDirectory(options.pictureDir.value_or(defaultPictureDir));
   if (!entered.ok()) {
     std::cerr << "dalmoret: " << entered.refusal() << "\n";
     return exitCode(ExitStatus::failure);

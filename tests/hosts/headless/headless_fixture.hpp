@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "entry/command_line.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/key_script_reader.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 #include "screen/screen.hpp"
@@ -96,11 +98,18 @@ struct RunResult {
   std::string err;
 };
 
+// `dalmoret --headless ARGUMENTS` as the program runs it: the command line
+// read (a refusal said as the program says it), then the host run on its
+// record.
 inline RunResult run(const std::vector<std::string>& arguments, ProgramRunner runner,
                      const std::string& pictureDir = fs::temp_directory_path().string()) {
+  std::vector<std::string> line{"--headless"};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  const Result<CommandLine> read = readCommandLine(line);
+  if (!read.ok()) return {exitCode(ExitStatus::usage), "", "dalmoret: " + read.refusal() + "\n"};
   std::ostringstream out;
   std::ostringstream err;
-  const int status = runHeadless(arguments, pictureDir, runner, out, err);
+  const int status = runHeadless(read.value().headless, pictureDir, runner, out, err);
   return {status, out.str(), err.str()};
 }
 
