@@ -186,7 +186,9 @@ Result<Options> readOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-// Computes every line of a block into its results.
+// Computes every line of a block into its results. JSON and CSV give every
+// line that holds a design a row, a refused one too; the plain form reports
+// a refused line on standard error only.
 void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
   std::string_view lines = block.lines;
   long lineNumber = block.firstLineNumber;
@@ -195,6 +197,12 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
     const std::string_view line = lines.substr(0, end);
     lines.remove_prefix(end + 1);
     const long number = lineNumber++;
+    if (number == block.columnNamesLine) {
+      block.messages += kName;
+      block.messages += translate("line {1}: column names, skipped", {std::to_string(number)});
+      block.messages += '\n';
+      continue;
+    }
     if (line.size() <= kLongestLine && isSkippedLine(line)) continue;
     const Result<BatchInputs> inputs =
         line.size() > kLongestLine ? Refusal{translate("the line is longer than {1} characters",
@@ -202,14 +210,21 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
                                    : parseDesignLine(line);
     if (!inputs.ok()) {
       block.messages += kName;
-      block.messages +=
-          translate("line {1}: {2}; skipped", {std::to_string(number), inputs.refusal()}) + "\n";
+      if (formatter.writesRefusals()) {
+        block.messages += translate("line {1}: {2}", {std::to_string(number), inputs.refusal()});
+        formatter.writeRefused(number, inputs.refusal(), block.output);
+        ++block.designs;
+      } else {
+        block.messages +=
+            translate("line {1}: {2}; skipped", {std::to_string(number), inputs.refusal()});
+      }
+      block.messages += '\n';
       block.refusedAny = true;
       continue;
     }
     const BatchDesign design = computeBatchDesign(inputs.value());
     block.output.append(formatter.separator());
-    formatter.write(design, block.output);
+    formatter.write(design, number, block.output);
     ++block.designs;
     block.stoppedAny = block.stoppedAny || design.stopped();
   }
@@ -225,6 +240,17 @@ class LineCutter {
   // False once the output failed.
   bool add(std::string_view bytes) {
     std::size_t at = 0;
+    // A byte-order mark before the first line is no part of it, even when
+    // the reads cut it.
+    while (byteOrderMarkRead < kByteOrderMark.size() && at < bytes.size()) {
+      if (bytes[at] != kByteOrderMark[byteOrderMarkRead]) {
+        partial.append(kByteOrderMark.substr(0, byteOrderMarkRead));
+        byteOrderMarkRead = kByteOrderMark.size();
+        break;
+      }
+      ++byteOrderMarkRead;
+      ++at;
+    }
     while (at < bytes.size()) {
       if (afterCarriageReturn) {
         afterCarriageReturn = false;
@@ -257,6 +283,9 @@ class LineCutter {
 
   // The end of the input ends its last line.
   bool finishLastLine() {
+    if (byteOrderMarkRead < kByteOrderMark.size()) {
+      partial.append(kByteOrderMark.substr(0, byteOrderMarkRead));
+    }
     if (partial.empty()) return true;
     block->lines += partial;
     partial.clear();
@@ -271,6 +300,19 @@ class LineCutter {
 
  private:
   bool endLine() {
+    // The first line that is neither blank nor a comment, when it has no
+    // digit, names the columns of a spreadsheet.
+    if (!dataLineSeen) {
+      const std::string_view lines = block->lines;
+      const std::size_t lastEnd = lines.rfind('\n');
+      const std::string_view line = lastEnd == lines.npos ? lines : lines.substr(lastEnd + 1);
+      if (line.size() > kLongestLine || !isSkippedLine(line)) {
+        dataLineSeen = true;
+        if (line.size() <= kLongestLine && line.find_first_of("0123456789") == line.npos) {
+          block->columnNamesLine = nextLineNumber;
+        }
+      }
+    }
     block->lines += '\n';
     ++block->lineCount;
     ++nextLineNumber;
@@ -294,6 +336,9 @@ class LineCutter {
   long nextLineNumber = 1;
   std::string partial;  // the start of a line the input has not ended yet
   bool afterCarriageReturn = false;
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::size_t byteOrderMarkRead = 0;  // its bytes so far; its size once past it
+  bool dataLineSeen = false;
 };
 
 std::string systemMessage(int error) { return std::strerror(error); }
@@ -325,7 +370,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     const BatchDesign design = computeBatchDesign(inputs.value());
     OutputBuffer buffer;
     buffer.append(formatter.header());
-    formatter.write(design, buffer);
+    formatter.write(design, 0, buffer);
     const int error = writeAll(output, buffer.view());
     if (error != 0) return failedWrite(error);
     return design.stopped() ? 1 : 0;

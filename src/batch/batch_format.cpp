@@ -53,8 +53,8 @@ constexpr NoteForm kNoteForms[] = {
                   "\"Alambre Primario φ\" stays {2}")},
 };
 
-// The longest text of an int.
-constexpr std::size_t kLongestWhole = 11;
+// The longest text of a long.
+constexpr std::size_t kLongestWhole = 20;
 
 std::string_view fieldName(float DesignValues::*field) {
   for (const DesignField& named : kDesignFields) {
@@ -132,7 +132,7 @@ char* writeInCsvStyle(char* at, std::string_view commaFields, char separator, ch
   return at;
 }
 
-void appendWhole(OutputBuffer& out, int value) {
+void appendWhole(OutputBuffer& out, long value) {
   out.appendWith(kLongestWhole,
                  [&](char* at) { return std::to_chars(at, at + kLongestWhole, value).ptr; });
 }
@@ -201,6 +201,8 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
 
   if (form == BatchForm::plain || form == BatchForm::plainWithAll) separatorText.push_back('\n');
   if (form == BatchForm::csv) {
+    headerText += "line";
+    headerText += csvSeparator;
     for (const DesignField& field : kDesignFields) {
       headerText += field.name;
       headerText += csvSeparator;
@@ -210,28 +212,52 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
       headerText += csvSeparator;
     }
     headerText += "tableGaps";
+    headerText += csvSeparator;
+    headerText += "refused";
     if (sheet.shown) {
       std::string sheetHeader;
       appendSheetCsvHeader(sheetHeader);
       std::replace(sheetHeader.begin(), sheetHeader.end(), ',', csvSeparator);
       headerText += sheetHeader;
+      noSheetColumns.assign(static_cast<std::size_t>(
+                                std::count(sheetHeader.begin(), sheetHeader.end(), csvSeparator)),
+                            csvSeparator);
     }
     headerText += '\n';
   }
 }
 
-void BatchFormatter::write(const BatchDesign& design, OutputBuffer& out) const {
+void BatchFormatter::write(const BatchDesign& design, long line, OutputBuffer& out) const {
   switch (form) {
     case BatchForm::plain:
     case BatchForm::plainWithAll:
       writePlain(design, out);
       break;
     case BatchForm::json:
-      writeJson(design, out);
+      writeJson(design, line, out);
       break;
     case BatchForm::csv:
-      writeCsv(design, out);
+      writeCsv(design, line, out);
       break;
+  }
+}
+
+void BatchFormatter::writeRefused(long line, std::string_view reason, OutputBuffer& out) const {
+  if (form == BatchForm::json) {
+    out.append("{\"line\":");
+    appendWhole(out, line);
+    out.append(",\"refused\":");
+    out.append(jsonString(reason));
+    out.append("}\n");
+  } else if (form == BatchForm::csv) {
+    appendWhole(out, line);
+    // The design's fields, the error, message, stopping step and gaps empty.
+    constexpr std::size_t kEmptyColumns = std::size(kDesignFields) + 4;
+    for (std::size_t column = 0; column < kEmptyColumns; ++column) out.append(csvSeparator);
+    out.append(csvSeparator);
+    out.append(csvField(reason, csvSeparator));
+    out.append(noSheetColumns);
+    out.append('\n');
   }
 }
 
@@ -289,17 +315,23 @@ void BatchFormatter::appendNote(std::size_t step, const DesignValues& design,
   out.append('\n');
 }
 
-void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) const {
+void BatchFormatter::writeJson(const BatchDesign& design, long line, OutputBuffer& out) const {
   DesignValues shown = design.design;
   auto writeLines = [&](const std::vector<EncodedLine>& lines) {
     out.append('[');
-    for (const EncodedLine& line : lines) {
-      if (&line != &lines.front()) out.append(',');
-      appendLine(line, shown, out);
+    for (const EncodedLine& encoded : lines) {
+      if (&encoded != &lines.front()) out.append(',');
+      appendLine(encoded, shown, out);
     }
     out.append(']');
   };
-  out.append("{\"input\":[");
+  out.append('{');
+  if (line > 0) {
+    out.append("\"line\":");
+    appendWhole(out, line);
+    out.append(',');
+  }
+  out.append("\"input\":[");
   appendShortest(out, design.inputs.primaryVoltage);
   out.append(',');
   appendShortest(out, design.inputs.secondaryVoltage);
@@ -356,7 +388,9 @@ void BatchFormatter::appendNumber(float value, char decimal, OutputBuffer& out) 
   });
 }
 
-void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) const {
+void BatchFormatter::writeCsv(const BatchDesign& design, long line, OutputBuffer& out) const {
+  if (line > 0) appendWhole(out, line);
+  out.append(csvSeparator);
   // The typed fields always stand; a field whose step did not run is left
   // empty, so it is not read as a result.
   constexpr std::size_t kTypedFields = 3;
@@ -388,6 +422,7 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
     out.append(')');
   }
   if (quoted) out.append('"');
+  out.append(csvSeparator);  // not refused
   if (sheet.shown) writeSheet(design, out);
   out.append('\n');
 }

@@ -43,7 +43,16 @@ class BatchFormatter {
   // What stands between two designs: an empty line between plain designs.
   std::string_view separator() const { return separatorText; }
 
-  void write(const BatchDesign& design, OutputBuffer& out) const;
+  // Whether a refused line gets a row of its own (JSON and CSV), rather
+  // than only its message on standard error.
+  bool writesRefusals() const { return form == BatchForm::json || form == BatchForm::csv; }
+
+  // A design; `line` is its line of the input, written by JSON ("line") and
+  // CSV (its column), or 0 for values from the command line (JSON then has
+  // no "line", CSV an empty column).
+  void write(const BatchDesign& design, long line, OutputBuffer& out) const;
+  // The row of a refused line with the reason (JSON and CSV only).
+  void writeRefused(long line, std::string_view reason, OutputBuffer& out) const;
 
  private:
   // A line made of prefix + numberText(field) + suffix.
@@ -59,8 +68,8 @@ class BatchFormatter {
   // is shortened in `values` first, as the screen does.
   static void appendLine(const EncodedLine& line, DesignValues& values, OutputBuffer& out);
   void writePlain(const BatchDesign& design, OutputBuffer& out) const;
-  void writeJson(const BatchDesign& design, OutputBuffer& out) const;
-  void writeCsv(const BatchDesign& design, OutputBuffer& out) const;
+  void writeJson(const BatchDesign& design, long line, OutputBuffer& out) const;
+  void writeCsv(const BatchDesign& design, long line, OutputBuffer& out) const;
   // The winding sheet of a design in the form's way, after everything else.
   void writeSheet(const BatchDesign& design, OutputBuffer& out) const;
 
@@ -76,6 +85,7 @@ class BatchFormatter {
   char csvDecimal;
   std::string headerText;
   std::string separatorText;
+  std::string noSheetColumns;  // the empty sheet columns of a refused CSV row
   std::vector<EncodedLine> initialLines;
   std::vector<EncodedLine> calculatedLines;
   std::vector<EncodedLine> extraLines;

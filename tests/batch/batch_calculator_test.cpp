@@ -139,7 +139,7 @@ TEST(BatchCalculator, JsonFailureKeepsWhatTheChainLeftAndNamesTheStep) {
   const CalcRun run = runCalc({"--json"}, "220 499 1\n0 9999 9999\n");
   EXPECT_EQ(1, run.status);
   EXPECT_EQ(
-      "{\"input\":[220,499,1],\"error\":11,\"message\":\"Detectada divisi\u00f3n por 0\","
+      "{\"line\":1,\"input\":[220,499,1],\"error\":11,\"message\":\"Detectada divisi\u00f3n por 0\","
       "\"stoppedAt\":\"primaryTurns\",\"design\":{\"primaryVoltage\":220,\"secondaryVoltage\":499,"
       "\"secondaryCurrent\":1,"
       "\"power\":499,\"primaryPower\":0,\"coreSection\":0,\"coreWidth\":0,"
@@ -148,7 +148,7 @@ TEST(BatchCalculator, JsonFailureKeepsWhatTheChainLeftAndNamesTheStep) {
       "\"primaryWireSection\":0,\"secondaryWireDiameter\":0,\"primaryWireDiameter\":0},"
       "\"initialData\":null,\"calculatedData\":null,"
       "\"tableGaps\":[{\"field\":\"primaryPower\",\"key\":\"power\",\"value\":499}]}\n"
-      "{\"input\":[0,9999,9999],\"error\":6,\"message\":\"\",\"stoppedAt\":\"turnsPerVolt\","
+      "{\"line\":2,\"input\":[0,9999,9999],\"error\":6,\"message\":\"\",\"stoppedAt\":\"turnsPerVolt\","
       "\"design\":{\"primaryVoltage\":0,\"secondaryVoltage\":9999,\"secondaryCurrent\":9999,"
       "\"power\":99980000,\"primaryPower\":105242104,\"coreSection\":12310,"
       "\"coreWidth\":1109.5044,\"laminationNumber\":0,\"coreWeight\":0,\"bobbinNumber\":0,"
@@ -306,12 +306,12 @@ TEST(BatchCalculator, ReadsCarriageReturnsAsLineEnds) {
 
   // A carriage return and a line feed together end one line, also when a
   // read ends between them (input is read 64 KiB at a time).
-  const std::string input = "\rabc\r\n220 12\n" + std::string(65536 - 13 - 1, '\n') + "\r\nx\n";
+  const std::string input = "\r1bc\r\n220 12\n" + std::string(65536 - 13 - 1, '\n') + "\r\nx\n";
   ASSERT_EQ('\r', input[65535]);
   const CalcRun counted = runCalc({}, input);
   EXPECT_EQ(2, counted.status);
   EXPECT_EQ(
-      "dalmoret --calc: line 2: 'abc' is not a number from 0 to 9999; skipped\n"
+      "dalmoret --calc: line 2: '1bc' is not a number from 0 to 9999; skipped\n"
       "dalmoret --calc: line 3: expected three values (primary voltage, secondary voltage, "
       "secondary current), found 2; skipped\n"
       "dalmoret --calc: line 65527: 'x' is not a number from 0 to 9999; skipped\n",
@@ -326,7 +326,7 @@ TEST(BatchCalculator, AStoppedDesignEndsWithStatusOneAfterEveryDesign) {
   EXPECT_EQ("", stopped.errors);
   // A refused line still gives 2.
   EXPECT_EQ(2, runCalc({}, "0 12 1\nabc\n").status);
-  EXPECT_EQ(2, runCalc({"--json"}, "abc\n0 12 1\n").status);
+  EXPECT_EQ(2, runCalc({"--json"}, "1bc\n0 12 1\n").status);
 }
 
 TEST(BatchCalculator, InputThatCannotBeReadIsAFailure) {
@@ -486,17 +486,18 @@ TEST(BatchCalculator, CsvHasAHeaderAndARowADesign) {
   const CalcRun run = runCalc({"--csv"}, "220 12 1\n220 12 2\n0 12 1\n");
   EXPECT_EQ(1, run.status);
   EXPECT_EQ(
-      "primaryVoltage,secondaryVoltage,secondaryCurrent,power,primaryPower,coreSection,"
+      "line,primaryVoltage,secondaryVoltage,secondaryCurrent,power,primaryPower,coreSection,"
       "coreWidth,laminationNumber,coreWeight,bobbinNumber,primaryTurns,turnsPerVolt,"
       "secondaryTurns,secondaryWireSection,primaryCurrent,primaryWireSection,"
-      "secondaryWireDiameter,primaryWireDiameter,error,message,stoppedAt,tableGaps\n"
-      "220,12,1,12,16,4,20,75,0.3,77,2750,12.5,150,0.25,0.07272727,0.018181818,0.5661385,0.18,"
-      "0,,,\n"
-      "220,12,2,24,32,6,24.494898,0,0,111,1833,8.331819,99.98183,0.5,0.14545454,0.036363635,"
+      "secondaryWireDiameter,primaryWireDiameter,error,message,stoppedAt,tableGaps,refused\n"
+      "1,220,12,1,12,16,4,20,75,0.3,77,2750,12.5,150,0.25,0.07272727,0.018181818,0.5661385,0.18,"
+      "0,,,,\n"
+      "2,220,12,2,24,32,6,24.494898,0,0,111,1833,8.331819,99.98183,0.5,0.14545454,0.036363635,"
       "0.80064076,0.25,0,,,laminationNumber (coreWidth 24.494898); coreWeight (laminationNumber "
-      "0)\n"
+      "0),\n"
       // The fields after the step that stopped are left empty.
-      "0,12,1,12,16,4,20,75,0.3,77,2750,,,,,,,,11,Detectada divisi\u00f3n por 0,turnsPerVolt,\n",
+      "3,0,12,1,12,16,4,20,75,0.3,77,2750,,,,,,,,11,Detectada divisi\u00f3n por 0,turnsPerVolt,,"
+      "\n",
       run.output);
 }
 

@@ -113,9 +113,9 @@ for prefix in ("", "sheet-"):
         for name, point, comma in zip(points[0], row_points, row_commas):
             assert "." not in comma, (name, comma)
             assert comma.replace(",", ".") == point, (name, point, comma)
-    assert commas[1][2] == "0,5", commas[1]
+    assert commas[1][3] == "0,5", commas[1]
     gaps = "laminationNumber (coreWidth 24,494898); coreWeight (laminationNumber 0)"
-    assert commas[2][21] == gaps, commas[2]
+    assert commas[2][22] == gaps, commas[2]
 EOF
 )"; then
   fail "the decimal-comma CSV does not read back: $read_back"
