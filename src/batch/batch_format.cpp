@@ -147,7 +147,7 @@ void appendShortest(OutputBuffer& out, float value) {
 BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyle csvStyle)
     : form(chosen),
       sheet(sheetChosen),
-      noteDecimal(localeDecimalSeparator()),
+      plainDecimal(csvStyle == CsvStyle::semicolonsAndCommas ? ',' : '.'),
       csvSeparator(csvStyle == CsvStyle::semicolonsAndCommas ? ';' : ','),
       csvDecimal(csvStyle == CsvStyle::semicolonsAndCommas ? ',' : '.') {
   const bool json = form == BatchForm::json;
@@ -261,12 +261,16 @@ void BatchFormatter::writeRefused(long line, std::string_view reason, OutputBuff
   }
 }
 
-void BatchFormatter::appendLine(const EncodedLine& line, DesignValues& values, OutputBuffer& out) {
+void BatchFormatter::appendLine(const EncodedLine& line, DesignValues& values, char decimal,
+                                OutputBuffer& out) {
   out.append(line.prefix);
   float& field = values.*line.field;
   out.appendWith(kLongestNumberText, [&](char* at) {
-    return at + (line.shownLength > 0 ? writeFittedNumberText(field, line.shownLength, at)
-                                      : writeNumberText(field, at));
+    char* const end =
+        at + (line.shownLength > 0 ? writeFittedNumberText(field, line.shownLength, at)
+                                   : writeNumberText(field, at));
+    if (decimal != '.') std::replace(at, end, '.', decimal);
+    return end;
   });
   out.append(line.suffix);
 }
@@ -275,7 +279,7 @@ void BatchFormatter::writePlain(const BatchDesign& design, OutputBuffer& out) co
   // The screen shows three fields shortened; the record keeps them whole.
   DesignValues shown = design.design;
   out.append("DATOS INICIALES\n");
-  for (const EncodedLine& line : initialLines) appendLine(line, shown, out);
+  for (const EncodedLine& line : initialLines) appendLine(line, shown, plainDecimal, out);
   if (design.stopped()) {
     out.append("Error ");
     appendWhole(out, design.error);
@@ -283,13 +287,13 @@ void BatchFormatter::writePlain(const BatchDesign& design, OutputBuffer& out) co
     out.append('\n');
   } else {
     out.append("DATOS CALCULADOS\n");
-    for (const EncodedLine& line : calculatedLines) appendLine(line, shown, out);
+    for (const EncodedLine& line : calculatedLines) appendLine(line, shown, plainDecimal, out);
   }
   if (form == BatchForm::plainWithAll) {
     DesignValues whole = design.design;
     out.append("DATOS ADICIONALES\n");
     for (const EncodedLine& line : extraLines) {
-      if (line.step < design.completedSteps) appendLine(line, whole, out);
+      if (line.step < design.completedSteps) appendLine(line, whole, plainDecimal, out);
     }
   }
   for (std::size_t step = 0; step < design.completedSteps; ++step) {
@@ -309,7 +313,7 @@ void BatchFormatter::appendNote(std::size_t step, const DesignValues& design,
     if (!slot) break;
     const float value =
         design.*(note[open + 1] == '1' ? kDesignSteps[step].key : kDesignSteps[step].field);
-    appendNumber(value, noteDecimal, out);
+    appendNumber(value, plainDecimal, out);
     note.remove_prefix(open + 3);
   }
   out.append('\n');
@@ -321,7 +325,7 @@ void BatchFormatter::writeJson(const BatchDesign& design, long line, OutputBuffe
     out.append('[');
     for (const EncodedLine& encoded : lines) {
       if (&encoded != &lines.front()) out.append(',');
-      appendLine(encoded, shown, out);
+      appendLine(encoded, shown, '.', out);
     }
     out.append(']');
   };

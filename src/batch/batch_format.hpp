@@ -21,8 +21,9 @@ namespace dalmoret {
 enum class BatchForm { plain, plainWithAll, json, csv };
 
 // How CSV separates its fields and writes its decimals: commas and points, or,
-// as a Spanish spreadsheet reads it, semicolons and decimal commas. The other
-// forms always write points.
+// as a Spanish spreadsheet reads it, semicolons and decimal commas. The plain
+// form's figures and notes take the same decimal sign; JSON always writes
+// points.
 enum class CsvStyle { commasAndPoints, semicolonsAndCommas };
 
 // Whether each design also gets its winding sheet (--sheet), and at what
@@ -64,9 +65,10 @@ class BatchFormatter {
     std::size_t step;  // the step of kDesignSteps that writes the field (extra values only)
   };
 
-  // prefix, the field's number text and suffix; a field the screen shortens
-  // is shortened in `values` first, as the screen does.
-  static void appendLine(const EncodedLine& line, DesignValues& values, OutputBuffer& out);
+  // prefix, the field's number text with `decimal` as its point, and suffix; a
+  // field the screen shortens is shortened in `values` first, as the screen does.
+  static void appendLine(const EncodedLine& line, DesignValues& values, char decimal,
+                         OutputBuffer& out);
   void writePlain(const BatchDesign& design, OutputBuffer& out) const;
   void writeJson(const BatchDesign& design, long line, OutputBuffer& out) const;
   void writeCsv(const BatchDesign& design, long line, OutputBuffer& out) const;
@@ -80,7 +82,9 @@ class BatchFormatter {
 
   BatchForm form;
   BatchSheet sheet;
-  char noteDecimal;  // the locale's
+  // The decimal sign of the plain form's figures and notes: the screens'
+  // point, or the comma of --decimal-comma. JSON always writes points.
+  char plainDecimal;
   char csvSeparator;
   char csvDecimal;
   std::string headerText;

@@ -55,10 +55,17 @@ line="$(env -u LC_ALL LANG=C LANGUAGE=es "$program" --calc --help | head -n 1)"
 [ "${line%% *}" = "usage:" ] || fail "LANGUAGE=es over LANG=C gave: $line"
 
 # A note names the table, the key with its unit and the screen's label, its
-# numbers as the locale writes them.
+# numbers with the point of the figures beside it in any locale; the notes and
+# the figures both take the comma with --decimal-comma.
 note="$("${spanish[@]}" "$program" --calc 0 12 2 | grep -m 1 '^Nota')"
-[ "$note" = "Nota: la tabla de laminaciones no tiene fila para un ancho de núcleo de 24,494898 mm; «Laminacion Nro» queda en 0" ] ||
+[ "$note" = "Nota: la tabla de laminaciones no tiene fila para un ancho de núcleo de 24.494898 mm; «Laminacion Nro» queda en 0" ] ||
   fail "Spanish note: $note"
+commas="$("${spanish[@]}" "$program" --calc --decimal-comma 0 12.5 2)"
+case $commas in
+  *"Tension Secundario     12,5 V"*"Nota: la tabla de laminaciones no tiene fila para un ancho de núcleo de 24,494898 mm"*) ;;
+  *) fail "--decimal-comma gave: $commas" ;;
+esac
+[ "$(printf '%s' "$commas" | grep -c '[0-9]\.[0-9]')" -eq 0 ] || fail "--decimal-comma wrote a point: $commas"
 note="$("${english[@]}" "$program" --calc 0 12 2 | grep -m 1 '^Note')"
 [ "$note" = 'Note: the lamination table has no row for a core width of 24.494898 mm; "Laminacion Nro" stays 0' ] ||
   fail "English note: $note"
@@ -72,7 +79,7 @@ case $message in
 esac
 
 # Every number of the output, in every form, whatever the locale says of
-# numbers: the decimal comma of es_ES reaches only the messages (the notes).
+# numbers: es_ES changes only the language of the messages (the notes).
 designs=$'230 12 0.5\n220,12,1\n1234.5;99,25;7\n'
 for form in "" --all --json --csv; do
   # shellcheck disable=SC2086  # an empty form is no argument
