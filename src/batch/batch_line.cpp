@@ -227,7 +227,7 @@ Result<BatchInputs> designOf(const std::vector<Cell>& cells) {
   std::vector<float> numbers;
   for (const Cell& cell : cells) {
     const Result<float> number = valueOf(cell.text, cell.decimals);
-    if (!number.ok()) return Refusal{number.refusal()};
+    DALMORET_RETURN_IF_FAILED(number);
     numbers.push_back(number.value());
   }
   if (numbers.size() != 3) {
@@ -329,12 +329,12 @@ Result<BatchInputs> parseInFull(std::string_view line) {
   if (line.find('"') != std::string_view::npos) return parseQuoted(line);
   if (line.find(';') != std::string_view::npos) {
     const Result<std::vector<std::string_view>> values = splitAtSemicolons(line);
-    if (!values.ok()) return Refusal{values.refusal()};
+    DALMORET_RETURN_IF_FAILED(values);
     return designOf({values.value(), Decimals::pointOrComma});
   }
   const Result<std::vector<std::string_view>> separated = splitAtBlanksOrCommas(line);
   if (!hasCommaBeforeDigit(line) || !hasBlankSeparator(line)) {
-    if (!separated.ok()) return Refusal{separated.refusal()};
+    DALMORET_RETURN_IF_FAILED(separated);
     return designOf({separated.value(), Decimals::point});
   }
   // Blanks between the values and a comma before a digit: the comma may be
@@ -344,9 +344,9 @@ Result<BatchInputs> parseInFull(std::string_view line) {
   // separators ("12 1,5").
   const Reading decimalCommas{splitAtBlanks(line), Decimals::commaBeforeDigit};
   const Result<BatchInputs> design = designOf(decimalCommas);
-  const Result<BatchInputs> commaSeparated =
-      separated.ok() ? designOf({separated.value(), Decimals::point})
-                     : Result<BatchInputs>{Refusal{separated.refusal()}};
+  const Result<BatchInputs> commaSeparated = separated.ok()
+                                                 ? designOf({separated.value(), Decimals::point})
+                                                 : Result<BatchInputs>{separated.failure()};
   if (!commaSeparated.ok() || (design.ok() && sameInputs(design.value(), commaSeparated.value()))) {
     return design;
   }
