@@ -319,6 +319,7 @@ Result<BatchInputs> parseQuoted(std::string_view line) {
     if (at < line.size()) ++at;  // the separator
   }
   std::vector<Cell> cells;
+  cells.reserve(texts.size());
   for (const auto& [text, decimals] : texts) cells.push_back({text, decimals});
   return designOf(cells);
 }
@@ -343,7 +344,7 @@ Result<BatchInputs> parseInFull(std::string_view line) {
   // line whose decimal-comma reading fails is never read with commas as
   // separators ("12 1,5").
   const Reading decimalCommas{splitAtBlanks(line), Decimals::commaBeforeDigit};
-  const Result<BatchInputs> design = designOf(decimalCommas);
+  Result<BatchInputs> design = designOf(decimalCommas);
   const Result<BatchInputs> commaSeparated = separated.ok()
                                                  ? designOf({separated.value(), Decimals::point})
                                                  : Result<BatchInputs>{separated.failure()};
