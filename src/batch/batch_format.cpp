@@ -53,6 +53,8 @@ constexpr NoteForm kNoteForms[] = {
                   "\"Alambre Primario φ\" stays {2}")},
 };
 
+bool isDigit(char character) { return character >= '0' && character <= '9'; }
+
 // The longest text of a long.
 constexpr std::size_t kLongestWhole = 20;
 
@@ -219,8 +221,10 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
       appendSheetCsvHeader(sheetHeader);
       std::replace(sheetHeader.begin(), sheetHeader.end(), ',', csvSeparator);
       headerText += sheetHeader;
-      noSheetColumns.assign(static_cast<std::size_t>(
-                                std::count(sheetHeader.begin(), sheetHeader.end(), csvSeparator)),
+      headerText += csvSeparator;
+      headerText += "sheet.warningSentences";
+      noSheetColumns.assign(1 + static_cast<std::size_t>(std::count(
+                                    sheetHeader.begin(), sheetHeader.end(), csvSeparator)),
                             csvSeparator);
     }
     headerText += '\n';
@@ -440,6 +444,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       out.appendWith(3 * noSheet.size(), [&](char* at) {
         return writeInCsvStyle(at, noSheet, csvSeparator, csvDecimal);
       });
+      out.append(csvSeparator);  // no warnings
       return;
     }
     const WindingSheet computed =
@@ -453,6 +458,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       return writeInCsvStyle(at, {commaText, static_cast<std::size_t>(commaEnd - commaText)},
                              csvSeparator, csvDecimal);
     });
+    appendWarningSentences(computed, out);
     return;
   }
   if (hasSheet) {
@@ -472,6 +478,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       }
       return writeSheetCsv(computed, at);
     });
+    if (form == BatchForm::csv) appendWarningSentences(computed, out);
     return;
   }
   std::string text;
@@ -492,9 +499,28 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       break;
     case BatchForm::csv:
       appendNoSheetCsv(text);
+      text += csvSeparator;  // no warnings
       break;
   }
   out.append(text);
+}
+
+void BatchFormatter::appendWarningSentences(const WindingSheet& computed, OutputBuffer& out) const {
+  std::string sentences;
+  for (int index = 0; index < kSheetWarningCount; ++index) {
+    const auto warning = static_cast<SheetWarning>(index);
+    if (!computed.has(warning)) continue;
+    if (!sentences.empty()) sentences += ' ';
+    sentences += warningSentence(computed, warning);
+  }
+  // The numbers' decimal points, not the full stops, take the CSV's sign.
+  for (std::size_t at = 1; at + 1 < sentences.size(); ++at) {
+    if (sentences[at] == '.' && isDigit(sentences[at - 1]) && isDigit(sentences[at + 1])) {
+      sentences[at] = csvDecimal;
+    }
+  }
+  out.append(csvSeparator);
+  out.append(csvField(sentences, csvSeparator));
 }
 
 }  // namespace dalmoret

@@ -74,6 +74,9 @@ class BatchFormatter {
   void writeCsv(const BatchDesign& design, long line, OutputBuffer& out) const;
   // The winding sheet of a design in the form's way, after everything else.
   void writeSheet(const BatchDesign& design, OutputBuffer& out) const;
+  // CSV's last column beside the warnings' keys: their Spanish sentences, as
+  // the plain form gives them, the numbers with the CSV's decimal sign.
+  void appendWarningSentences(const WindingSheet& computed, OutputBuffer& out) const;
 
   // The shortest decimal of `value` with `decimal` as its separator.
   static void appendNumber(float value, char decimal, OutputBuffer& out);

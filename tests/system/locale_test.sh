@@ -104,7 +104,7 @@ cmp -s "$work/points.csv" "$work/c-locale.csv" || fail "--csv=locale in C is not
 printf '%s' "$designs" | "$program" --calc --csv --sheet >"$work/sheet-points.csv"
 printf '%s' "$designs" | "$program" --calc --csv --sheet --decimal-comma >"$work/sheet-commas.csv"
 if ! read_back="$(python3 - "$work" 2>&1 <<'EOF'
-import csv, sys
+import csv, re, sys
 
 def rows(name, **dialect):
     with open(f"{sys.argv[1]}/{name}", newline="", encoding="utf-8") as file:
@@ -118,6 +118,11 @@ for prefix in ("", "sheet-"):
     for row_points, row_commas in zip(points[1:], commas[1:]):
         assert len(row_commas) == len(points[0]), row_commas
         for name, point, comma in zip(points[0], row_points, row_commas):
+            if name == "sheet.warningSentences":
+                # Sentences keep their full stops; their numbers take the comma.
+                assert not re.search(r"\d\.\d", comma), comma
+                assert re.sub(r"(\d),(\d)", r"\1.\2", comma) == point, (point, comma)
+                continue
             assert "." not in comma, (name, comma)
             assert comma.replace(",", ".") == point, (name, point, comma)
     assert commas[1][3] == "0,5", commas[1]
