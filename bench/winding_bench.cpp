@@ -82,7 +82,7 @@ void BM_ClassicDesign(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs[next]);
-    formatter.write(design, out);
+    formatter.write(design, 1, out);
     if (withWinding) benchmark::DoNotOptimize(dalmoret::designWinding(oneSecondary(inputs[next])));
     if (out.size() > (1 << 20)) out.clear();
     next = (next + 1) % inputs.size();

@@ -41,15 +41,20 @@ constexpr const char* kUsage = translatable(
     "numbers, reads one design per line of standard input until its end: three\n"
     "numbers separated by blanks, by commas (230,12,0.5) or by semicolons, whose\n"
     "values may have decimal commas (230;12;0,5). Blank lines and lines starting\n"
-    "with # are skipped. A refused line is reported on standard error and\n"
-    "skipped; so is a line that could be read two ways (12 1,5).\n"
+    "with # are skipped, and so are a byte-order mark and a first line of column\n"
+    "names (no digit in it). Cells in double quotes, separators after the last and\n"
+    "exponents (1e-04) are read. A line or a value that could be read two ways\n"
+    "(12 1,5; 230 12 ,5; 1.000) is refused with both readings. A refused line is\n"
+    "reported on standard error with its line number.\n"
     "\n"
-    "  --json            one JSON object per design instead of the two result\n"
-    "                    screens\n"
-    "  --csv             a header row, then one row per design: every field of the\n"
-    "                    record, the error number and message\n"
+    "  --json            one JSON object per line instead of the two result\n"
+    "                    screens: its \"line\", the design, or why it was \"refused\"\n"
+    "  --csv             a header row, then one row per line: its line, every field\n"
+    "                    of the record, the error number and message, and why it\n"
+    "                    was refused\n"
     "  --decimal-comma   with --csv: semicolons between the fields and decimal\n"
-    "                    commas, as a Spanish spreadsheet reads them\n"
+    "                    commas, as a Spanish spreadsheet reads them; the plain\n"
+    "                    form's figures and notes with decimal commas too\n"
     "  --csv=locale      CSV as the locale writes decimals: with --decimal-comma\n"
     "                    where its decimal separator is a comma\n"
     "  --all             with the result screens: also the values they leave out\n"
@@ -82,7 +87,9 @@ constexpr std::size_t kBlockLines = 1024;
 constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr std::size_t kReadSize = 64 * 1024;
 
-// Computes every line of a block into its results.
+// Computes every line of a block into its results. JSON and CSV give every
+// line that holds a design a row, a refused one too; the plain form reports
+// a refused line on standard error only.
 void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
   std::string_view lines = block.lines;
   long lineNumber = block.firstLineNumber;
@@ -91,6 +98,12 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
     const std::string_view line = lines.substr(0, end);
     lines.remove_prefix(end + 1);
     const long number = lineNumber++;
+    if (number == block.columnNamesLine) {
+      block.messages += kName;
+      block.messages += translate("line {1}: column names, skipped", {std::to_string(number)});
+      block.messages += '\n';
+      continue;
+    }
     if (line.size() <= kLongestLine && isSkippedLine(line)) continue;
     const Result<BatchInputs> inputs =
         line.size() > kLongestLine ? Refusal{translate("the line is longer than {1} characters",
@@ -98,14 +111,21 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
                                    : parseDesignLine(line);
     if (!inputs.ok()) {
       block.messages += kName;
-      block.messages +=
-          translate("line {1}: {2}; skipped", {std::to_string(number), inputs.refusal()}) + "\n";
+      if (formatter.writesRefusals()) {
+        block.messages += translate("line {1}: {2}", {std::to_string(number), inputs.refusal()});
+        formatter.writeRefused(number, inputs.refusal(), block.output);
+        ++block.designs;
+      } else {
+        block.messages +=
+            translate("line {1}: {2}; skipped", {std::to_string(number), inputs.refusal()});
+      }
+      block.messages += '\n';
       block.refusedAny = true;
       continue;
     }
     const BatchDesign design = computeBatchDesign(inputs.value());
     block.output.append(formatter.separator());
-    formatter.write(design, block.output);
+    formatter.write(design, number, block.output);
     ++block.designs;
     block.stoppedAny = block.stoppedAny || design.stopped();
   }
@@ -121,6 +141,17 @@ class LineCutter {
   // False once the output failed.
   bool add(std::string_view bytes) {
     std::size_t at = 0;
+    // A byte-order mark before the first line is no part of it, even when
+    // the reads cut it.
+    while (byteOrderMarkRead < kByteOrderMark.size() && at < bytes.size()) {
+      if (bytes[at] != kByteOrderMark[byteOrderMarkRead]) {
+        partial.append(kByteOrderMark.substr(0, byteOrderMarkRead));
+        byteOrderMarkRead = kByteOrderMark.size();
+        break;
+      }
+      ++byteOrderMarkRead;
+      ++at;
+    }
     while (at < bytes.size()) {
       if (afterCarriageReturn) {
         afterCarriageReturn = false;
@@ -153,6 +184,9 @@ class LineCutter {
 
   // The end of the input ends its last line.
   bool finishLastLine() {
+    if (byteOrderMarkRead < kByteOrderMark.size()) {
+      partial.append(kByteOrderMark.substr(0, byteOrderMarkRead));
+    }
     if (partial.empty()) return true;
     block->lines += partial;
     partial.clear();
@@ -167,6 +201,19 @@ class LineCutter {
 
  private:
   bool endLine() {
+    // The first line that is neither blank nor a comment, when it has no
+    // digit, names the columns of a spreadsheet.
+    if (!dataLineSeen) {
+      const std::string_view lines = block->lines;
+      const std::size_t lastEnd = lines.rfind('\n');
+      const std::string_view line = lastEnd == lines.npos ? lines : lines.substr(lastEnd + 1);
+      if (line.size() > kLongestLine || !isSkippedLine(line)) {
+        dataLineSeen = true;
+        if (line.size() <= kLongestLine && line.find_first_of("0123456789") == line.npos) {
+          block->columnNamesLine = nextLineNumber;
+        }
+      }
+    }
     block->lines += '\n';
     ++block->lineCount;
     ++nextLineNumber;
@@ -190,6 +237,9 @@ class LineCutter {
   long nextLineNumber = 1;
   std::string partial;  // the start of a line the input has not ended yet
   bool afterCarriageReturn = false;
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::size_t byteOrderMarkRead = 0;  // its bytes so far; its size once past it
+  bool dataLineSeen = false;
 };
 
 int run(const CalcOptions& options, int input, int output, std::ostream& errors) {
@@ -212,7 +262,7 @@ int run(const CalcOptions& options, int input, int output, std::ostream& errors)
     const BatchDesign design = computeBatchDesign(*options.design);
     OutputBuffer buffer;
     buffer.append(formatter.header());
-    formatter.write(design, buffer);
+    formatter.write(design, 0, buffer);
     const Result<Done> written = writeAll(output, buffer.view());
     if (!written.ok()) return failedWrite(written);
     return exitCode(design.stopped() ? ExitStatus::failure : ExitStatus::success);

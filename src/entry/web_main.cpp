@@ -16,6 +16,7 @@
 
 #include "batch/batch_calculator.hpp"
 #include "batch/batch_design.hpp"
+#include "batch/batch_line.hpp"
 #include "entry/command_line.hpp"
 #include "hosts/web/web_host.hpp"
 #include "program/program.hpp"
@@ -39,6 +40,7 @@ std::string bufferText() {
 std::string calculatedText;
 std::string calculationMessages;
 std::string sheetHtml;
+std::string valueRefusal;
 
 std::string readWhole(int descriptor) {
   std::string text;
@@ -103,6 +105,15 @@ EMSCRIPTEN_KEEPALIVE const char* dalmoretSheetHtml() {
   sheetHtml = "<style>" + dalmoret::windingSheetHtmlStyle() + "</style>" +
               dalmoret::windingSheetHtmlFragment(dalmoret::computeWindingSheet(design.design, {}));
   return sheetHtml.c_str();
+}
+
+// Why the value in the text buffer, one field of the page's form, is
+// refused, by the rules of the batch's reader for a value in a cell of its
+// own; empty when it reads.
+EMSCRIPTEN_KEEPALIVE const char* dalmoretValueRefusal() {
+  const dalmoret::Result<float> value = dalmoret::parseDesignValue(bufferText());
+  valueRefusal = value.ok() ? "" : value.refusal();
+  return valueRefusal.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* dalmoretCalculationMessages() {
