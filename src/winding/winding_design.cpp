@@ -786,8 +786,8 @@ Working workLamination(const Plan& plan, const Core& core, const Layout& layout)
 // full-load voltage below the no-load one); fewer turns may need tape
 // between layers that more do not, so none is counted for them; the
 // request's band is the narrowest a lamination is worked with; the windings
-// are never cooler than the air around them, and the copper loss is at least
-// the primary's own. The bounds are lowered a little more, so that rounding
+// are never cooler than the air around them, and their copper no shorter
+// than with those turns. The bounds are lowered a little more, so that rounding
 // cannot lift them past the figures they bound.
 struct Bounds {
   double use = 0;
@@ -809,11 +809,15 @@ Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
   windSecondaries(plan, core, layout, turns, false, wound);
   Bounds bounds;
   bounds.use = wound.use * (1 - 1e-12);
-  const double primaryResistance =
-      layout.primaryCold * (1 + kCopperCoefficient * (request.ambient - 20));
+  const double coolFactor = 1 + kCopperCoefficient * (request.ambient - 20);
   const double active = referred + core.ironCurrent;
   const double current = std::sqrt(active * active + core.magnetising * core.magnetising);
-  const double losses = current * current * primaryResistance + core.ironLoss;
+  double losses = current * current * layout.primaryCold * coolFactor + core.ironLoss;
+  for (int j = 0; j < plan.count; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    const double wireCurrent = plan.secondaries[at].wireCurrent;
+    losses += wireCurrent * wireCurrent * wound.secondaries[at].cold * coolFactor;
+  }
   bounds.temperature =
       request.ambient + 450 * std::pow(losses / core.coolingArea, 0.826) * (1 - 1e-12);
   return bounds;
@@ -1153,14 +1157,29 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
     }
     if (consider(core, layout, fit)) return answer(plan, fit, false);
   }
+  // The coolest first, so that the rest are soon passed over: the order
+  // does not change the choice, whose ties go to the first in the list.
+  std::array<int, kLaminations.size()> waiting{};
+  int waitingCount = 0;
   for (int lamination = first; lamination <= last; ++lamination) {
+    if (!passedOver[static_cast<std::size_t>(lamination)]) continue;
+    int place = waitingCount++;
+    const double temperature = boundsOf[static_cast<std::size_t>(lamination)].temperature;
+    for (; place > 0; --place) {
+      const int before = waiting[static_cast<std::size_t>(place - 1)];
+      if (boundsOf[static_cast<std::size_t>(before)].temperature <= temperature) break;
+      waiting[static_cast<std::size_t>(place)] = before;
+    }
+    waiting[static_cast<std::size_t>(place)] = lamination;
+  }
+  for (int index = 0; index < waitingCount; ++index) {
+    const int lamination = waiting[static_cast<std::size_t>(index)];
     const auto at = static_cast<std::size_t>(lamination);
-    if (!passedOver[at]) continue;
     const Bounds& bounds = boundsOf[at];
-    if (coolest.found
-            ? bounds.use > kFullWindow || bounds.temperature > coolest.working.outcome.temperature
-            : bounds.use > kFullWindow && emptiest.found &&
-                  bounds.use > emptiest.working.outcome.use) {
+    if (coolest.found ? bounds.use > kFullWindow ||
+                            bounds.temperature > coolest.working.outcome.temperature
+                      : bounds.use > kFullWindow && emptiest.found &&
+                            bounds.use > emptiest.working.outcome.use) {
       continue;
     }
     const Core core = makeCore(plan, lamination, stacks[at]);
