@@ -288,7 +288,9 @@ const StackSizes& stackSizes() {
 // section; 0 when none does.
 double stackFor(std::size_t lamination, double requiredSection) {
   const double needed = 100 * requiredSection / kLaminations[lamination].tongue;
-  for (double stack : stackSizes()[lamination]) {
+  const auto& sizes = stackSizes()[lamination];
+  if (!fitsUnder(needed, sizes.back())) return 0;
+  for (double stack : sizes) {
     if (fitsUnder(needed, stack)) return stack;
   }
   return 0;
@@ -368,23 +370,25 @@ int turnsPerLayer(const Window& window, const Wire& wire) {
 // layers, its build, where it starts (from the tube's inside, the tube
 // included), its mean turn, the length of one strand and its resistance at
 // 20 deg C.
+// No defaults: a pass's record of eight is filled only as far as it has
+// secondaries, and windOne sets every field.
 struct WoundWinding {
-  int section = 0;
-  int turnsPerLayer = 0;
-  int layers = 0;
-  double interlayerTape = 0;
-  double build = 0;
-  double bottom = 0;
-  double meanTurn = 0;
-  double length = 0;
-  double cold = 0;
+  int section;
+  int turnsPerLayer;
+  int layers;
+  double interlayerTape;
+  double build;
+  double bottom;
+  double meanTurn;
+  double length;
+  double cold;
 };
 
 // Winds one winding at `bottom`. With `interlayer` false no tape goes
 // between its layers (for a bound that holds whatever its turns).
 WoundWinding windOne(const Core& core, int section, int perLayer, double turns, double wholeVolts,
                      const Wire& wire, double bottom, bool interlayer) {
-  WoundWinding winding;
+  WoundWinding winding{};
   winding.section = section;
   winding.turnsPerLayer = perLayer;
   winding.layers = static_cast<int>(ceilWhole(turns / perLayer));
@@ -461,7 +465,7 @@ Layout makeLayout(const Plan& plan, const Core& core, int band) {
 }
 
 struct Wound {
-  std::array<WoundWinding, kMaxSecondaries> secondaries{};
+  std::array<WoundWinding, kMaxSecondaries> secondaries;
   double fullerBuild = 0;
   double use = 0;
   int tapeLayers = 0;  // every layer of tape in the window
@@ -1176,10 +1180,10 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
     const int lamination = waiting[static_cast<std::size_t>(index)];
     const auto at = static_cast<std::size_t>(lamination);
     const Bounds& bounds = boundsOf[at];
-    if (coolest.found ? bounds.use > kFullWindow ||
-                            bounds.temperature > coolest.working.outcome.temperature
-                      : bounds.use > kFullWindow && emptiest.found &&
-                            bounds.use > emptiest.working.outcome.use) {
+    if (coolest.found
+            ? bounds.use > kFullWindow || bounds.temperature > coolest.working.outcome.temperature
+            : bounds.use > kFullWindow && emptiest.found &&
+                  bounds.use > emptiest.working.outcome.use) {
       continue;
     }
     const Core core = makeCore(plan, lamination, stacks[at]);
