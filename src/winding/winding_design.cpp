@@ -1054,6 +1054,8 @@ WindingDesign answer(const Plan& plan, const Candidate& chosen, bool noFit) {
 
 Refusal refuse(const char* english) { return Refusal{translate(english)}; }
 
+Refusal refuseField(const char* field) { return Refusal{translate("{1}: out of range", {field})}; }
+
 Refusal refuseSecondary(const char* english, int secondary) {
   return Refusal{translate(english, {std::to_string(secondary + 1)})};
 }
@@ -1064,6 +1066,21 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   if (request.secondaryCount < 1 || request.secondaryCount > kMaxSecondaries) {
     return refuse("secondaries: give 1 to 8 secondaries");
   }
+  // The readers check each field; a value past its range (or not a number)
+  // is refused here too rather than carried into the whole-number casts.
+  const auto outside = [](double value, const FieldRange& range) {
+    return !(value >= range.lowest && value <= range.highest);
+  };
+  if (outside(request.primary, kPrimaryRange)) return refuseField("primary");
+  if (request.hz != 50 && request.hz != 60) return refuseField("hz");
+  for (int j = 0; j < request.secondaryCount; ++j) {
+    const SecondaryRequest& secondary = request.secondaries[static_cast<std::size_t>(j)];
+    if (outside(secondary.volts, kVoltsRange)) return refuseField("volts");
+    if (outside(secondary.amps, kAmpsRange)) return refuseField("amps");
+  }
+  if (outside(request.flux, kFluxRange)) return refuseField("flux");
+  if (outside(request.currentDensity, kCurrentDensityRange)) return refuseField("currentDensity");
+  if (outside(request.ambient, kAmbientRange)) return refuseField("ambient");
   const int asked = request.lamination;
   if (asked != kAutoLamination && (asked < 0 || asked >= static_cast<int>(kLaminations.size()))) {
     return refuse("lamination: not a lamination of the list");
