@@ -288,7 +288,9 @@ const StackSizes& stackSizes() {
 // section; 0 when none does.
 double stackFor(std::size_t lamination, double requiredSection) {
   const double needed = 100 * requiredSection / kLaminations[lamination].tongue;
-  for (double stack : stackSizes()[lamination]) {
+  const auto& sizes = stackSizes()[lamination];
+  if (!fitsUnder(needed, sizes.back())) return 0;
+  for (double stack : sizes) {
     if (fitsUnder(needed, stack)) return stack;
   }
   return 0;
@@ -368,23 +370,25 @@ int turnsPerLayer(const Window& window, const Wire& wire) {
 // layers, its build, where it starts (from the tube's inside, the tube
 // included), its mean turn, the length of one strand and its resistance at
 // 20 deg C.
+// No defaults: a pass's record of eight is filled only as far as it has
+// secondaries, and windOne sets every field.
 struct WoundWinding {
-  int section = 0;
-  int turnsPerLayer = 0;
-  int layers = 0;
-  double interlayerTape = 0;
-  double build = 0;
-  double bottom = 0;
-  double meanTurn = 0;
-  double length = 0;
-  double cold = 0;
+  int section;
+  int turnsPerLayer;
+  int layers;
+  double interlayerTape;
+  double build;
+  double bottom;
+  double meanTurn;
+  double length;
+  double cold;
 };
 
 // Winds one winding at `bottom`. With `interlayer` false no tape goes
 // between its layers (for a bound that holds whatever its turns).
 WoundWinding windOne(const Core& core, int section, int perLayer, double turns, double wholeVolts,
                      const Wire& wire, double bottom, bool interlayer) {
-  WoundWinding winding;
+  WoundWinding winding{};
   winding.section = section;
   winding.turnsPerLayer = perLayer;
   winding.layers = static_cast<int>(ceilWhole(turns / perLayer));
@@ -461,7 +465,7 @@ Layout makeLayout(const Plan& plan, const Core& core, int band) {
 }
 
 struct Wound {
-  std::array<WoundWinding, kMaxSecondaries> secondaries{};
+  std::array<WoundWinding, kMaxSecondaries> secondaries;
   double fullerBuild = 0;
   double use = 0;
   int tapeLayers = 0;  // every layer of tape in the window
@@ -786,8 +790,8 @@ Working workLamination(const Plan& plan, const Core& core, const Layout& layout)
 // full-load voltage below the no-load one); fewer turns may need tape
 // between layers that more do not, so none is counted for them; the
 // request's band is the narrowest a lamination is worked with; the windings
-// are never cooler than the air around them, and the copper loss is at least
-// the primary's own. The bounds are lowered a little more, so that rounding
+// are never cooler than the air around them, and their copper no shorter
+// than with those turns. The bounds are lowered a little more, so that rounding
 // cannot lift them past the figures they bound.
 struct Bounds {
   double use = 0;
@@ -809,11 +813,15 @@ Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
   windSecondaries(plan, core, layout, turns, false, wound);
   Bounds bounds;
   bounds.use = wound.use * (1 - 1e-12);
-  const double primaryResistance =
-      layout.primaryCold * (1 + kCopperCoefficient * (request.ambient - 20));
+  const double coolFactor = 1 + kCopperCoefficient * (request.ambient - 20);
   const double active = referred + core.ironCurrent;
   const double current = std::sqrt(active * active + core.magnetising * core.magnetising);
-  const double losses = current * current * primaryResistance + core.ironLoss;
+  double losses = current * current * layout.primaryCold * coolFactor + core.ironLoss;
+  for (int j = 0; j < plan.count; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    const double wireCurrent = plan.secondaries[at].wireCurrent;
+    losses += wireCurrent * wireCurrent * wound.secondaries[at].cold * coolFactor;
+  }
   bounds.temperature =
       request.ambient + 450 * std::pow(losses / core.coolingArea, 0.826) * (1 - 1e-12);
   return bounds;
@@ -1046,6 +1054,8 @@ WindingDesign answer(const Plan& plan, const Candidate& chosen, bool noFit) {
 
 Refusal refuse(const char* english) { return Refusal{translate(english)}; }
 
+Refusal refuseField(const char* field) { return Refusal{translate("{1}: out of range", {field})}; }
+
 Refusal refuseSecondary(const char* english, int secondary) {
   return Refusal{translate(english, {std::to_string(secondary + 1)})};
 }
@@ -1056,6 +1066,21 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   if (request.secondaryCount < 1 || request.secondaryCount > kMaxSecondaries) {
     return refuse("secondaries: give 1 to 8 secondaries");
   }
+  // The readers check each field; a value past its range (or not a number)
+  // is refused here too rather than carried into the whole-number casts.
+  const auto outside = [](double value, const FieldRange& range) {
+    return !(value >= range.lowest && value <= range.highest);
+  };
+  if (outside(request.primary, kPrimaryRange)) return refuseField("primary");
+  if (request.hz != 50 && request.hz != 60) return refuseField("hz");
+  for (int j = 0; j < request.secondaryCount; ++j) {
+    const SecondaryRequest& secondary = request.secondaries[static_cast<std::size_t>(j)];
+    if (outside(secondary.volts, kVoltsRange)) return refuseField("volts");
+    if (outside(secondary.amps, kAmpsRange)) return refuseField("amps");
+  }
+  if (outside(request.flux, kFluxRange)) return refuseField("flux");
+  if (outside(request.currentDensity, kCurrentDensityRange)) return refuseField("currentDensity");
+  if (outside(request.ambient, kAmbientRange)) return refuseField("ambient");
   const int asked = request.lamination;
   if (asked != kAutoLamination && (asked < 0 || asked >= static_cast<int>(kLaminations.size()))) {
     return refuse("lamination: not a lamination of the list");
@@ -1153,9 +1178,24 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
     }
     if (consider(core, layout, fit)) return answer(plan, fit, false);
   }
+  // The coolest first, so that the rest are soon passed over: the order
+  // does not change the choice, whose ties go to the first in the list.
+  std::array<int, kLaminations.size()> waiting{};
+  int waitingCount = 0;
   for (int lamination = first; lamination <= last; ++lamination) {
+    if (!passedOver[static_cast<std::size_t>(lamination)]) continue;
+    int place = waitingCount++;
+    const double temperature = boundsOf[static_cast<std::size_t>(lamination)].temperature;
+    for (; place > 0; --place) {
+      const int before = waiting[static_cast<std::size_t>(place - 1)];
+      if (boundsOf[static_cast<std::size_t>(before)].temperature <= temperature) break;
+      waiting[static_cast<std::size_t>(place)] = before;
+    }
+    waiting[static_cast<std::size_t>(place)] = lamination;
+  }
+  for (int index = 0; index < waitingCount; ++index) {
+    const int lamination = waiting[static_cast<std::size_t>(index)];
     const auto at = static_cast<std::size_t>(lamination);
-    if (!passedOver[at]) continue;
     const Bounds& bounds = boundsOf[at];
     if (coolest.found
             ? bounds.use > kFullWindow || bounds.temperature > coolest.working.outcome.temperature

@@ -222,6 +222,9 @@ TEST(DesignWinding, RefusalsInTheirOrder) {
       {"100 kVA on EI-30", hugeAsked, "secondaries:"},
       {"24 VA on EI-30", askedSmall, "lamination: no stack"},
       {"no room on EI-30", noRoom, "lamination: no lamination"},
+      // The readers refuse these first; a caller that did not is refused too.
+      {"no number", request(std::nan(""), {secondary(12, 1)}), "primary:"},
+      {"a tiny secondary", request(230, {secondary(12, 1e-20)}), "amps:"},
       {"dualRail at 2 V a half", request(230, {secondary(2, 0.1, LoadKind::dualRail, true)}),
        nullptr},
       {"1000 V in all", request(988, {secondary(6, 1, LoadKind::ac, true)}), nullptr},
