@@ -63,8 +63,7 @@ int runSheetPage(const SheetPageOptions& options, int output, std::ostream& erro
   }
   const Result<Done> written = writeAll(output, page);
   if (!written.ok()) {
-    errors << kName << translate("the page could not be written: {1}", {written.refusal()})
-           << "\n";
+    errors << kName << translate("the page could not be written: {1}", {written.refusal()}) << "\n";
     return exitCode(ExitStatus::failure);
   }
   return exitCode(ExitStatus::success);
