@@ -16,7 +16,8 @@ std::string screenPng(const ScreenView& view);
 
 // The characters of the text grid in UTF-8, one line a row, each ended by a
 // line break: the blanks at the end of each row and the empty rows at the
-// end left out. Cells never printed and control codes count as blanks.
+// end left out. Each code as the screen shows its glyph; cells never
+// printed (code 0) are blanks.
 std::string screenText(const ScreenView& view);
 
 }  // namespace dalmoret
