@@ -47,7 +47,11 @@ const char* const kUsage = translatable(
     "               layers, losses, output under load, fuses, warnings)\n"
     "  --hz 60      with --sheet or --sheet-html: for 60 Hz mains (default 50)\n"
     "  --jobs N     with --calc: compute a large input on N threads\n"
-    "  --sheet-html the winding sheet of one design as a printable HTML page\n");
+    "  --sheet-html the winding sheet of one design as a printable HTML page\n"
+    "\n"
+    "In the window and the terminal: F2 saves the printable sheet of the design\n"
+    "last shown in the documents folder and opens it; F3 saves a picture of the\n"
+    "screen (PNG) in the pictures folder; F4 (window) copies the screen's text.\n");
 
 namespace {
 
