@@ -384,11 +384,14 @@ var Module = (function () {
     return copy;
   }
 
-  // The page's policy admits no style element, so the sheet's rules come in
-  // as a style sheet of the document's own.
+  // The page's policy admits no style element, not even in a document
+  // parsed aside, so the sheet's rules (a style element before its markup)
+  // are taken off first and come in as a style sheet of the document's own.
   function showSheet(html) {
-    const parsed = new DOMParser().parseFromString(`<!doctype html><body>${html}`, 'text/html');
-    const rules = [...parsed.querySelectorAll('style')].map((style) => style.textContent).join('\n');
+    const styled = /^<style>([^<]*)<\/style>/.exec(html);
+    const rules = styled ? styled[1] : '';
+    const markup = styled ? html.slice(styled[0].length) : html;
+    const parsed = new DOMParser().parseFromString(`<!doctype html><body>${markup}`, 'text/html');
     if (typeof CSSStyleSheet === 'function' && 'adoptedStyleSheets' in document) {
       sheetStyle ??= new CSSStyleSheet();
       if (!document.adoptedStyleSheets.includes(sheetStyle)) {
