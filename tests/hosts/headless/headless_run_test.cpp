@@ -283,8 +283,13 @@ TEST_F(HeadlessTest, HostKeysSaveTheSheetAndThePicture) {
   const std::string written{std::istreambuf_iterator<char>(file), {}};
   EXPECT_EQ(written, expected.output);
   EXPECT_EQ(fs::file_size(second), written.size());
-  EXPECT_EQ(readRgbPng(picture).pixels, readRgbPng(path("keys/end.png")).pixels);
-  EXPECT_EQ(readRgbPng(path("keys/end.png")).pixels, readRgbPng(path("plain/end.png")).pixels);
+  const auto pixelsOf = [](const std::string& png) {
+    const Result<RgbImage> image = readRgbPng(png);
+    EXPECT_TRUE(image.ok()) << png;
+    return image.ok() ? image.value().pixels : std::vector<Rgb>{};
+  };
+  EXPECT_EQ(pixelsOf(picture), pixelsOf(path("keys/end.png")));
+  EXPECT_EQ(pixelsOf(path("keys/end.png")), pixelsOf(path("plain/end.png")));
 }
 
 }  // namespace
