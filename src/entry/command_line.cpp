@@ -62,7 +62,11 @@ const char* const kUsage = translatable(
     "               B, F or H, --ambient in degrees C, --lamination auto or a name;\n"
     "               --json: one JSON object, --html: the printable page; without\n"
     "               --primary, one JSON request per line of standard input\n"
-    "  --sheet-html the winding sheet of one design as a printable HTML page\n");
+    "  --sheet-html the winding sheet of one design as a printable HTML page\n"
+    "\n"
+    "In the window and the terminal: F2 saves the printable sheet of the design\n"
+    "last shown in the documents folder and opens it; F3 saves a picture of the\n"
+    "screen (PNG) in the pictures folder; F4 (window) copies the screen's text.\n");
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "hosts/web/web_host.hpp"
 #include "program/program.hpp"
 #include "runtime/exit_status.hpp"
+#include "runtime/translation.hpp"
 #include "sheet/sheet_html.hpp"
 #include "sheet/winding_sheet.hpp"
 
@@ -54,7 +55,10 @@ std::string readWhole(int descriptor) {
 
 }  // namespace
 
-int main() { dalmoret::runWeb(dalmoret::runProgramOnHost, "/pictures"); }
+int main() {
+  dalmoret::startTranslations();
+  dalmoret::runWeb(dalmoret::runProgramOnHost, "/pictures");
+}
 
 extern "C" {
 

@@ -277,9 +277,15 @@ test('a zero input ends in the error trap, which rings the bell', async () => {
 });
 
 // The native batch calculator's answer for one design.
+// The page is Spanish, its notes too: the native program's in Spanish, with
+// a decimal point, as the page writes them.
 function nativeCalc(form, values) {
+  const env = { ...process.env, LANGUAGE: 'es', LANG: 'C.UTF-8' };
+  delete env.LC_ALL;
+  delete env.LC_MESSAGES;
+  delete env.LC_NUMERIC;
   try {
-    return execFileSync(program, ['--calc', ...form, ...values], { encoding: 'utf8' });
+    return execFileSync(program, ['--calc', ...form, ...values], { encoding: 'utf8', env });
   } catch (failure) {
     if (failure.status === 1) return failure.stdout;  // a design stopped by a run-time error
     throw failure;
@@ -334,21 +340,28 @@ test('the quick form gives the batch calculator\'s values', async () => {
     if (expected.error !== 0) assert.match(shown.error, new RegExp(expected.message), what);
   }
 
-  // Copying gives the batch's --all text and a link to the design.
+  // Copying gives the batch's --all text, its notes in Spanish, and a link
+  // to the design.
   await calculateInForm(page, ['230', '12', '2']);
   await page.click('#copy-results');
   await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
-               nativeCalc(['--all'], ['230', '12', '2']));
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  assert.equal(copied, nativeCalc(['--all'], ['230', '12', '2']));
+  assert.match(copied, /^Nota: la tabla de laminaciones no tiene fila/m);
   await page.click('#copy-link');
   await page.waitForFunction(() => document.getElementById('copy-status').textContent === 'Enlace copiado.');
   assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `${address}#230/12/2`);
 
-  // Values the program cannot take are named, not calculated.
-  for (const values of [['230', 'doce', '2'], ['10000', '12', '2'], ['230', '12', '-2']]) {
+  // Values the program cannot take are named, not calculated, and no
+  // results of the design before stay to be copied or printed as theirs.
+  for (const values of [['230', 'doce', '2'], ['10000', '12', '2'], ['230', '12', '-2'],
+                        ['230', `1.${'0'.repeat(40)}`, '2']]) {
+    await calculateInForm(page, ['230', '12', '2']);
     await calculateInForm(page, values);
     const shown = await formResults(page);
     assert.match(shown.formMessage, /Escriba la (tensión|corriente) del/, values.join(' '));
+    assert.ok(!shown.shown && shown.calculated === '', values.join(' '));
+    assert.equal(await page.locator('#sheet').innerHTML(), '', values.join(' '));
   }
   // The form reads a value as the batch reads it between semicolons: a
   // thousands group is refused with both readings, ",5" is a half.
@@ -376,6 +389,12 @@ test('a link opens the page with its design calculated, and types it into the pr
     }
     await linked.close();
   }
+  // A value is taken whole, never cut to a number the link did not mean:
+  // leading zeros say nothing.
+  const zeros = await openPage(context, `${address}#${'0'.repeat(40)}230/12/1`, []);
+  await zeros.waitForSelector('#results:not([hidden])', { timeout: kScreenTimeoutMs });
+  assert.match(await zeros.locator('#initial-data').textContent(), /Tension Primario\s+230 V/);
+  await zeros.close();
   // A link's text only ever becomes the fields' text.
   const hostile = await openPage(context, `${address}#%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E/12/2`, []);
   await hostile.waitForFunction(() => document.getElementById('form-message').textContent !== '',
@@ -457,4 +476,106 @@ test('on a phone, taps and the keypad take the program through a whole calculati
     await phone.close();
   }
   assert.deepEqual(pageErrors, []);
+});
+
+// The sheet's text, drawn or not, as the rectangles of its text nodes; the
+// pairs that overlap by more than a sliver, the first few.
+function sheetOverlaps(on) {
+  return on.evaluate(() => {
+    const boxes = [];
+    const walker = document.createTreeWalker(document.getElementById('sheet'), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node.data.trim() === '' || node.parentElement.closest('svg')) continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      for (const rect of range.getClientRects()) {
+        if (rect.width > 0 && rect.height > 0) boxes.push({ text: node.data.trim(), rect });
+      }
+    }
+    const overlaps = [];
+    for (let a = 0; a < boxes.length && overlaps.length < 5; ++a) {
+      for (let b = a + 1; b < boxes.length && overlaps.length < 5; ++b) {
+        const one = boxes[a].rect;
+        const other = boxes[b].rect;
+        const width = Math.min(one.right, other.right) - Math.max(one.left, other.left);
+        const height = Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top);
+        if (width > 1 && height > 1) overlaps.push(`${boxes[a].text} | ${boxes[b].text}`);
+      }
+    }
+    return { count: boxes.length, overlaps };
+  });
+}
+
+function inView(box, viewport) {
+  return box !== null && box.x >= -1 && box.y >= -1 && box.x + box.width <= viewport.width + 1 &&
+         box.y + box.height <= viewport.height + 1;
+}
+
+test('on phones of three sizes, upright and sideways: the sheet reads, the results and the keypad are in view', async () => {
+  const sizes = [[360, 740], [390, 844], [430, 932]];
+  for (const [width, height] of sizes) {
+    for (const viewport of [{ width, height }, { width: height, height: width }]) {
+      const what = `${viewport.width}x${viewport.height}`;
+      const phone = await browser.newContext({ viewport, isMobile: true, hasTouch: true });
+      try {
+        const onPhone = await openPage(phone, `${address}#230/12/2`, []);
+        await onPhone.waitForSelector('#results:not([hidden])', { timeout: kScreenTimeoutMs });
+        // The link brought the results into view.
+        await onPhone.waitForFunction(() => {
+          const box = document.getElementById('results').getBoundingClientRect();
+          return box.top >= -1 && box.top < innerHeight / 2;
+        }, null, { timeout: 5000 }).catch(() => {});
+        const results = await onPhone.locator('#results-title').boundingBox();
+        assert.ok(inView(results, viewport), `${what}: the results are out of view: ${JSON.stringify(results)}`);
+        const { count, overlaps } = await sheetOverlaps(onPhone);
+        assert.ok(count > 50, `${what}: only ${count} text boxes in the sheet`);
+        assert.deepEqual(overlaps, [], `${what}: text of the sheet overlaps`);
+        // "Calcular" brings them into view too.
+        await onPhone.evaluate(() => window.scrollTo(0, 0));
+        await onPhone.fill('#i', '1');
+        await onPhone.tap('#quick-form button[type=submit]');
+        await onPhone.waitForFunction(() => {
+          const box = document.getElementById('results').getBoundingClientRect();
+          return box.top >= -1 && box.top < innerHeight / 2;
+        }, null, { timeout: 5000 }).catch(() => {});
+        assert.ok(inView(await onPhone.locator('#results-title').boundingBox(), viewport),
+                  `${what}: after Calcular the results are out of view`);
+        // Back at the program, the keypad is in view while an entry field waits.
+        await onPhone.evaluate(() => window.scrollTo(0, 0));
+        await waitForText(onPhone, 'Pulsa una tecla', kScreenTimeoutMs);
+        await onPhone.tap('#screen');
+        await waitForText(onPhone, 'Tension primario:', kScreenTimeoutMs);
+        const keypad = await onPhone.locator('#keypad').boundingBox();
+        const screen = await onPhone.locator('#screen').boundingBox();
+        assert.ok(inView(keypad, viewport), `${what}: the keypad is out of view: ${JSON.stringify(keypad)}`);
+        assert.ok(inView(screen, viewport), `${what}: the screen is out of view: ${JSON.stringify(screen)}`);
+      } finally {
+        await phone.close();
+      }
+    }
+  }
+  assert.deepEqual(pageErrors, []);
+});
+
+test('the page runs under a policy that admits only its own script, style and program', async () => {
+  const violations = [];
+  const checked = await context.newPage();
+  checked.on('console', (message) => {
+    if (/Content Security Policy/i.test(message.text())) violations.push(message.text());
+  });
+  const response = await checked.goto(`${address}#230/12/2`);
+  const header = response.headers()['content-security-policy'] ?? '';
+  assert.match(header, /script-src 'self' 'wasm-unsafe-eval'/);
+  assert.match(header, /frame-ancestors 'none'/);
+  const meta = await checked.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
+  assert.equal(`${meta}; frame-ancestors 'none'`, header);
+  await checked.waitForSelector('#results:not([hidden])', { timeout: kScreenTimeoutMs });
+  // The sheet came in as plain nodes, its rules as the document's own.
+  assert.equal(await checked.locator('#sheet style, #sheet script').count(), 0);
+  assert.ok(await checked.locator('#sheet table').count() > 0);
+  assert.equal(await checked.evaluate(
+    () => getComputedStyle(document.querySelector('#sheet caption')).fontWeight), '700');
+  await waitForText(checked, 'Pulsa una tecla', kScreenTimeoutMs);
+  assert.deepEqual(violations, []);
+  await checked.close();
 });
