@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "batch/sheet_page.hpp"
 
-#include <charconv>
 #include <cstring>
 #include <ostream>
 #include <string_view>
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
+#include "batch/design_options.hpp"
+#include "batch/design_request.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
 #include "sheet/sheet_html.hpp"
@@ -68,45 +69,21 @@ Result<PageOptions> readPageOptions(const std::vector<std::string>& arguments) {
   return options;
 }
 
-std::string shortest(double value) {
-  char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, value);
-  return {text, written.ptr};
-}
-
-// A value as typed, its decimals after a point or a comma, within its range.
-Result<double> readValue(std::string_view field, std::string_view text, FieldRange range) {
-  std::string written(text);
-  if (const std::size_t comma = written.find(','); comma != std::string::npos) {
-    written[comma] = '.';
-  }
-  double value = 0;
-  const char* const end = written.data() + written.size();
-  const auto [stop, error] = std::from_chars(written.data(), end, value, std::chars_format::fixed);
-  if (written.empty() || error != std::errc{} || stop != end) {
-    return Refusal{std::string(field) + ": " + echoValue(text) + " is not a number"};
-  }
-  if (!(value >= range.lowest && value <= range.highest)) {
-    std::string message = std::string(field) + ": " + echoValue(text) + " is out of range (";
-    return Refusal{message + shortest(range.lowest) + " to " + shortest(range.highest) + ")"};
-  }
-  return value;
-}
-
+// The request of the three values: a primary and one secondary, read as
+// `--design --primary V1 --secondary V2:I` reads them, with the same
+// messages.
 Result<WindingRequest> readRequest(const PageOptions& options) {
-  WindingRequest request;
-  request.hz = options.hz;
-  request.secondaryCount = 1;
-  const Result<double> primary = readValue("primary", options.values[0], kPrimaryRange);
-  if (!primary.ok()) return Refusal{primary.refusal()};
-  const Result<double> volts = readValue("volts", options.values[1], kVoltsRange);
-  if (!volts.ok()) return Refusal{volts.refusal()};
-  const Result<double> amps = readValue("amps", options.values[2], kAmpsRange);
-  if (!amps.ok()) return Refusal{amps.refusal()};
-  request.primary = primary.value();
-  request.secondaries[0].volts = volts.value();
-  request.secondaries[0].amps = amps.value();
-  return request;
+  for (const std::string& value : options.values) {
+    if (value.find(':') != std::string::npos) {
+      return Refusal{"a value is a number, not " + echoValue(value)};
+    }
+  }
+  DesignOptions design;
+  design.form = DesignForm::html;
+  design.primary = options.values[0];
+  design.hz = std::to_string(options.hz);
+  design.secondaries.push_back(options.values[1] + ":" + options.values[2]);
+  return requestFromOptions(design);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/design_text.hpp"
 #include "sheet/sheet_numbers.hpp"
 
 namespace dalmoret {
@@ -140,72 +141,6 @@ std::string assumptions(const WindingDesign& design) {
           "contaminación 2, categoría de sobretensión II). Las pantallas siguen el método "
           "clásico; esta hoja es un diseño aparte.";
   return text;
-}
-
-// ---------------------------------------------------------------- warnings
-
-double largestMiss(const WindingDesign& design, bool low) {
-  double worst = 1;
-  for (int index = 0; index < design.secondaryCount; ++index) {
-    const SecondaryFigures& secondary = design.secondaries[static_cast<std::size_t>(index)];
-    const double ratio = secondary.fullLoadVoltage / secondary.asked.volts;
-    worst = low ? std::min(worst, ratio) : std::max(worst, ratio);
-  }
-  return worst;
-}
-
-std::string warningSentence(const WindingDesign& design, DesignWarning warning) {
-  const std::string use = places(design.window.use, 0) + " %";
-  switch (warning) {
-    case DesignWarning::windowTight:
-      return "La ventana va llena al " + use +
-             " (más del 90 %): bobine capa a capa con las vueltas bien juntas, o elija la "
-             "chapa siguiente.";
-    case DesignWarning::windowOverfull:
-      return "Los bobinados no caben: piden el " + use +
-             " de la ventana. Elija una chapa mayor, una densidad de corriente más alta o "
-             "menos potencia.";
-    case DesignWarning::hot:
-      return "El bobinado llega a " + places(design.losses.windingTemperature, 0) +
-             " °C, más que los " + places(design.losses.classLimit, 0) +
-             " °C de su clase térmica: use una chapa mayor, menos densidad de corriente o una "
-             "clase más alta.";
-    case DesignWarning::noFit:
-      return "Ninguna chapa de la lista cumple a la vez el 90 % de la ventana y el límite de "
-             "temperatura: esta es la que más se acerca.";
-    case DesignWarning::lowOutput:
-      return "Un secundario da a plena carga el " + places(100 * largestMiss(design, true), 0) +
-             " % de su tensión (menos del 95 %): pida menos corriente o una chapa mayor.";
-    case DesignWarning::highOutput:
-      return "Un secundario da a plena carga el " + places(100 * largestMiss(design, false), 0) +
-             " % de su tensión (más del 105 %): quite espiras, la columna dice cuántas tiene.";
-    case DesignWarning::hazardousSecondary:
-      return "Hay secundarios de más de 50 V en vacío: no son seguros al tacto; aíslelos, "
-             "cúbralos y protéjalos como la red.";
-    case DesignWarning::mainsPrimary:
-      return "El primario va a la red: caja cerrada, núcleo a tierra, fusible en el primario y "
-             "aislamiento reforzado entre el primario y los secundarios.";
-    case DesignWarning::capacitorOverRange:
-      return "Un condensador necesita más de 600 V: ponga dos en serie, cada uno con su "
-             "resistencia de reparto.";
-    case DesignWarning::thickWire:
-      return "Un hilo pasa de 2.5 mm: es duro de doblar sobre el carrete; use más hilos finos en "
-             "paralelo.";
-    case DesignWarning::fineWire:
-      return "Un hilo es más fino de 0.10 mm: se rompe con facilidad; bobine con poca tensión.";
-    case DesignWarning::highFlux:
-      return "Con la red un 10 % alta la inducción llega a " +
-             places(1.1 * design.core.fluxDensity, 2) +
-             " T, más de 1.5 T: el núcleo se satura; baje la inducción de diseño.";
-    case DesignWarning::manyStrands:
-      return "Un bobinado lleva más de 4 hilos en paralelo: bobínelos juntos, sin cruzarlos.";
-    case DesignWarning::screensDiffer:
-      return "Las pantallas dan " + plain(design.screensPrimaryTurns.value_or(0)) +
-             " espiras en el primario y esta hoja " + whole(design.primary.turns) +
-             ": las pantallas siguen el método clásico (otra chapa, otra inducción); bobine las "
-             "de esta hoja.";
-  }
-  return {};
 }
 
 // ---------------------------------------------------------------- the windings
@@ -925,7 +860,9 @@ std::string windingSheetHtmlFragment(const WindingDesign& design) {
       out += "<li data-warning=\"";
       out += kWarningKeys[static_cast<std::size_t>(index)];
       out += "\">";
-      appendEscaped(out, warningSentence(design, warning));
+      std::string sentence;
+      writeWarningSentence(design, warning, stringSink(sentence));
+      appendEscaped(out, sentence);
       out += "</li>";
     }
     out += "</ul>";
