@@ -325,10 +325,16 @@ std::string columnTitle(const WindingDesign& design, int index) {
 }
 
 void appendWindingTable(std::string& out, const WindingDesign& design) {
-  out += "<table class=\"windings\"><caption>Bobinados</caption><thead><tr><td></td>";
+  // Many columns share the width: smaller figures, which may wrap.
+  constexpr int kMostRoomyColumns = 4;
+  out += design.secondaryCount >= kMostRoomyColumns ? "<table class=\"windings many\">"
+                                                    : "<table class=\"windings\">";
+  out += "<caption>Bobinados</caption><thead><tr><td></td>";
   for (int index = -1; index < design.secondaryCount; ++index) {
     out += "<th scope=\"col\">";
-    appendEscaped(out, columnTitle(design, index));
+    appendEscaped(out, index >= 0 && design.secondaryCount >= kMostRoomyColumns
+                           ? "Sec. " + whole(index + 1)
+                           : columnTitle(design, index));
     out += "</th>";
   }
   out += "</tr></thead><tbody>";
@@ -463,10 +469,21 @@ void appendMaterials(std::string& out, const WindingDesign& design) {
         what = "Cinta aislante 0.05 mm";
         amount = places(item.metres, 1) + " m";
         break;
-      case MaterialKind::fuse:
+      case MaterialKind::fuse: {
+        // Fuses of one value on one line, where the first of them stands.
+        int count = 0;
+        for (int other = 0; other < design.materialCount; ++other) {
+          const MaterialItem& fuse = design.materials[static_cast<std::size_t>(other)];
+          if (fuse.kind != MaterialKind::fuse || fuse.amps != item.amps) continue;
+          if (other < index) count = -1;
+          if (count < 0) break;
+          ++count;
+        }
+        if (count < 0) continue;
         what = "Fusible retardado";
-        amount = plain(item.amps) + " A";
+        amount = (count > 1 ? whole(count) + " × " : "") + plain(item.amps) + " A";
         break;
+      }
     }
     out += "<tr><th scope=\"row\">";
     appendEscaped(out, what);
@@ -804,7 +821,7 @@ void appendWindowDrawing(std::string& out, const WindingDesign& design,
 
   // The legend beside the cut.
   const double legendLeft = shown + iron + size * 0.8;
-  double y = 0;
+  double y = -iron + 0.3 * size;
   const auto legendLine = [&](std::string_view colour, const std::string& text) {
     appendRect(out, legendLeft, y, size, size,
                "fill=\"" + std::string(colour) + "\" stroke=\"#000\" stroke-width=\"" +
@@ -897,7 +914,7 @@ std::string windingSheetHtmlStyle() {
          ".winding-sheet .drawings{display:flex;gap:4mm;margin:0 0 1.5mm}"
          ".winding-sheet figure{flex:1;margin:0;text-align:center;min-width:0}"
          ".winding-sheet figure.cut{flex:1.4}"
-         ".winding-sheet svg{display:block;width:100%;height:44mm}"
+         ".winding-sheet svg{display:block;width:100%;height:40mm}"
          ".winding-sheet figcaption{font-size:7.5pt}"
          ".winding-sheet .figures{display:flex;gap:4mm}"
          ".winding-sheet .figures>div{flex:1 1 auto;min-width:0}"
@@ -907,7 +924,10 @@ std::string windingSheetHtmlStyle() {
          "text-align:left;font-weight:normal;vertical-align:top}"
          ".winding-sheet td{text-align:right;white-space:nowrap}"
          ".winding-sheet thead th{font-weight:bold;text-align:right}"
-         ".winding-sheet .notes{margin:0;padding-left:4mm;column-count:2;column-gap:8mm}"
+         ".winding-sheet .many{font-size:6.5pt}"
+         ".winding-sheet .many td{white-space:normal}"
+         ".winding-sheet "
+         ".notes{font-size:7pt;margin:0;padding-left:4mm;column-count:2;column-gap:8mm}"
          ".winding-sheet .notes li{margin:0 0 0.3mm;break-inside:avoid}"
          "@media print{.winding-sheet{max-width:none}"
          ".winding-sheet .drawings,.winding-sheet table,.winding-sheet li{break-inside:avoid}}";
