@@ -5,9 +5,12 @@
 // canvas, keeps the text mirror for screen readers, hands keys to the
 // program (from the keyboard, the on-screen keypad, the phone's keyboard and
 // taps on the screen), sounds the bell and offers a new start when the
-// program ends. Beside the program, the quick form calculates a design
-// through the same C++ as the batch calculator, fills itself from a link
-// (#230/12/2 or ?v1=230&v2=12&i=2), copies and prints. dalmoret.js (the
+// program ends. Beside the program, the quick form designs the transformer
+// (a primary, rows of secondaries, the design's choices) through the same
+// C++ as the command line, with the screens' values where they can show it;
+// it fills itself from a link that carries the whole request
+// (#primary=230&secondary=12:2, or the older #230/12/2 and ?v1=230&v2=12&i=2),
+// copies and prints. dalmoret.js (the
 // program, compiled to WebAssembly) picks up `Module`.
 
 var Module = (function () {
@@ -19,7 +22,7 @@ var Module = (function () {
   const kBlankingDelayMs = 1200;
   const kShift = 1, kControl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16;
   const kKeyFieldSize = 32;  // bytes for each of key and code, NUL included
-  const kTextBufferSize = 1024;  // bytes of the program's text buffer, NUL included
+  const kTextBufferSize = 4096;  // bytes of the program's text buffer, NUL included
   // The largest value an input of the program takes.
   const kLargestValue = 9999;
 
@@ -42,7 +45,6 @@ var Module = (function () {
   const typeField = document.getElementById('type-field');
   const phoneTyping = document.getElementById('phone-typing');
   const form = document.getElementById('quick-form');
-  const fields = ['v1', 'v2', 'i'].map((id) => document.getElementById(id));
   const formMessage = document.getElementById('form-message');
   const results = document.getElementById('results');
   const designError = document.getElementById('design-error');
@@ -269,13 +271,191 @@ var Module = (function () {
   }
   again.addEventListener('click', () => startAgain?.());
 
-  // The quick form. A value is a number from 0 to 9999, its decimals after a
-  // point or a comma; it goes to the calculator with a point.
+  // The quick form: the primary, one to kMaxSecondaries secondaries, each a
+  // row of its own, and the design's choices. A value is a number, its
+  // decimals after a point or a comma; it goes to the program with a point.
+  const kMaxSecondaries = 8;
+  const rowsList = document.getElementById('secondary-rows');
+  const rowTemplate = document.getElementById('secondary-row');
+  const addSecondaryButton = document.getElementById('add-secondary');
+  const primaryField = document.getElementById('v1');
+  const hzField = document.getElementById('hz');
+  const dualField = document.getElementById('dual-primary');
+  const choicesBox = document.getElementById('choices');
+  const screens = document.querySelector('#results .screens');
+  // The choices: each field, the request's name and the link's (the
+  // command line's option), and whether it holds a number.
+  const kChoices = [
+    { id: 'flux', field: 'flux', option: 'flux', number: true },
+    { id: 'current-density', field: 'currentDensity', option: 'current-density', number: true },
+    { id: 'ambient', field: 'ambient', option: 'ambient', number: true },
+    { id: 'insulation', field: 'insulation', option: 'insulation' },
+    { id: 'material-group', field: 'materialGroup', option: 'material-group' },
+    { id: 'thermal-class', field: 'thermalClass', option: 'class' },
+    { id: 'lamination', field: 'lamination', option: 'lamination' },
+  ].map((choice) => ({ ...choice, element: document.getElementById(choice.id) }));
+  const kLoads = ['ac', 'bridge', 'fullWave', 'dualRail'];
+  const kRectifiedOnTap = ['fullWave', 'dualRail'];
+
+  // The number a text holds, as JSON writes it, or null.
   function valueOf(text) {
     const trimmed = text.trim();
     if (!/^(\d+([.,]\d*)?|[.,]\d+)$/.test(trimmed)) return null;
     const normal = trimmed.replace(',', '.');
-    return Number(normal) <= kLargestValue ? normal : null;
+    if (Number(normal) > kLargestValue) return null;
+    return normal.replace(/^\./, '0.').replace(/\.$/, '');
+  }
+
+  function rowParts(row) {
+    return { volts: row.querySelector('.volts'), amps: row.querySelector('.amps'),
+             load: row.querySelector('.load'), centreTap: row.querySelector('.centre-tap'),
+             remove: row.querySelector('.remove-secondary') };
+  }
+
+  function secondaryRows() {
+    return [...rowsList.children];
+  }
+
+  // Each row's fields get ids and labels by its place: the first row's are
+  // v2 and i (the classic form's), the others' v2-2, i-2 and so on.
+  function numberRows() {
+    const rows = secondaryRows();
+    rows.forEach((row, index) => {
+      const suffix = index === 0 ? '' : `-${index + 1}`;
+      const parts = rowParts(row);
+      const ids = { volts: `v2${suffix}`, amps: `i${suffix}`, load: `load${suffix || '-1'}`,
+                    centreTap: `centre-tap${suffix || '-1'}` };
+      for (const [name, id] of Object.entries(ids)) parts[name].id = id;
+      const labels = row.querySelectorAll('label');
+      labels[0].htmlFor = ids.volts;
+      labels[1].htmlFor = ids.amps;
+      labels[2].htmlFor = ids.load;
+      row.setAttribute('aria-label', `Secundario ${index + 1}`);
+      parts.remove.hidden = rows.length === 1;
+      parts.remove.setAttribute('aria-label', `Quitar el secundario ${index + 1}`);
+    });
+    addSecondaryButton.disabled = rows.length >= kMaxSecondaries;
+  }
+
+  function addSecondary(values = {}) {
+    if (secondaryRows().length >= kMaxSecondaries) return null;
+    const row = rowTemplate.content.firstElementChild.cloneNode(true);
+    const parts = rowParts(row);
+    parts.volts.value = values.volts ?? '';
+    parts.amps.value = values.amps ?? '';
+    parts.centreTap.checked = values.centreTap ?? false;
+    parts.load.value = kLoads.includes(values.load) ? values.load : 'ac';
+    // Two diodes, or two rails, need the tap between the halves.
+    parts.load.addEventListener('change', () => {
+      if (kRectifiedOnTap.includes(parts.load.value)) parts.centreTap.checked = true;
+    });
+    parts.remove.addEventListener('click', () => {
+      const rows = secondaryRows();
+      const place = rows.indexOf(row);
+      row.remove();
+      numberRows();
+      const next = secondaryRows()[Math.min(place, rows.length - 2)];
+      (next ? rowParts(next).volts : addSecondaryButton).focus();
+    });
+    rowsList.appendChild(row);
+    numberRows();
+    return row;
+  }
+  addSecondaryButton.addEventListener('click', () => {
+    const row = addSecondary();
+    if (row) rowParts(row).volts.focus();
+  });
+
+  // The form as the fields stand: the request as text for the link and the
+  // program, or the field that is wrong.
+  function readForm() {
+    const wrong = (field, what) => ({ field, message:
+      `Escriba ${what} como un número de 0 a ${kLargestValue}, con punto o coma para los decimales.` });
+    const primary = valueOf(primaryField.value);
+    if (primary === null) return wrong(primaryField, 'la tensión del primario');
+    const secondaries = [];
+    for (const [index, row] of secondaryRows().entries()) {
+      const parts = rowParts(row);
+      const which = secondaryRows().length === 1 ? 'del secundario' : `del secundario ${index + 1}`;
+      const volts = valueOf(parts.volts.value);
+      if (volts === null) return wrong(parts.volts, `la tensión ${which}`);
+      const amps = valueOf(parts.amps.value);
+      if (amps === null) return wrong(parts.amps, `la corriente ${which}`);
+      secondaries.push({ volts, amps, centreTap: parts.centreTap.checked, load: parts.load.value });
+    }
+    const choices = {};
+    for (const choice of kChoices) {
+      const text = choice.element.value.trim();
+      if (text === '' || (!choice.number && choice.element.selectedIndex === 0)) continue;
+      if (choice.number) {
+        const number = /^-?(\d+([.,]\d*)?|[.,]\d+)$/.test(text) ? text.replace(',', '.') : null;
+        if (number === null) {
+          return { field: choice.element, message:
+            `Escriba ${choice.element.labels[0].textContent.toLowerCase()} como un número, ` +
+            'con punto o coma para los decimales.' };
+        }
+        choices[choice.field] = number.replace(/^(-?)\./, '$10.').replace(/\.$/, '');
+      } else {
+        choices[choice.field] = text;
+      }
+    }
+    return { request: { primary, dualPrimary: dualField.checked, hz: hzField.value, secondaries,
+                        choices } };
+  }
+
+  // The request as the program reads it: a JSON object, its numbers as
+  // typed (a typed 0.1 stays the decimal 0.1).
+  function requestJson(request) {
+    const members = [`"primary":${request.primary}`];
+    if (request.dualPrimary) members.push('"dualPrimary":true');
+    members.push(`"hz":${request.hz}`);
+    const secondaries = request.secondaries.map((secondary) =>
+      `{"volts":${secondary.volts},"amps":${secondary.amps}` +
+      (secondary.centreTap ? ',"centreTap":true' : '') +
+      (secondary.load !== 'ac' ? `,"load":${JSON.stringify(secondary.load)}` : '') + '}');
+    members.push(`"secondaries":[${secondaries.join(',')}]`);
+    for (const choice of kChoices) {
+      const value = request.choices[choice.field];
+      if (value === undefined) continue;
+      members.push(`"${choice.field}":${choice.number ? value : JSON.stringify(value)}`);
+    }
+    return `{${members.join(',')}}`;
+  }
+
+  // A secondary as the command line writes it: V:I[:LOAD], V as 2x15 for a
+  // centre tap.
+  function secondaryText(secondary) {
+    const volts = secondary.centreTap ? `2x${secondary.volts}` : secondary.volts;
+    return `${volts}:${secondary.amps}${secondary.load === 'ac' ? '' : `:${secondary.load}`}`;
+  }
+
+  function parseSecondaryText(text) {
+    const [voltsText = '', amps = '', load = 'ac'] = text.split(':');
+    const tap = /^2x(.*)$/i.exec(voltsText) ?? /^([^-]*)-0-\1$/.exec(voltsText);
+    return { volts: tap ? tap[1] : voltsText, amps, centreTap: tap !== null, load };
+  }
+
+  // The link of a request: its fields with the command line's names,
+  // #primary=230&secondary=250:0.1:bridge&secondary=6.3:3&hz=50...
+  function linkHash(request) {
+    const link = new URLSearchParams();
+    link.append('primary', request.primary);
+    if (request.dualPrimary) link.append('dual-primary', '1');
+    if (request.hz !== '50') link.append('hz', request.hz);
+    for (const secondary of request.secondaries) link.append('secondary', secondaryText(secondary));
+    for (const choice of kChoices) {
+      const value = request.choices[choice.field];
+      if (value !== undefined) link.append(choice.option, value);
+    }
+    return `#${link.toString().replace(/%3A/gi, ':')}`;
+  }
+
+  // Whether the program's own screens can show the request: one primary,
+  // one secondary without a tap, for an ac load.
+  function screensShow(request) {
+    const [only] = request.secondaries;
+    return !request.dualPrimary && request.secondaries.length === 1 && !only.centreTap &&
+           only.load === 'ac';
   }
 
   // Hands a text to the next call of the program's (the calls below run
@@ -296,46 +476,67 @@ var Module = (function () {
              messages: Module.UTF8ToString(Module._dalmoretCalculationMessages()) };
   }
 
-  const kFieldNames = ['la tensión del primario', 'la tensión del secundario',
-                       'la corriente del secundario'];
+  // The winding design of a request: its sheet, or why there is none.
+  function designSheet(json) {
+    writeText(json);
+    const designed = Module._dalmoretDesign() === 1;
+    return { designed, sheet: Module.UTF8ToString(Module._dalmoretDesignSheet()),
+             refusal: Module.UTF8ToString(Module._dalmoretDesignRefusal()) };
+  }
 
   function submitForm() {
     copyStatus.textContent = '';
-    const values = fields.map((field) => valueOf(field.value));
-    const wrong = values.findIndex((value) => value === null);
-    if (wrong >= 0) {
-      formMessage.textContent =
-        `Escriba ${kFieldNames[wrong]} como un número de 0 a ${kLargestValue}, ` +
-        'con punto o coma para los decimales.';
-      fields[wrong].focus();
+    const read = readForm();
+    if (read.message) {
+      formMessage.textContent = read.message;
+      read.field.focus();
       return;
     }
     if (!ready) {
       formMessage.textContent = 'El programa aún se está cargando; vuelva a intentarlo enseguida.';
       return;
     }
-    const json = calculate(['--json', ...values]);
-    if (json.exitStatus === 2 || json.output === '') {
-      // Refused by the calculator itself: its own words.
-      formMessage.textContent = `El cálculo no admite estos valores: ${json.messages.trim()}`;
+    const { request } = read;
+    const classic = screensShow(request);
+    const values = [request.primary, request.secondaries[0].volts, request.secondaries[0].amps];
+    let json = null;
+    if (classic) {
+      json = calculate(['--json', ...values]);
+      if (json.exitStatus === 2 || json.output === '') {
+        // Refused by the calculator itself: its own words.
+        formMessage.textContent = `El cálculo no admite estos valores: ${json.messages.trim()}`;
+        results.hidden = true;
+        calculated = null;
+        return;
+      }
+    }
+    const design = designSheet(requestJson(request));
+    if (!classic && !design.designed) {
+      formMessage.textContent = `El diseño no admite estos valores: ${design.refusal}`;
       results.hidden = true;
       calculated = null;
       return;
     }
     formMessage.textContent = '';
-    const design = JSON.parse(json.output);
-    calculated = { values, all: calculate(['--all', ...values]).output };
-    designError.hidden = design.error === 0;
-    designError.textContent = design.error === 0 ? ''
-      : `El cálculo se detiene con el error ${design.error}: ${design.message}`;
-    initialData.textContent = (design.initialData ?? []).join('\n');
-    calculatedData.textContent = (design.calculatedData ?? []).join('\n');
+    calculated = { request, values: classic ? values : null,
+                   all: classic ? calculate(['--all', ...values]).output : '' };
+    screens.hidden = !classic;
+    allValuesBox.hidden = !classic;
+    replayButton.hidden = !classic || !values.every((value) => /^\d+$/.test(value));
+    const stopped = classic ? JSON.parse(json.output) : { error: 0 };
+    const messages = [];
+    if (stopped.error !== 0) {
+      messages.push(`El cálculo se detiene con el error ${stopped.error}: ${stopped.message}`);
+    }
+    if (!design.designed) messages.push(`Sin hoja de bobinado: ${design.refusal}`);
+    designError.hidden = messages.length === 0;
+    designError.textContent = messages.join(' ');
+    initialData.textContent = classic ? (stopped.initialData ?? []).join('\n') : '';
+    calculatedData.textContent = classic ? (stopped.calculatedData ?? []).join('\n') : '';
     allValues.textContent = calculated.all;
-    writeText(values.join(' '));
-    showSheet(Module.UTF8ToString(Module._dalmoretSheetHtml()));
-    replayButton.hidden = !values.every((value) => /^\d+$/.test(value));
+    showSheet(design.sheet);
     results.hidden = false;
-    const hash = `#${values.map(encodeURIComponent).join('/')}`;
+    const hash = linkHash(request);
     if (location.hash !== hash) history.replaceState(null, '', hash);
   }
 
@@ -351,9 +552,33 @@ var Module = (function () {
     submitForm();
   });
 
-  // A link's values, from #V1/V2/I or ?v1=V1&v2=V2&i=I; null when it has
-  // none. They only ever become the fields' text.
-  function linkValues() {
+  // The form filled from a request; what the request leaves out, its default.
+  function fillForm(request) {
+    primaryField.value = request.primary;
+    dualField.checked = request.dualPrimary;
+    hzField.value = request.hz === '60' ? '60' : '50';
+    rowsList.replaceChildren();
+    for (const secondary of request.secondaries.slice(0, kMaxSecondaries)) addSecondary(secondary);
+    if (secondaryRows().length === 0) addSecondary();
+    let anyChoice = false;
+    for (const choice of kChoices) {
+      const value = request.choices[choice.field];
+      if (choice.number) {
+        choice.element.value = value ?? '';
+      } else {
+        const known = [...choice.element.options].some((option) => option.value === value);
+        choice.element.selectedIndex = 0;
+        if (known) choice.element.value = value;
+      }
+      anyChoice = anyChoice || value !== undefined;
+    }
+    if (anyChoice) choicesBox.open = true;
+  }
+
+  // A link's request: #primary=...&secondary=...&..., or the classic
+  // #V1/V2/I and ?v1=V1&v2=V2&i=I; null when it has none. Its values only
+  // ever become the fields' text.
+  function linkRequest() {
     const decoded = (text) => {
       try {
         return decodeURIComponent(text);
@@ -361,38 +586,55 @@ var Module = (function () {
         return text;  // a broken escape: the form then says what is wrong
       }
     };
-    const hash = location.hash.replace(/^#/, '').split('/').map(decoded);
-    if (hash.length === 3) return hash;
+    const classic = (primary, volts, amps) => ({
+      primary, dualPrimary: false, hz: '50', choices: {},
+      secondaries: [{ volts, amps, centreTap: false, load: 'ac' }] });
+    const hash = location.hash.replace(/^#/, '');
+    if (hash.includes('=')) {
+      let link;
+      try {
+        link = new URLSearchParams(hash);
+      } catch {
+        return null;
+      }
+      if (!link.has('primary')) return null;
+      const choices = {};
+      for (const choice of kChoices) {
+        if (link.has(choice.option)) choices[choice.field] = link.get(choice.option);
+      }
+      return { primary: link.get('primary'), dualPrimary: link.has('dual-primary'),
+               hz: link.get('hz') ?? '50', choices,
+               secondaries: link.getAll('secondary').map(parseSecondaryText) };
+    }
+    const parts = hash.split('/').map(decoded);
+    if (parts.length === 3) return classic(...parts);
     const query = new URLSearchParams(location.search);
     const fromQuery = ['v1', 'v2', 'i'].map((name) => query.get(name));
-    return fromQuery.every((value) => value !== null) ? fromQuery : null;
+    return fromQuery.every((value) => value !== null) ? classic(...fromQuery) : null;
   }
 
   function openLink() {
-    const values = linkValues();
-    if (values === null) return;
-    values.forEach((value, index) => {
-      fields[index].value = value.slice(0, 32);
-    });
+    const request = linkRequest();
+    if (request === null) return;
+    fillForm(request);
     submitForm();
   }
   window.addEventListener('hashchange', openLink);
 
   function linkAddress() {
-    return `${location.origin}${location.pathname}#${
-      calculated.values.map(encodeURIComponent).join('/')}`;
+    return `${location.origin}${location.pathname}${linkHash(calculated.request)}`;
   }
 
   // The clipboard is given only to secure pages; elsewhere the text is
   // selected for the user to copy.
-  async function copyText(text, done) {
+  async function copyText(text, done, shown) {
     try {
       await navigator.clipboard.writeText(text);
       copyStatus.textContent = done;
     } catch {
-      allValuesBox.open = true;
+      if (shown === allValues) allValuesBox.open = true;
       const range = document.createRange();
-      range.selectNodeContents(allValues);
+      range.selectNodeContents(shown);
       getSelection().removeAllRanges();
       getSelection().addRange(range);
       copyStatus.textContent = 'No se pudo copiar: copie el texto seleccionado con Ctrl+C.';
@@ -400,10 +642,16 @@ var Module = (function () {
   }
 
   document.getElementById('copy-link').addEventListener('click', () => {
-    if (calculated) copyText(linkAddress(), 'Enlace copiado.');
+    if (calculated) copyText(linkAddress(), 'Enlace copiado.', allValues);
   });
+  // The screens' values where the screens show the design, else the sheet's text.
   document.getElementById('copy-results').addEventListener('click', () => {
-    if (calculated) copyText(calculated.all, 'Resultados copiados.');
+    if (!calculated) return;
+    if (calculated.values) {
+      copyText(calculated.all, 'Resultados copiados.', allValues);
+    } else {
+      copyText(sheet.innerText, 'Resultados copiados.', sheet);
+    }
   });
   document.getElementById('print').addEventListener('click', () => window.print());
 
@@ -411,7 +659,7 @@ var Module = (function () {
   // three values, each with Enter. The program starts again first if it
   // had ended.
   replayButton.addEventListener('click', () => {
-    if (!calculated) return;
+    if (!calculated?.values) return;
     startAgain?.();
     const keys = [[' ', 'Space']];
     for (const value of calculated.values) {
@@ -421,6 +669,8 @@ var Module = (function () {
     for (const [key, code] of keys) typeKey(key, code, 0);
     canvas.scrollIntoView({ block: 'nearest' });
   });
+
+  addSecondary();
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('service-worker.js').catch(() => {

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "batch/sheet_page.hpp"
 
+#include <charconv>
 #include <cstring>
 #include <ostream>
 #include <string_view>
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
-#include "runtime/run_error.hpp"
-#include "runtime/text.hpp"
 #include "sheet/sheet_html.hpp"
-#include "sheet/winding_sheet.hpp"
+#include "winding/winding_design.hpp"
 
 namespace dalmoret {
 
@@ -21,17 +21,18 @@ constexpr std::string_view kName = "dalmoret --sheet-html: ";
 constexpr std::string_view kUsage =
     "usage: dalmoret --sheet-html [--hz 60] V1 V2 I > hoja.html\n"
     "\n"
-    "Writes the winding sheet of the transformer for primary voltage V1, secondary\n"
-    "voltage V2 and secondary current I (whole numbers from 0 to 9999) as one\n"
-    "printable A4 page of HTML to standard output: the figures, the warnings, the\n"
-    "lamination with its dimensions and a cut through the window to scale.\n"
+    "Writes the winding design of the transformer for primary voltage V1, one\n"
+    "secondary of voltage V2 and current I (decimals with a point or a comma) as\n"
+    "one printable A4 page of HTML to standard output: the figures, the warnings,\n"
+    "the lamination with its dimensions, a cut through the window to scale and the\n"
+    "materials to buy.\n"
     "\n"
     "  --hz 60    for 60 Hz mains (default 50)\n"
     "  --help     this text\n";
 
 struct PageOptions {
-  SheetSettings settings;
-  std::string values;
+  int hz = 50;
+  std::vector<std::string> values;
   bool help = false;
 };
 
@@ -51,7 +52,7 @@ Result<PageOptions> readPageOptions(const std::vector<std::string>& arguments) {
         hertz = arguments[++index];
       }
       if (hertz == "50" || hertz == "60") {
-        options.settings.frequencyHz = hertz == "50" ? kMainsHz : kOtherMainsHz;
+        options.hz = hertz == "50" ? 50 : 60;
         continue;
       }
       return Refusal{"--hz takes 50 or 60, not " + echoValue(hertz)};
@@ -59,49 +60,86 @@ Result<PageOptions> readPageOptions(const std::vector<std::string>& arguments) {
     if (argument.size() > 1 && argument[0] == '-') {
       return Refusal{"unknown option " + echoValue(argument)};
     }
-    options.values += argument;
-    options.values += ' ';
+    options.values.push_back(argument);
+  }
+  if (!options.help && options.values.size() != 3) {
+    return Refusal{"three values are needed: V1 V2 I"};
   }
   return options;
+}
+
+std::string shortest(double value) {
+  char text[32];
+  const auto written = std::to_chars(text, text + sizeof text, value);
+  return {text, written.ptr};
+}
+
+// A value as typed, its decimals after a point or a comma, within its range.
+Result<double> readValue(std::string_view field, std::string_view text, FieldRange range) {
+  std::string written(text);
+  if (const std::size_t comma = written.find(','); comma != std::string::npos) {
+    written[comma] = '.';
+  }
+  double value = 0;
+  const char* const end = written.data() + written.size();
+  const auto [stop, error] = std::from_chars(written.data(), end, value, std::chars_format::fixed);
+  if (written.empty() || error != std::errc{} || stop != end) {
+    return Refusal{std::string(field) + ": " + echoValue(text) + " is not a number"};
+  }
+  if (!(value >= range.lowest && value <= range.highest)) {
+    std::string message = std::string(field) + ": " + echoValue(text) + " is out of range (";
+    return Refusal{message + shortest(range.lowest) + " to " + shortest(range.highest) + ")"};
+  }
+  return value;
+}
+
+Result<WindingRequest> readRequest(const PageOptions& options) {
+  WindingRequest request;
+  request.hz = options.hz;
+  request.secondaryCount = 1;
+  const Result<double> primary = readValue("primary", options.values[0], kPrimaryRange);
+  if (!primary.ok()) return Refusal{primary.refusal()};
+  const Result<double> volts = readValue("volts", options.values[1], kVoltsRange);
+  if (!volts.ok()) return Refusal{volts.refusal()};
+  const Result<double> amps = readValue("amps", options.values[2], kAmpsRange);
+  if (!amps.ok()) return Refusal{amps.refusal()};
+  request.primary = primary.value();
+  request.secondaries[0].volts = volts.value();
+  request.secondaries[0].amps = amps.value();
+  return request;
 }
 
 }  // namespace
 
 int runSheetPage(const std::vector<std::string>& arguments, int output, std::ostream& errors) {
+  const std::string_view usageLine = kUsage.substr(0, kUsage.find('\n') + 1);
   const Result<PageOptions> parsed = readPageOptions(arguments);
   if (!parsed.ok()) {
-    errors << kName << parsed.refusal() << "\n" << kUsage.substr(0, kUsage.find('\n') + 1);
-    return 2;
+    errors << kName << parsed.refusal() << "\n" << usageLine;
+    return exitCode(ExitStatus::usage);
   }
-  const PageOptions& options = parsed.value();
   std::string page;
-  if (options.help) {
+  if (parsed.value().help) {
     page = kUsage;
   } else {
-    const Result<BatchInputs> inputs = parseDesignLine(options.values);
-    if (!inputs.ok()) {
-      errors << kName << inputs.refusal() << "\n" << kUsage.substr(0, kUsage.find('\n') + 1);
-      return 2;
+    const Result<WindingRequest> request = readRequest(parsed.value());
+    if (!request.ok()) {
+      errors << kName << request.refusal() << "\n" << usageLine;
+      return exitCode(ExitStatus::usage);
     }
-    const BatchDesign design = computeBatchDesign(inputs.value());
-    if (design.stopped()) {
-      errors << kName << "no sheet: the design stops with run-time error " << design.error << " ("
-             << toUtf8(errorMessage(design.error)) << ")\n";
-      return 1;
+    const Result<WindingDesign> design = designWinding(request.value());
+    if (!design.ok()) {
+      errors << kName << "no design: " << design.refusal() << "\n";
+      return exitCode(ExitStatus::usage);
     }
-    if (!hasWindingSheet(design.design)) {
-      errors << kName
-             << "no sheet: the design has no primary turns (a core section above 11000 cm²)\n";
-      return 1;
-    }
-    page = windingSheetHtmlPage(computeWindingSheet(design.design, options.settings));
+    page = windingSheetHtmlPage(design.value());
   }
   const int error = writeAll(output, page);
   if (error != 0) {
     errors << kName << "the page could not be written: " << std::strerror(error) << "\n";
-    return 1;
+    return exitCode(ExitStatus::failure);
   }
-  return 0;
+  return exitCode(ExitStatus::success);
 }
 
 }  // namespace dalmoret

@@ -25,8 +25,8 @@
 
 #include "batch/batch_calculator.hpp"
 #include "batch/sheet_page.hpp"
-#include "command_line.hpp"
-#include "host_loader.hpp"
+#include "entry/command_line.hpp"
+#include "entry/host_loader.hpp"
 #include "hosts/common/run_end.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/translation.hpp"

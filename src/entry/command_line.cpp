@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "command_line.hpp"
+#include "entry/command_line.hpp"
 
 #include <algorithm>
 #include <array>
