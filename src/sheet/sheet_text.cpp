@@ -630,10 +630,6 @@ char* writeSheetCsv(const WindingSheet& sheet, char* at) {
   return writeWarningKeys(at, sheet, texts.csvFirst, texts.csvNext);
 }
 
-void appendSheetCsv(const WindingSheet& sheet, std::string& out) {
-  appendWritten(out, kSheetTextRoom, [&](char* at) { return writeSheetCsv(sheet, at); });
-}
-
 void appendNoSheetCsv(std::string& out) {
   const std::size_t columns =
       std::size(kCoreKeys) + 2 * std::size(kWindingKeys) + std::size(kOutputKeys) + 1;

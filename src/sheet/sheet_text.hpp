@@ -77,7 +77,6 @@ char* writeSheetJson(const WindingSheet& sheet, char* at);
 // The sheet's CSV columns: names (each with a comma before it), values
 // (likewise; an absent value is empty), and the empty columns of no sheet.
 void appendSheetCsvHeader(std::string& out);
-void appendSheetCsv(const WindingSheet& sheet, std::string& out);
 char* writeSheetCsv(const WindingSheet& sheet, char* at);
 void appendNoSheetCsv(std::string& out);
 

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Numbers as decimal text, for every writer of the program: the digits of
+// whole numbers, the shortest decimal that reads back as a value (the form
+// of the batch's JSON and CSV), and a fixed number of places (the form for
+// people). Each form writes through a TextWriter (text_writer.hpp) and also
+// appends to a std::string. Everything is worked out the same way in every
+// build, the browser's included, so every build writes the same bytes.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "runtime/text_writer.hpp"
+
+namespace dalmoret {
+
+// "00" to "99": the characters of n at 2n and 2n + 1.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t pair = 0; pair < 100; ++pair) {
+    pairs[2 * pair] = static_cast<char>('0' + pair / 10);
+    pairs[2 * pair + 1] = static_cast<char>('0' + pair % 10);
+  }
+  return pairs;
+}();
+
+// 10^0 to 10^19: the powers of ten that fit in 64 bits.
+inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// 10^0 to 10^22: the powers of ten a double holds exactly.
+inline constexpr std::array<double, 23> kDoublePowersOfTen = [] {
+  std::array<double, 23> powers{};
+  double power = 1;
+  for (double& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The number of decimal digits of `value`, 1 for 0.
+inline int decimalDigitCount(std::uint64_t value) {
+  // The bit width times log10(2) is the count or one less.
+  const auto guess = static_cast<std::size_t>(std::bit_width(value | 1) * 1233 >> 12);
+  return static_cast<int>(guess) + (value >= kPowersOfTen[guess] ? 1 : 0);
+}
+
+// The last `count` decimal digits of `value`, leading zeros included.
+inline TextWriter writeDigits(TextWriter out, std::uint64_t value, int count) {
+  char* const start = out.reserve(static_cast<std::size_t>(count));
+  while (count >= 2 && value > 0xffffffffu) {
+    count -= 2;
+    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
+    start[count] = kDigitPairs[pair];
+    start[count + 1] = kDigitPairs[pair + 1];
+    value /= 100;
+  }
+  // The rest in 32 bits: WebAssembly divides those by a constant with a
+  // multiplication, but 64 bits only with a division.
+  auto rest = static_cast<std::uint32_t>(value);
+  int left = count;
+  while (left >= 2) {
+    left -= 2;
+    const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
+    start[left] = kDigitPairs[pair];
+    start[left + 1] = kDigitPairs[pair + 1];
+    rest /= 100;
+  }
+  if (left == 1) start[0] = static_cast<char>('0' + rest % 10);
+  return out;
+}
+
+// writeDigits with a point after the first `before` (1 to count - 1) of them.
+inline TextWriter writeDigitsWithPoint(TextWriter out, std::uint64_t value, int count,
+                                       int before) {
+  // The digits one place on, then the first `before` of them moved back.
+  char* const start = out.reserve(static_cast<std::size_t>(count) + 1);
+  static_cast<void>(writeDigits(TextWriter(start + 1, static_cast<std::size_t>(count)), value,
+                                count));
+  for (int index = 0; index < before; ++index) start[index] = start[index + 1];
+  start[before] = '.';
+  out.advance(static_cast<std::size_t>(count) + 1);
+  return out;
+}
+
+// A whole number's digits. Needs room for kLongestWhole characters.
+inline constexpr std::size_t kLongestWhole = 20;
+TextWriter writeWhole(TextWriter out, std::uint64_t value);
+
+// The eight digits of a value below 10^8, leading zeros included, as the
+// characters of a word (the first in the lowest byte), for putWordText.
+std::uint64_t eightDigitWord(std::uint64_t value);
+
+// A text in a word with a point put in before its character `place` (0 to
+// 7); what is pushed past the word's end is lost.
+std::uint64_t withPointInWord(std::uint64_t text, int place);
+
+// The shortest decimal that reads back as `value`, as std::to_chars writes
+// it without a format: fixed form ("0.1", "6.3", "1833", "0.001") or
+// exponent form ("1e+10", "2.5e-05"), whichever is shorter, fixed on a tie;
+// of the decimals of that many digits the nearest to the value. A whole
+// number in fixed form has no point and all its exact digits ("123456792").
+// Infinities and NaNs are "inf" and "nan", a negative value or zero has its
+// "-". A single and a double give different texts for the same number:
+// 0.1f widened to a double is 0.100000001490116.
+inline constexpr std::size_t kLongestShortestSingle = 15;  // "-1.17549435e-38"
+inline constexpr std::size_t kLongestShortestDouble = 24;  // "-2.2250738585072014e-308"
+TextWriter writeShortestDecimal(TextWriter out, float value);
+TextWriter writeShortestDecimal(TextWriter out, double value);
+void appendShortestDecimal(std::string& text, float value);
+void appendShortestDecimal(std::string& text, double value);
+std::string shortestDecimal(float value);
+std::string shortestDecimal(double value);
+
+// The shortest decimal of a double as a build whose library lacks
+// std::to_chars for doubles writes it: from the C library's printf and strtod,
+// slow but the same text.
+TextWriter writeShortestDecimalByPrintf(TextWriter out, double value);
+
+// `places` digits after the point (none, and no point, for 0): value ×
+// 10^places rounded to a double and then to the nearest whole number, ties
+// to even, with a "-" unless that is zero ("-0.004" with two places is
+// "0.00"). That form holds places from 0 to kMostFixedPlaces and values
+// below 10^12 whose figure stays below 2^52 (fitsFixedForm); any other
+// value is written as its shortest decimal (1e+20 for 1e20).
+inline constexpr int kMostFixedPlaces = 19;
+inline constexpr std::size_t kLongestFixed = kLongestShortestDouble;
+bool fitsFixedForm(double value, int places);
+TextWriter writeFixed(TextWriter out, double value, int places);
+void appendFixed(std::string& text, double value, int places);
+
+}  // namespace dalmoret
