@@ -113,8 +113,8 @@ Result<int> jobCount(std::string_view text) {
 }
 
 Result<int> mainsFrequency(std::string_view text) {
-  if (text == "50") return kMainsHz;
-  if (text == "60") return kOtherMainsHz;
+  if (text == "50") return 50;
+  if (text == "60") return 60;
   return Refusal{translate("--hz takes 50 or 60, not {1}", {echoValue(text)})};
 }
 
@@ -149,7 +149,7 @@ Result<Options> readOptions(const std::vector<std::string>& arguments) {
       }
       const Result<int> frequency = mainsFrequency(hertz);
       DALMORET_RETURN_IF_FAILED(frequency);
-      options.sheet.settings.frequencyHz = frequency.value();
+      options.sheet.hz = frequency.value();
       hzGiven = true;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;

@@ -14,7 +14,6 @@
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
-#include "sheet/winding_sheet.hpp"
 
 namespace dalmoret {
 
@@ -29,7 +28,7 @@ enum class CsvStyle { commasAndPoints, semicolonsAndCommas };
 // mains frequency (--hz).
 struct BatchSheet {
   bool shown = false;
-  SheetSettings settings;
+  int hz = 50;  // 50 or 60
 };
 
 // Immutable once made, so threads may share one.

@@ -2,6 +2,7 @@
 #include "batch/batch_line.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,8 +112,13 @@ bool hasBlankSeparator(std::string_view line) {
 
 // A value from 0 to 9999: digits with at most one decimal separator, a
 // point with a digit on at least one side (".5", "5."), a comma between two
-// digits. Read as the number model reads typed digits, stored as a single.
-std::optional<float> valueOf(std::string_view text, Decimals decimals) {
+// digits. Read as the number model reads typed digits, stored as a single,
+// and as the double nearest the decimal.
+struct TypedValue {
+  float single;
+  double typed;
+};
+std::optional<TypedValue> valueOf(std::string_view text, Decimals decimals) {
   std::string number;
   int wholeDigits = 0;
   bool separatorSeen = false;
@@ -138,14 +144,15 @@ std::optional<float> valueOf(std::string_view text, Decimals decimals) {
   if (!digitSeen || wholeDigits > 4) return std::nullopt;
   const Extended value = textValue(number);
   if (value > kLargestBatchValue) return std::nullopt;
-  return storeSingle(value);
+  // The C library reads the checked digits (numbers keep the C locale).
+  return TypedValue{storeSingle(value), std::strtod(number.c_str(), nullptr)};
 }
 
 // The design of a reading, or why it gives none.
 Result<BatchInputs> designOf(const Reading& reading) {
-  std::vector<float> numbers;
+  std::vector<TypedValue> numbers;
   for (std::string_view value : reading.values) {
-    const std::optional<float> number = valueOf(value, reading.decimals);
+    const std::optional<TypedValue> number = valueOf(value, reading.decimals);
     if (!number) {
       return Refusal{translate("{1} is not a number from 0 to {2}",
                                {echoValue(value), std::to_string(kLargestBatchValue)})};
@@ -157,7 +164,8 @@ Result<BatchInputs> designOf(const Reading& reading) {
         "expected three values (primary voltage, secondary voltage, secondary current), found {1}",
         {std::to_string(numbers.size())})};
   }
-  return BatchInputs{numbers[0], numbers[1], numbers[2]};
+  return BatchInputs{numbers[0].single, numbers[1].single, numbers[2].single,
+                     numbers[0].typed,  numbers[1].typed,  numbers[2].typed};
 }
 
 std::string shownValues(const std::vector<std::string_view>& values) {
@@ -240,7 +248,8 @@ Result<BatchInputs> parseDesignLine(std::string_view line) {
   skipBlanks();
   if (at != line.size() || (blankSeparator && commaBetweenDigits)) return parseInFull(line);
   return BatchInputs{static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
-                     static_cast<float>(numbers[2])};
+                     static_cast<float>(numbers[2]), static_cast<double>(numbers[0]),
+                     static_cast<double>(numbers[1]), static_cast<double>(numbers[2])};
 }
 
 }  // namespace dalmoret

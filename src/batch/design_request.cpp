@@ -438,7 +438,14 @@ Result<WindingRequest> requestFromOptions(const DesignOptions& options) {
   return request;
 }
 
-WindingRequest classicRequest(double primary, double volts, double amps, int hz) {
+Result<WindingRequest> classicRequest(double primary, double volts, double amps, int hz) {
+  if (!inRange(primary, kPrimaryRange)) return outOfRange("primary", numberText(primary), kPrimaryRange);
+  if (!inRange(volts, kVoltsRange)) {
+    return outOfRange(fieldLabel("volts", 1), numberText(volts), kVoltsRange);
+  }
+  if (!inRange(amps, kAmpsRange)) {
+    return outOfRange(fieldLabel("amps", 1), numberText(amps), kAmpsRange);
+  }
   WindingRequest request;
   request.primary = primary;
   request.hz = hz;

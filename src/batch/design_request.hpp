@@ -31,8 +31,9 @@ Result<WindingRequest> requestFromJsonText(std::string_view line);
 Result<WindingRequest> requestFromOptions(const DesignOptions& options);
 
 // The design of the classic three values, as typed, at the mains frequency
-// `hz`: one primary, one ac secondary, every other field its default.
-WindingRequest classicRequest(double primary, double volts, double amps, int hz);
+// `hz`: one primary, one ac secondary, every other field its default;
+// refused where a value is out of its field's range.
+Result<WindingRequest> classicRequest(double primary, double volts, double amps, int hz);
 
 // A secondary as the command line writes it: V:I[:LOAD], V as "15", "2x15"
 // or "15-0-15" (a centre tap), decimals with a point or a comma.

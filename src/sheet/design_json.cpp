@@ -292,11 +292,12 @@ void writeDesignCsv(const WindingDesign& design, TextSink out) {
   putCsvNumber(out, design.losses.windingTemperature);
   putCsvNumber(out, design.fuses.primary);
   out.put(',');
-  // Keys joined by "; ": no comma, so the field needs no quotes.
+  // Keys joined by spaces: no separator of either CSV style, so the field
+  // needs no quotes.
   bool first = true;
   for (int index = 0; index < kDesignWarningCount; ++index) {
     if (!design.has(static_cast<DesignWarning>(index))) continue;
-    if (!first) out.put("; ");
+    if (!first) out.put(' ');
     first = false;
     out.put(kWarningKeys[static_cast<std::size_t>(index)]);
   }

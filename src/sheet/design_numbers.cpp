@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace dalmoret {
 
@@ -14,14 +15,55 @@ std::size_t writeShortestDouble(char* at, double value) {
     *at = '0';
     return 1;
   }
-  char text[kDesignNumberRoom];
-  int length = 0;
-  for (int digits = 1; digits <= 17; ++digits) {
-    length = std::snprintf(text, sizeof text, "%.*g", digits, value);
-    if (std::strtod(text, nullptr) == value) break;
+  if (!std::isfinite(value)) {
+    const char* const word = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    std::memcpy(at, word, std::strlen(word));
+    return std::strlen(word);
   }
-  std::memcpy(at, text, static_cast<std::size_t>(length));
-  return static_cast<std::size_t>(length);
+  // The fewest significant digits that read back as the value.
+  char scientific[kDesignNumberRoom];
+  int digits = 1;
+  for (; digits < 17; ++digits) {
+    std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
+    if (std::strtod(scientific, nullptr) == value) break;
+  }
+  std::snprintf(scientific, sizeof scientific, "%.*e", digits - 1, value);
+  // "-d.ddde+XX": the sign, the digits and the power of ten.
+  const char* cursor = scientific;
+  std::string sign;
+  if (*cursor == '-') {
+    sign = "-";
+    ++cursor;
+  }
+  std::string mantissa;
+  for (; *cursor != 'e'; ++cursor) {
+    if (*cursor != '.') mantissa += *cursor;
+  }
+  const int power = std::atoi(cursor + 1);
+  // Fixed form, the exponent form as the standard library writes it, the
+  // shorter of the two, fixed on a tie.
+  std::string fixed = sign;
+  const int count = static_cast<int>(mantissa.size());
+  if (power >= 0) {
+    if (count <= power + 1) {
+      fixed += mantissa + std::string(static_cast<std::size_t>(power + 1 - count), '0');
+    } else {
+      fixed += mantissa.substr(0, static_cast<std::size_t>(power + 1)) + "." +
+               mantissa.substr(static_cast<std::size_t>(power + 1));
+    }
+  } else {
+    fixed += "0." + std::string(static_cast<std::size_t>(-power - 1), '0') + mantissa;
+  }
+  std::string exponent = sign + mantissa.substr(0, 1);
+  if (count > 1) exponent += "." + mantissa.substr(1);
+  const int size = power < 0 ? -power : power;
+  exponent += power < 0 ? "e-" : "e+";
+  if (size < 10) exponent += '0';
+  exponent += std::to_string(size);
+  const std::string& chosen = fixed.size() <= exponent.size() ? fixed : exponent;
+  const std::size_t length = std::min(chosen.size(), kDesignNumberRoom);
+  std::memcpy(at, chosen.data(), length);
+  return length;
 }
 
 std::size_t writePeopleNumber(char* at, double value, int places) {

@@ -41,10 +41,8 @@ class BasicPiece {
     return *this;
   }
   BasicPiece& number(double value, int places) {
-    if (kRoom - length >= kDesignNumberRoom) {
-      length += writePeopleNumber(bytes.data() + length, value, places);
-    }
-    return *this;
+    char digits[kDesignNumberRoom];
+    return text(std::string_view(digits, writePeopleNumber(digits, value, places)));
   }
   BasicPiece& whole(int value) { return number(value, 0); }
   std::string_view view() const { return {bytes.data(), length}; }
@@ -167,7 +165,7 @@ class WindingTable {
 
 // A line of a section: its label padded to a common width, then its figure.
 void line(TextSink out, std::string_view label, const Piece& figure) {
-  constexpr std::size_t kLabelWidth = 34;
+  constexpr std::size_t kLabelWidth = 42;
   out.put("  ");
   out.put(label);
   const std::size_t width = shownWidth(label);
@@ -250,7 +248,7 @@ void writeWindings(const WindingDesign& design, TextSink out) {
   };
   const WindingRequest& request = design.request;
 
-  table.row("");
+  table.row("Bobinado");
   table.cell(0, "Primario");
   for (int column = 1; column < windings; ++column) {
     table.cell(column, Piece().text("Secundario ").whole(column));
@@ -503,7 +501,7 @@ void writeMaterials(const WindingDesign& design, TextSink out) {
              Piece().text("para una pila de ").number(item.stack, 1).text(" mm"));
         break;
       case MaterialKind::tape:
-        line(out, "Cinta aislante de 0,05 mm", Piece().number(item.metres, 1).text(" m"));
+        line(out, "Cinta aislante de 0.05 mm", Piece().number(item.metres, 1).text(" m"));
         break;
       case MaterialKind::fuse:
         line(out, "Fusible retardado", Piece().number(item.amps, 4).text(" A"));
@@ -605,7 +603,7 @@ void writeBuilderNotes(const WindingDesign& design, TextSink out) {
 void writeAssumptions(const WindingDesign& design, TextSink out) {
   const WindingRequest& request = design.request;
   title(out, "SUPUESTOS");
-  out.put(Sentence().text("  Chapa E-I sin recortes de 0,5 mm (M800-50A), apilado 0,95; ")
+  out.put(Sentence().text("  Chapa E-I sin recortes de 0.5 mm (M800-50A), apilado 0.95; ")
               .text("hilo esmaltado de grado 1; inducción de diseño ").number(request.flux, 3)
               .text(" T; ").number(request.currentDensity, 2).text(" A/mm²;")
               .view());
@@ -669,15 +667,15 @@ void writeWarningSentence(const WindingDesign& design, DesignWarning warning, Te
               "elíjalo a mano o ponga varios en serie.");
       return;
     case DesignWarning::thickWire:
-      out.put("Un hilo pasa de 2,5 mm: duro de bobinar; piense en varios hilos en paralelo.");
+      out.put("Un hilo pasa de 2.5 mm: duro de bobinar; piense en varios hilos en paralelo.");
       return;
     case DesignWarning::fineWire:
-      out.put("Un hilo baja de 0,10 mm: se rompe con facilidad; bobine con poca tensión.");
+      out.put("Un hilo baja de 0.10 mm: se rompe con facilidad; bobine con poca tensión.");
       return;
     case DesignWarning::highFlux:
       out.put(Sentence().text("Con la red un 10 % alta la inducción llega a ")
                   .number(1.1 * design.core.fluxDensity, 3)
-                  .text(" T, más de 1,5 T: el núcleo se satura; baje la inducción de diseño.")
+                  .text(" T, más de 1.5 T: el núcleo se satura; baje la inducción de diseño.")
                   .view());
       return;
     case DesignWarning::manyStrands:
