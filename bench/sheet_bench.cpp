@@ -18,8 +18,8 @@
 #include "batch/batch_design.hpp"
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
-#include "batch_runs.hpp"
 #include "batch/design_request.hpp"
+#include "batch_runs.hpp"
 #include "sheet/design_text.hpp"
 #include "winding/winding_design.hpp"
 
@@ -35,9 +35,8 @@ void BM_SheetWritten(benchmark::State& state) {
   const auto form = static_cast<BatchForm>(state.range(0));
   std::vector<dalmoret::WindingDesign> designs;
   for (const BatchInputs& inputs : sampleInputs(4096)) {
-    const dalmoret::Result<dalmoret::WindingRequest> request =
-        dalmoret::classicRequest(inputs.typedPrimaryVoltage, inputs.typedSecondaryVoltage,
-                                 inputs.typedSecondaryCurrent, 50);
+    const dalmoret::Result<dalmoret::WindingRequest> request = dalmoret::classicRequest(
+        inputs.typedPrimaryVoltage, inputs.typedSecondaryVoltage, inputs.typedSecondaryCurrent, 50);
     if (!request.ok()) continue;
     const dalmoret::Result<dalmoret::WindingDesign> design =
         dalmoret::designWinding(request.value());

@@ -58,8 +58,8 @@ void answerLine(std::string_view line, bool tooLong, long number, std::string& o
   std::string refusal;
   ExitStatus refusedWith = ExitStatus::usage;
   if (tooLong) {
-    refusal = translate("the line is longer than {1} characters",
-                        {std::to_string(kLongestRequest)});
+    refusal =
+        translate("the line is longer than {1} characters", {std::to_string(kLongestRequest)});
   } else {
     const Result<WindingRequest> request = requestFromJsonText(line);
     if (!request.ok()) {
@@ -144,8 +144,9 @@ ExitStatus runDesign(const DesignOptions& options, int input, int output, std::o
   if (!options.primary) {
     if (options.form != DesignForm::json) {
       errors << kName
-             << translate("give --primary and --secondary, or --json to read requests "
-                          "from standard input, one JSON object a line")
+             << translate(
+                    "give --primary and --secondary, or --json to read requests "
+                    "from standard input, one JSON object a line")
              << "\n";
       return ExitStatus::usage;
     }

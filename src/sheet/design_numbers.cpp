@@ -17,8 +17,9 @@ std::size_t writeShortestDouble(char* at, double value) {
   }
   if (!std::isfinite(value)) {
     const char* const word = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
-    std::memcpy(at, word, std::strlen(word));
-    return std::strlen(word);
+    const std::size_t length = std::strlen(word);
+    std::copy_n(word, length, at);
+    return length;
   }
   // The fewest significant digits that read back as the value.
   char scientific[kDesignNumberRoom];
@@ -62,7 +63,7 @@ std::size_t writeShortestDouble(char* at, double value) {
   exponent += std::to_string(size);
   const std::string& chosen = fixed.size() <= exponent.size() ? fixed : exponent;
   const std::size_t length = std::min(chosen.size(), kDesignNumberRoom);
-  std::memcpy(at, chosen.data(), length);
+  std::copy_n(chosen.data(), length, at);
   return length;
 }
 
@@ -80,9 +81,8 @@ std::size_t writePeopleNumber(char* at, double value, int places) {
     while (length > 0 && text[length - 1] == '0') --length;
     if (length > 0 && text[length - 1] == '.') --length;
   }
-  const std::size_t count =
-      std::min(static_cast<std::size_t>(length), kDesignNumberRoom);
-  std::memcpy(at, text, count);
+  const std::size_t count = std::min(static_cast<std::size_t>(length), kDesignNumberRoom);
+  std::copy_n(text, count, at);
   return count;
 }
 
