@@ -47,7 +47,7 @@ class BasicPiece {
   std::string_view view() const { return {bytes.data(), length}; }
 
  private:
-  std::array<char, kRoom> bytes{};
+  std::array<char, kRoom> bytes;  // only the first `length` hold text
   std::size_t length = 0;
 };
 // A cell of the windings' table or a figure of a line.
@@ -168,8 +168,8 @@ void line(TextSink out, std::string_view label, const Piece& figure) {
   out.put("  ");
   out.put(label);
   const std::size_t width = shownWidth(label);
-  for (std::size_t count = width; count < kLabelWidth; ++count) out.put(' ');
-  if (width >= kLabelWidth) out.put(' ');
+  static constexpr std::string_view kSpaces = "                                          ";
+  out.put(width < kLabelWidth ? kSpaces.substr(0, kLabelWidth - width) : " ");
   out.put(figure.view());
   out.put('\n');
 }
