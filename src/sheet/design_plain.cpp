@@ -159,7 +159,8 @@ class WindingTable {
   int columns;
   int rows = 0;
   std::array<std::string_view, kMostRows> labels{};
-  std::array<Piece, static_cast<std::size_t>(kMostRows) * kMostColumns> cells{};
+  // Default-initialised: each cell empty, its bytes not cleared.
+  std::array<Piece, static_cast<std::size_t>(kMostRows) * kMostColumns> cells;
 };
 
 // A line of a section: its label padded to a common width, then its figure.
