@@ -52,7 +52,7 @@ const std::string& sampleInputFile(std::size_t count) {
             std::to_string(static_cast<int>(inputs.secondaryVoltage)) + ' ' +
             std::to_string(static_cast<int>(inputs.secondaryCurrent)) + '\n';
   }
-  if (descriptor < 0 || writeAll(descriptor, text) != 0) std::abort();
+  if (descriptor < 0 || !writeAll(descriptor, text).ok()) std::abort();
   close(descriptor);
   if (files.empty()) {
     std::atexit([] {

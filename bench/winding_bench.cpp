@@ -43,8 +43,7 @@ WindingRequest oneSecondary(const BatchInputs& inputs) {
   WindingRequest request;
   request.primary = inputs.primaryVoltage;
   request.secondaryCount = 1;
-  request.secondaries[0] = {inputs.secondaryVoltage, inputs.secondaryCurrent, false,
-                            LoadKind::ac};
+  request.secondaries[0] = {inputs.secondaryVoltage, inputs.secondaryCurrent, false, LoadKind::ac};
   return request;
 }
 

@@ -11,7 +11,6 @@
 #include "batch/batch_calculator.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <ostream>
 #include <string>
@@ -297,8 +296,6 @@ class LineCutter {
   bool afterCarriageReturn = false;
 };
 
-std::string systemMessage(int error) { return std::strerror(error); }
-
 int run(const std::vector<std::string>& arguments, int input, int output, std::ostream& errors) {
   const Result<Options> parsed = readOptions(arguments);
   if (!parsed.ok()) {
@@ -306,14 +303,14 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     return exitCode(ExitStatus::usage);
   }
   const Options& options = parsed.value();
-  auto failedWrite = [&](int error) {
-    errors << kName << translate("the results could not be written: {1}", {systemMessage(error)})
+  auto failedWrite = [&](const Result<Done>& written) {
+    errors << kName << translate("the results could not be written: {1}", {written.refusal()})
            << "\n";
     return exitCode(ExitStatus::failure);
   };
   if (options.help) {
-    const int error = writeAll(output, translate(kUsage));
-    return error == 0 ? exitCode(ExitStatus::success) : failedWrite(error);
+    const Result<Done> written = writeAll(output, translate(kUsage));
+    return written.ok() ? exitCode(ExitStatus::success) : failedWrite(written);
   }
 
   const BatchFormatter formatter(options.form, options.sheet, options.csvStyle);
@@ -327,14 +324,14 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     OutputBuffer buffer;
     buffer.append(formatter.header());
     formatter.write(design, buffer);
-    const int error = writeAll(output, buffer.view());
-    if (error != 0) return failedWrite(error);
+    const Result<Done> written = writeAll(output, buffer.view());
+    if (!written.ok()) return failedWrite(written);
     return exitCode(design.stopped() ? ExitStatus::failure : ExitStatus::success);
   }
 
   if (isTerminal(input)) errors << kName << translate(kTerminalHint) << std::flush;
-  int writeError = writeAll(output, formatter.header());
-  if (writeError != 0) return failedWrite(writeError);
+  Result<Done> written = writeAll(output, formatter.header());
+  if (!written.ok()) return failedWrite(written);
 
   bool printedAny = false;
   bool refusedAny = false;
@@ -347,44 +344,43 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     // No separator before the first design of all.
     if (!printedAny && block.designs > 0) bytes.remove_prefix(formatter.separator().size());
     printedAny = printedAny || block.designs > 0;
-    writeError = writeAll(output, bytes);
-    return writeError == 0;
+    written = writeAll(output, bytes);
+    return written.ok();
   };
   const int jobs = std::min(options.jobs > 0 ? options.jobs : availableProcessors(), kMostJobs);
   BatchPipeline pipeline(
       jobs > 1 ? jobs : 0, [&](BatchBlock& block) { computeBlock(block, formatter); }, deliver);
   LineCutter cutter(pipeline);
 
-  int readError = 0;
+  std::string readFailure;  // empty while standard input reads
   std::vector<char> chunk(kReadSize);
   bool writing = true;
   for (;;) {
     // Every result so far is out before a read that may wait for the user.
     if (!inputReady(input)) writing = cutter.handOver() && pipeline.finish();
     if (!writing) break;
-    const ReadOutcome read = readSome(input, chunk.data(), chunk.size());
-    if (read.error != 0) {
-      readError = read.error;
+    const Result<std::size_t> read = readSome(input, chunk.data(), chunk.size());
+    if (!read.ok()) {
+      readFailure = read.refusal();
       break;
     }
-    if (read.count == 0) {
+    if (read.value() == 0) {
       writing = cutter.finishLastLine();
       break;
     }
-    writing = cutter.add(std::string_view(chunk.data(), read.count));
+    writing = cutter.add(std::string_view(chunk.data(), read.value()));
     if (!writing) break;
   }
   if (writing) writing = cutter.handOver() && pipeline.finish();
 
-  if (!writing) failedWrite(writeError);
-  if (readError != 0) {
-    errors << kName
-           << translate("standard input could not be read: {1}", {systemMessage(readError)})
-           << "\n";
+  // Delivery stops only when a write fails.
+  if (!writing && !written.ok()) failedWrite(written);
+  if (!readFailure.empty()) {
+    errors << kName << translate("standard input could not be read: {1}", {readFailure}) << "\n";
   }
   if (refusedAny) return exitCode(ExitStatus::usage);
-  return exitCode(stoppedAny || !writing || readError != 0 ? ExitStatus::failure
-                                                           : ExitStatus::success);
+  return exitCode(stoppedAny || !writing || !readFailure.empty() ? ExitStatus::failure
+                                                                 : ExitStatus::success);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void OutputBuffer::grow(std::size_t count) {
   storage.resize(size);
 }
 
-int writeAll(int descriptor, std::string_view bytes) {
+Result<Done> writeAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor, bytes.data(), bytes.size());
     if (written >= 0) {
@@ -44,20 +44,20 @@ int writeAll(int descriptor, std::string_view bytes) {
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       waitFor(descriptor, POLLOUT);
     } else if (errno != EINTR) {
-      return errno;
+      return SystemError{errno};
     }
   }
-  return 0;
+  return Done{};
 }
 
-ReadOutcome readSome(int descriptor, char* buffer, std::size_t capacity) {
+Result<std::size_t> readSome(int descriptor, char* buffer, std::size_t capacity) {
   for (;;) {
     const ssize_t count = read(descriptor, buffer, capacity);
-    if (count >= 0) return {static_cast<std::size_t>(count), 0};
+    if (count >= 0) return static_cast<std::size_t>(count);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       waitFor(descriptor, POLLIN);
     } else if (errno != EINTR) {
-      return {0, errno};
+      return SystemError{errno};
     }
   }
 }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/result.hpp"
+
 namespace dalmoret {
 
 // A short piece of output, at most kRoom bytes, kept in a fixed array so that
@@ -85,19 +87,15 @@ class OutputBuffer {
 };
 
 // Writes all of `bytes`, through partial and interrupted writes, waiting
-// while a non-blocking descriptor is full. Returns 0, or the error number of
-// the first write that failed.
-int writeAll(int descriptor, std::string_view bytes);
-
-struct ReadOutcome {
-  std::size_t count;  // bytes read; 0 with error 0 at the end of the input
-  int error;          // the system's error number, 0 when the read worked
-};
+// while a non-blocking descriptor is full. Fails with the error of the first
+// write that failed.
+Result<Done> writeAll(int descriptor, std::string_view bytes);
 
 // Reads what is there, up to `capacity` bytes, waiting for at least one byte
 // or the end of the input; retries an interrupted read and waits on a
-// non-blocking descriptor.
-ReadOutcome readSome(int descriptor, char* buffer, std::size_t capacity);
+// non-blocking descriptor. The count of bytes read, 0 at the end of the
+// input.
+Result<std::size_t> readSome(int descriptor, char* buffer, std::size_t capacity);
 
 // False when a read would have to wait for the input to arrive (a terminal or
 // a slow pipe); true when data, the end of the input or an error is there.

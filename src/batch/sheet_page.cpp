@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "batch/sheet_page.hpp"
 
-#include <cstring>
 #include <ostream>
 #include <string_view>
 
@@ -105,9 +104,9 @@ int runSheetPage(const std::vector<std::string>& arguments, int output, std::ost
     }
     page = designed.value();
   }
-  const int error = writeAll(output, page);
-  if (error != 0) {
-    errors << kName << "the page could not be written: " << std::strerror(error) << "\n";
+  const Result<Done> written = writeAll(output, page);
+  if (!written.ok()) {
+    errors << kName << "the page could not be written: " << written.refusal() << "\n";
     return exitCode(ExitStatus::failure);
   }
   return exitCode(ExitStatus::success);

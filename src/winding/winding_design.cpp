@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "design/design_values.hpp"
@@ -68,8 +69,15 @@ constexpr double kMostTurns = 1e9;
 
 constexpr std::array<double, 5> kStackRatios = {1, 1.25, 1.5, 1.75, 2};
 
-// The smallest whole number at least x, x taken 1e-9 lower.
-double ceilWhole(double x) { return std::ceil(x - kAllowance); }
+// The smallest whole number at least x, x taken 1e-9 lower. Through a
+// 64-bit whole number where x fits one (the library's ceil is a call on
+// machines without a rounding instruction; this runs in every pass).
+double ceilWhole(double x) {
+  const double lowered = x - kAllowance;
+  if (!(std::fabs(lowered) < 9e18)) return std::ceil(lowered);
+  const auto whole = static_cast<double>(static_cast<std::int64_t>(lowered));
+  return whole < lowered ? whole + 1 : whole;
+}
 
 // x <= a table value, and x >= one, with the allowance.
 bool fitsUnder(double x, double tableValue) { return x <= tableValue * (1 + kAllowance); }
@@ -79,10 +87,9 @@ bool reaches(double x, double tableValue) { return x >= tableValue * (1 - kAllow
 // none is.
 template <std::size_t size>
 int firstAtLeast(const std::array<double, size>& table, double x) {
-  for (std::size_t i = 0; i < size; ++i) {
-    if (fitsUnder(x, table[i])) return static_cast<int>(i);
-  }
-  return -1;
+  const auto found = std::partition_point(table.begin(), table.end(),
+                                          [x](double value) { return !fitsUnder(x, value); });
+  return found == table.end() ? -1 : static_cast<int>(found - table.begin());
 }
 
 int bandIndex(double volts) {
@@ -135,10 +142,11 @@ const std::array<double, kLargestAwg + 1>& awgDiameters() {
 // `strand` thick; none where every one is thinner.
 template <std::size_t size>
 std::optional<int> gaugeFor(const std::array<double, size>& diameters, double strand) {
-  for (std::size_t gauge = size; gauge-- > 0;) {
-    if (fitsUnder(strand, diameters[gauge])) return static_cast<int>(gauge);
-  }
-  return std::nullopt;
+  const auto thinner =
+      std::partition_point(diameters.begin(), diameters.end(),
+                           [strand](double diameter) { return fitsUnder(strand, diameter); });
+  if (thinner == diameters.begin()) return std::nullopt;
+  return static_cast<int>(thinner - diameters.begin()) - 1;
 }
 
 double strandArea(const Wire& wire) { return wire.strands * kPi * wire.strand * wire.strand / 4; }
@@ -153,8 +161,13 @@ double steelFigure(const std::array<double, 11>& column, double b, bool quadrati
     const double scale = b / first;
     return column[0] * (quadraticBelow ? scale * scale : scale);
   }
-  std::size_t segment = 0;
-  while (segment + 2 < kSteelFlux.size() && b > kSteelFlux[segment + 1]) ++segment;
+  // The table's steps are 0.1 T: start at the segment b / 0.1 names and
+  // put it right where that rounds past a point.
+  const std::size_t lastSegment = kSteelFlux.size() - 2;
+  auto segment =
+      static_cast<std::size_t>(std::min(static_cast<double>(lastSegment), (b - first) * 10));
+  while (segment > 0 && b <= kSteelFlux[segment]) --segment;
+  while (segment < lastSegment && b > kSteelFlux[segment + 1]) ++segment;
   const double low = kSteelFlux[segment];
   const double high = kSteelFlux[segment + 1];
   return column[segment] + (column[segment + 1] - column[segment]) * (b - low) / (high - low);
@@ -254,12 +267,28 @@ struct Core {
   Wire primaryWire;
 };
 
+// The stacks the bobbins of each lamination are made for: its tongue times
+// each ratio, rounded half up, worked out once.
+using StackSizes = std::array<std::array<double, kStackRatios.size()>, kLaminations.size()>;
+const StackSizes& stackSizes() {
+  static const StackSizes sizes = [] {
+    StackSizes table{};
+    for (std::size_t lamination = 0; lamination < kLaminations.size(); ++lamination) {
+      for (std::size_t ratio = 0; ratio < kStackRatios.size(); ++ratio) {
+        table[lamination][ratio] =
+            std::floor(kStackRatios[ratio] * kLaminations[lamination].tongue + 0.5);
+      }
+    }
+    return table;
+  }();
+  return sizes;
+}
+
 // The smallest stack the bobbins are made for that gives the required
 // section; 0 when none does.
-double stackFor(double tongue, double requiredSection) {
-  const double needed = 100 * requiredSection / tongue;
-  for (double ratio : kStackRatios) {
-    const double stack = std::floor(ratio * tongue + 0.5);
+double stackFor(std::size_t lamination, double requiredSection) {
+  const double needed = 100 * requiredSection / kLaminations[lamination].tongue;
+  for (double stack : stackSizes()[lamination]) {
     if (fitsUnder(needed, stack)) return stack;
   }
   return 0;
@@ -329,14 +358,16 @@ Window makeWindow(const Core& core, const WindingRequest& request, int band) {
   return window;
 }
 
-constexpr int kMaxWindings = 2 + kMaxSecondaries;
+int turnsPerLayer(const Window& window, const Wire& wire) {
+  const double fit = window.sectionWidth / (wire.strands * wire.overall);
+  // Whole turns: the cast truncates, which is the floor of a number of 1 or more.
+  return fit < 1 ? 0 : static_cast<int>(std::min(fit, kMostTurns));
+}
 
-struct WindingSpec {
-  double turns = 0;
-  const Wire* wire = nullptr;
-  double wholeVolts = 0;  // between its ends, for the voltage between layers
-};
-
+// A winding in the window: its turns a layer, layers, the tape between its
+// layers, its build, where it starts (from the tube's inside, the tube
+// included), its mean turn, the length of one strand and its resistance at
+// 20 deg C.
 struct WoundWinding {
   int section = 0;
   int turnsPerLayer = 0;
@@ -344,78 +375,131 @@ struct WoundWinding {
   double interlayerTape = 0;
   double build = 0;
   double bottom = 0;
+  double meanTurn = 0;
+  double length = 0;
+  double cold = 0;
 };
 
+// Winds one winding at `bottom`. With `interlayer` false no tape goes
+// between its layers (for a bound that holds whatever its turns).
+WoundWinding windOne(const Core& core, int section, int perLayer, double turns, double wholeVolts,
+                     const Wire& wire, double bottom, bool interlayer) {
+  WoundWinding winding;
+  winding.section = section;
+  winding.turnsPerLayer = perLayer;
+  winding.layers = static_cast<int>(ceilWhole(turns / perLayer));
+  const double betweenLayers = 2 * perLayer * wholeVolts / turns;
+  const int tapes = interlayer && betweenLayers > kInterlayerVolts ? winding.layers - 1 : 0;
+  winding.interlayerTape = tapes * kTapeLayer;
+  winding.build = kLayerSpread * winding.layers * wire.overall + winding.interlayerTape;
+  winding.bottom = bottom;
+  winding.meanTurn = 2 * (core.tongue + core.stack) + 8 * (bottom + winding.build / 2);
+  winding.length = turns * winding.meanTurn / 1000;
+  winding.cold = kCopperResistivity * winding.length / strandArea(wire);
+  return winding;
+}
+
+int tapeLayersBetweenLayers(const WoundWinding& winding) {
+  return winding.interlayerTape > 0 ? winding.layers - 1 : 0;
+}
+
+// What stays the same from pass to pass of one lamination in one band: the
+// window, the primary wound from the tube, and where the secondaries begin.
+struct Layout {
+  Window window;
+  bool roomy = false;  // every winding has room for a turn a layer
+  int halves = 1;
+  std::array<WoundWinding, 2> primary{};
+  double primaryCold = 0;     // both halves in series, at 20 deg C
+  double primaryCopper = 0;   // turns x copper section, both halves
+  double primaryTop = 0;      // the primary's section up to its last winding
+  double secondaryStart = 0;  // the first secondary's bottom
+  int primaryTapeLayers = 0;  // the primary's own, between its halves, the barrier
+  double primaryLongestTurn = 0;
+  std::array<int, kMaxSecondaries> turnsPerLayer{};
+};
+
+Layout makeLayout(const Plan& plan, const Core& core, int band) {
+  const WindingRequest& request = *plan.request;
+  Layout layout;
+  layout.window = makeWindow(core, request, band);
+  const Window& window = layout.window;
+  const int perLayer = turnsPerLayer(window, core.primaryWire);
+  if (perLayer == 0) return layout;
+  for (int j = 0; j < plan.count; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    layout.turnsPerLayer[at] = turnsPerLayer(window, plan.secondaries[at].wire);
+    if (layout.turnsPerLayer[at] == 0) return layout;
+  }
+  layout.roomy = true;
+  layout.halves = core.halves;
+  const double halfTurns = core.primaryTurns / core.halves;
+  const double halfVolts = request.primary / core.halves;
+  double height = kTube;
+  for (std::size_t half = 0; half < static_cast<std::size_t>(core.halves); ++half) {
+    if (half > 0) {
+      height += kTapeLayer;
+      ++layout.primaryTapeLayers;
+    }
+    const WoundWinding winding =
+        windOne(core, 0, perLayer, halfTurns, halfVolts, core.primaryWire, height, true);
+    layout.primary[half] = winding;
+    height += winding.build;
+    layout.primaryCold += winding.cold;
+    layout.primaryCopper += halfTurns * strandArea(core.primaryWire);
+    layout.primaryTapeLayers += tapeLayersBetweenLayers(winding);
+    layout.primaryLongestTurn = std::max(layout.primaryLongestTurn, winding.meanTurn);
+  }
+  layout.primaryTop = height;
+  if (window.split) {
+    layout.secondaryStart = kTube;
+  } else {
+    layout.secondaryStart = height + window.barrierLayers * kTapeLayer;
+    layout.primaryTapeLayers += window.barrierLayers;
+  }
+  return layout;
+}
+
 struct Wound {
-  std::array<WoundWinding, kMaxWindings> windings{};
+  std::array<WoundWinding, kMaxSecondaries> secondaries{};
   double fullerBuild = 0;
   double use = 0;
   int tapeLayers = 0;  // every layer of tape in the window
+  double largestMeanTurn = 0;
 };
 
-int turnsPerLayer(const Window& window, const Wire& wire) {
-  const double fit = std::floor(window.sectionWidth / (wire.strands * wire.overall));
-  return fit < 1 ? 0 : static_cast<int>(std::min(fit, kMostTurns));
-}
-
-// Winds the windings from the tongue outwards: the primary's `primaries`
-// first (its own section of a split bobbin), then the secondaries. Every
-// winding has room for a turn a layer. Without `interlayer` no winding gets
-// tape between its layers (for a bound that holds whatever the turns).
-void windWindow(const Window& window, const WindingSpec* specs, int count, int primaries,
-                bool interlayer, Wound& wound) {
-  std::array<double, 2> height = {kTube, kTube};
-  std::array<int, 2> woundIn = {0, 0};
-  wound.tapeLayers = 0;
-  for (int i = 0; i < count; ++i) {
-    const WindingSpec& spec = specs[i];
-    WoundWinding& winding = wound.windings[static_cast<std::size_t>(i)];
-    const int section = window.split && i >= primaries ? 1 : 0;
-    const auto place = static_cast<std::size_t>(section);
-    winding.section = section;
-    if (woundIn[place] > 0) {
-      const int layers = !window.split && i == primaries ? window.barrierLayers : 1;
-      height[place] += layers * kTapeLayer;
-      wound.tapeLayers += layers;
-    }
-    ++woundIn[place];
-    const Wire& wire = *spec.wire;
-    winding.turnsPerLayer = turnsPerLayer(window, wire);
-    winding.layers = static_cast<int>(ceilWhole(spec.turns / winding.turnsPerLayer));
-    const double betweenLayers = 2 * winding.turnsPerLayer * spec.wholeVolts / spec.turns;
-    const int tapes = interlayer && betweenLayers > kInterlayerVolts ? winding.layers - 1 : 0;
-    winding.interlayerTape = tapes * kTapeLayer;
-    wound.tapeLayers += tapes;
-    winding.build = kLayerSpread * winding.layers * wire.overall + winding.interlayerTape;
-    winding.bottom = height[place];
-    height[place] += winding.build;
-  }
-  wound.fullerBuild = 0;
-  for (std::size_t section = 0; section < 2; ++section) {
-    if (woundIn[section] == 0) continue;
-    wound.tapeLayers += kOuterWraps;
-    wound.fullerBuild = std::max(wound.fullerBuild, height[section] + kOuterWraps * kTapeLayer);
-  }
-  wound.use = 100 * wound.fullerBuild / window.width;
-}
-
-// The windings of one pass in winding order: the primary's halves, then the
-// secondaries with their whole turns.
-int windingSpecs(const Plan& plan, const Core& core,
-                 const std::array<double, kMaxSecondaries>& turns,
-                 std::array<WindingSpec, kMaxWindings>& specs) {
-  const double halfTurns = core.primaryTurns / core.halves;
-  const double halfVolts = plan.request->primary / core.halves;
-  int count = 0;
-  for (int half = 0; half < core.halves; ++half) {
-    specs[static_cast<std::size_t>(count++)] = {halfTurns, &core.primaryWire, halfVolts};
-  }
+// Winds the secondaries of whole turns `turns` over the layout's primary,
+// each on the one below it in their section.
+void windSecondaries(const Plan& plan, const Core& core, const Layout& layout,
+                     const std::array<double, kMaxSecondaries>& turns, bool interlayer,
+                     Wound& wound) {
+  const int section = layout.window.split ? 1 : 0;
+  double height = layout.secondaryStart;
+  wound.tapeLayers = layout.primaryTapeLayers;
+  wound.largestMeanTurn = layout.primaryLongestTurn;
   for (int j = 0; j < plan.count; ++j) {
-    const SecondaryPlan& secondary = plan.secondaries[static_cast<std::size_t>(j)];
-    specs[static_cast<std::size_t>(count++)] = {turns[static_cast<std::size_t>(j)], &secondary.wire,
-                                                secondary.wholeVolts};
+    const auto at = static_cast<std::size_t>(j);
+    if (j > 0) {
+      height += kTapeLayer;
+      ++wound.tapeLayers;
+    }
+    const SecondaryPlan& secondary = plan.secondaries[at];
+    WoundWinding& winding = wound.secondaries[at];
+    winding = windOne(core, section, layout.turnsPerLayer[at], turns[at], secondary.wholeVolts,
+                      secondary.wire, height, interlayer);
+    height += winding.build;
+    wound.tapeLayers += tapeLayersBetweenLayers(winding);
+    wound.largestMeanTurn = std::max(wound.largestMeanTurn, winding.meanTurn);
   }
-  return count;
+  const double outer = kOuterWraps * kTapeLayer;
+  if (layout.window.split) {
+    wound.fullerBuild = std::max(layout.primaryTop + outer, height + outer);
+    wound.tapeLayers += 2 * kOuterWraps;
+  } else {
+    wound.fullerBuild = height + outer;
+    wound.tapeLayers += kOuterWraps;
+  }
+  wound.use = 100 * wound.fullerBuild / layout.window.width;
 }
 
 void copyWire(const Wire& wire, WireFigures& figures) {
@@ -425,6 +509,20 @@ void copyWire(const Wire& wire, WireFigures& figures) {
   figures.overallDiameter = wire.overall;
   figures.awg = gaugeFor(awgDiameters(), wire.strand);
   figures.swg = gaugeFor(kSwgDiameters, wire.strand);
+}
+
+void copyWinding(const WoundWinding& winding, double warmFactor, WireFigures& figures) {
+  figures.turnsPerLayer = winding.turnsPerLayer;
+  figures.layers = winding.layers;
+  figures.interlayerTape = winding.interlayerTape;
+  figures.meanTurn = winding.meanTurn;
+  figures.length = winding.length;
+  figures.resistance20 = winding.cold;
+  figures.resistanceWarm = winding.cold * warmFactor;
+}
+
+WindingPlace placeOf(const WoundWinding& winding) {
+  return WindingPlace{winding.section, winding.bottom, winding.build};
 }
 
 struct PassOutcome {
@@ -442,43 +540,20 @@ struct PassOutcome {
 // One pass: the window, resistances at `temperature`, voltages and losses of
 // the secondaries' whole turns `turns`; every figure written to `out` unless
 // it is null (the passes need only the outcome).
-PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& window,
+PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layout,
                          const std::array<double, kMaxSecondaries>& turns, double temperature,
                          WindingDesign* out) {
   const WindingRequest& request = *plan.request;
-  std::array<WindingSpec, kMaxWindings> specs{};
-  const int count = windingSpecs(plan, core, turns, specs);
   Wound wound;
-  windWindow(window, specs.data(), count, core.halves, true, wound);
+  windSecondaries(plan, core, layout, turns, true, wound);
 
   PassOutcome outcome;
   outcome.tapeLayers = wound.tapeLayers;
+  outcome.largestMeanTurn = wound.largestMeanTurn;
   outcome.use = wound.use;
   const double warmFactor = 1 + kCopperCoefficient * (temperature - 20);
-  const double turnBase = 2 * (core.tongue + core.stack);
-  std::array<double, kMaxWindings> cold{};
-  std::array<double, kMaxWindings> warm{};
-  std::array<double, kMaxWindings> length{};
-  std::array<double, kMaxWindings> meanTurn{};
-  double copperArea = 0;
-  for (int i = 0; i < count; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    const WoundWinding& winding = wound.windings[at];
-    const double area = strandArea(*specs[at].wire);
-    meanTurn[at] = turnBase + 8 * (winding.bottom + winding.build / 2);
-    length[at] = specs[at].turns * meanTurn[at] / 1000;
-    cold[at] = kCopperResistivity * length[at] / area;
-    warm[at] = cold[at] * warmFactor;
-    copperArea += specs[at].turns * area;
-    outcome.largestMeanTurn = std::max(outcome.largestMeanTurn, meanTurn[at]);
-  }
-  // A dual primary's halves in series.
-  double rp = 0;
-  double rp20 = 0;
-  for (std::size_t half = 0; half < static_cast<std::size_t>(core.halves); ++half) {
-    rp += warm[half];
-    rp20 += cold[half];
-  }
+  const double rp20 = layout.primaryCold;
+  const double rp = rp20 * warmFactor;
   const double np = core.primaryTurns;
   const double vp = request.primary;
 
@@ -494,22 +569,23 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
   outcome.positive = true;
   double output = 0;
   double secondaryCopper = 0;
+  double copperArea = layout.primaryCopper;
   std::array<double, kMaxSecondaries> noLoad{};
   std::array<double, kMaxSecondaries> fullLoad{};
   for (int j = 0; j < plan.count; ++j) {
     const auto at = static_cast<std::size_t>(j);
-    const auto windingAt = static_cast<std::size_t>(core.halves + j);
     const SecondaryPlan& secondary = plan.secondaries[at];
+    const double warm = wound.secondaries[at].cold * warmFactor;
     const double halving = secondary.halfLoad ? 2 : 1;
     const double n = turns[at] / halving;
-    const double r = warm[windingAt] / halving;
     noLoad[at] = vp * n / np;
-    fullLoad[at] = noLoad[at] - secondary.loadCurrent * r - n / np * rp * referred;
+    fullLoad[at] = noLoad[at] - secondary.loadCurrent * (warm / halving) - n / np * rp * referred;
     outcome.positive = outcome.positive && fullLoad[at] > 0;
     outcome.miss = std::max(outcome.miss, std::fabs(fullLoad[at] / secondary.targetVolts - 1));
     outcome.wholeNoLoadMax = std::max(outcome.wholeNoLoadMax, vp * turns[at] / np);
     output += secondary.loadWindings * fullLoad[at] * secondary.loadCurrent;
-    secondaryCopper += secondary.wireCurrent * secondary.wireCurrent * warm[windingAt];
+    secondaryCopper += secondary.wireCurrent * secondary.wireCurrent * warm;
+    copperArea += turns[at] * strandArea(secondary.wire);
     const double perHalf = secondary.asked.centreTap && !secondary.halfLoad ? 2 : 1;
     outcome.fullLoad[at] = fullLoad[at] / perHalf;
   }
@@ -531,10 +607,6 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
   out->core.fluxDensity = core.flux;
   out->core.turnsPerVolt = core.turnsPerVolt;
 
-  const auto placeOf = [&wound](std::size_t at) {
-    const WoundWinding& winding = wound.windings[at];
-    return WindingPlace{winding.section, winding.bottom, winding.build};
-  };
   // The primary: a dual primary's halves added.
   PrimaryFigures& primary = out->primary;
   primary.turns = static_cast<int>(np);
@@ -542,36 +614,32 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
   primary.current = primaryCurrent;
   WireFigures& primaryWire = primary.wire;
   copyWire(core.primaryWire, primaryWire);
-  primaryWire.turnsPerLayer = wound.windings[0].turnsPerLayer;
-  primaryWire.layers = 0;
-  primaryWire.interlayerTape = 0;
-  primaryWire.meanTurn = meanTurn[0];
-  primaryWire.length = 0;
+  copyWinding(layout.primary[0], warmFactor, primaryWire);
+  primaryWire.copperMass = kCopperDensity * layout.primary[0].length * strandArea(core.primaryWire);
+  if (core.halves == 2) {
+    const WoundWinding& second = layout.primary[1];
+    primaryWire.layers += second.layers;
+    primaryWire.interlayerTape += second.interlayerTape;
+    primaryWire.length += second.length;
+    primaryWire.copperMass += kCopperDensity * second.length * strandArea(core.primaryWire);
+  }
   primaryWire.resistance20 = rp20;
   primaryWire.resistanceWarm = rp;
-  primaryWire.copperMass = 0;
-  const double primaryArea = strandArea(core.primaryWire);
-  for (std::size_t half = 0; half < static_cast<std::size_t>(core.halves); ++half) {
-    primaryWire.layers += wound.windings[half].layers;
-    primaryWire.interlayerTape += wound.windings[half].interlayerTape;
-    primaryWire.length += length[half];
-    primaryWire.copperMass += kCopperDensity * length[half] * primaryArea;
-  }
-  primary.place = placeOf(0);
-  primary.secondHalf = core.halves == 2 ? placeOf(1) : WindingPlace{};
+  primary.place = placeOf(layout.primary[0]);
+  primary.secondHalf = core.halves == 2 ? placeOf(layout.primary[1]) : WindingPlace{};
 
   out->secondaryCount = plan.count;
   for (int j = 0; j < plan.count; ++j) {
     const auto at = static_cast<std::size_t>(j);
-    const auto windingAt = static_cast<std::size_t>(core.halves + j);
     const SecondaryPlan& secondary = plan.secondaries[at];
+    const WoundWinding& winding = wound.secondaries[at];
     SecondaryFigures& figures = out->secondaries[at];
     figures.asked = secondary.asked;
     figures.turns = static_cast<int>(turns[at]);
     figures.wireCurrent = secondary.wireCurrent;
     const double halving = secondary.halfLoad ? 2 : 1;
     const double n = turns[at] / halving;
-    const double r20 = cold[windingAt] / halving;
+    const double r20 = winding.cold / halving;
     const double perHalf = secondary.asked.centreTap && !secondary.halfLoad ? 2 : 1;
     figures.noLoadVoltage = noLoad[at] / perHalf;
     figures.fullLoadVoltage = fullLoad[at] / perHalf;
@@ -600,18 +668,12 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
     figures.shortCircuitCurrent = noLoad[at] / (r20 + (n / np) * (n / np) * rp20);
     WireFigures& wire = figures.wire;
     copyWire(secondary.wire, wire);
-    const WoundWinding& winding = wound.windings[windingAt];
-    wire.turnsPerLayer = winding.turnsPerLayer;
-    wire.layers = winding.layers;
-    wire.interlayerTape = winding.interlayerTape;
-    wire.meanTurn = meanTurn[windingAt];
-    wire.length = length[windingAt];
-    wire.resistance20 = cold[windingAt];
-    wire.resistanceWarm = warm[windingAt];
-    wire.copperMass = kCopperDensity * length[windingAt] * strandArea(secondary.wire);
-    figures.place = placeOf(windingAt);
+    copyWinding(winding, warmFactor, wire);
+    wire.copperMass = kCopperDensity * winding.length * strandArea(secondary.wire);
+    figures.place = placeOf(winding);
   }
 
+  const Window& window = layout.window;
   out->window.width = window.width;
   out->window.height = window.height;
   out->window.margin = window.margin;
@@ -628,9 +690,9 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Window& windo
       vp * std::sqrt(core.ironCurrent * core.ironCurrent + core.magnetising * core.magnetising);
   losses.inrushPeak = kSqrt2 * vp / rp20;
   losses.inrushI2t = losses.inrushPeak * losses.inrushPeak / (4.0 * request.hz);
-  losses.efficiency =
-      output > 0 ? std::optional<double>(100 * output / (output + copper + core.ironLoss))
-                 : std::nullopt;
+  losses.efficiency = output > 0
+                          ? std::optional<double>(100 * output / (output + copper + core.ironLoss))
+                          : std::nullopt;
   losses.rise = outcome.rise;
   losses.windingTemperature = outcome.temperature;
   losses.classLimit = plan.classLimit;
@@ -649,20 +711,24 @@ struct Working {
   PassOutcome outcome;
 };
 
-// Sections 5 to 10 for one lamination and band: the passes, and the one
-// reported.
-Working workPasses(const Plan& plan, const Core& core, int band) {
-  const WindingRequest& request = *plan.request;
-  const Window window = makeWindow(core, request, band);
-  Working working;
-  if (turnsPerLayer(window, core.primaryWire) == 0) return working;
+// The first pass's whole turns of each secondary.
+std::array<double, kMaxSecondaries> firstTurns(const Plan& plan, const Core& core, double scale) {
   std::array<double, kMaxSecondaries> turns{};
   for (int j = 0; j < plan.count; ++j) {
     const SecondaryPlan& secondary = plan.secondaries[static_cast<std::size_t>(j)];
-    if (turnsPerLayer(window, secondary.wire) == 0) return working;
-    const double unit = ceilWhole(secondary.asked.volts * core.turnsPerVolt);
+    const double unit = ceilWhole(secondary.asked.volts * core.turnsPerVolt * scale);
     turns[static_cast<std::size_t>(j)] = secondary.asked.centreTap ? 2 * unit : unit;
   }
+  return turns;
+}
+
+// Sections 5 to 10 for one lamination and band: the passes, and the one
+// reported.
+Working workPasses(const Plan& plan, const Core& core, const Layout& layout, int band) {
+  const WindingRequest& request = *plan.request;
+  Working working;
+  if (!layout.roomy) return working;
+  std::array<double, kMaxSecondaries> turns = firstTurns(plan, core, 1);
   double rise = kFirstPassRise;
   PassOutcome previous;
   for (int pass = 1; pass <= kLastPass; ++pass) {
@@ -682,7 +748,7 @@ Working workPasses(const Plan& plan, const Core& core, int band) {
       last = !changed;
     }
     const double temperature = request.ambient + rise;
-    previous = evaluatePass(plan, core, window, turns, temperature, nullptr);
+    previous = evaluatePass(plan, core, layout, turns, temperature, nullptr);
     if (!previous.positive) return Working{};
     if (pass == 1 || previous.miss < working.outcome.miss) {
       working.pass = pass;
@@ -698,15 +764,15 @@ Working workPasses(const Plan& plan, const Core& core, int band) {
   return working;
 }
 
-// A lamination worked with the request's band, and again with a higher band
-// where its no-load voltages reach one.
-Working workLamination(const Plan& plan, const Core& core) {
-  Working working = workPasses(plan, core, plan.band);
+// A lamination worked with the request's band (its layout given), and again
+// with a higher band where its no-load voltages reach one.
+Working workLamination(const Plan& plan, const Core& core, const Layout& layout) {
+  Working working = workPasses(plan, core, layout, plan.band);
   if (!working.usable) return working;
   const double reached = plan.request->primary + working.outcome.wholeNoLoadMax;
   const int band = bandIndex(reached);
   if (band > plan.band) {
-    working = workPasses(plan, core, band);
+    working = workPasses(plan, core, makeLayout(plan, core, band), band);
     working.workingVoltage = reached;
   } else {
     working.workingVoltage = plan.workingVoltage;
@@ -714,28 +780,43 @@ Working workLamination(const Plan& plan, const Core& core) {
   return working;
 }
 
-// A lower bound of a lamination's window use: the secondaries' turns never
-// fall below those of the first pass (a correction divides by a full-load
-// voltage below the no-load one), fewer turns may need tape between layers
-// that more do not, so none is counted, and the request's band is the
-// narrowest it may be worked with.
-double leastUse(const Plan& plan, const Core& core) {
-  const Window window = makeWindow(core, *plan.request, plan.band);
-  if (turnsPerLayer(window, core.primaryWire) == 0) return kFullWindow;
-  std::array<double, kMaxSecondaries> turns{};
+// Lower bounds of a lamination's window use and winding temperature, for
+// passing over laminations that cannot be chosen. The secondaries' turns
+// never fall below those of the first pass (a correction divides by a
+// full-load voltage below the no-load one); fewer turns may need tape
+// between layers that more do not, so none is counted for them; the
+// request's band is the narrowest a lamination is worked with; the windings
+// are never cooler than the air around them, and the copper loss is at least
+// the primary's own. The bounds are lowered a little more, so that rounding
+// cannot lift them past the figures they bound.
+struct Bounds {
+  double use = 0;
+  double temperature = 0;
+};
+
+Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
+  const WindingRequest& request = *plan.request;
+  // A little below the first pass's counts, for the allowance of the
+  // primary's rounding.
+  const std::array<double, kMaxSecondaries> turns = firstTurns(plan, core, 1 - 1e-7);
+  double referred = 0;
   for (int j = 0; j < plan.count; ++j) {
     const SecondaryPlan& secondary = plan.secondaries[static_cast<std::size_t>(j)];
-    if (turnsPerLayer(window, secondary.wire) == 0) return kFullWindow;
-    // A little below the first pass's count, for the allowance of the
-    // primary's rounding.
-    const double unit = ceilWhole(secondary.asked.volts * core.turnsPerVolt * (1 - 1e-7));
-    turns[static_cast<std::size_t>(j)] = secondary.asked.centreTap ? 2 * unit : unit;
+    const double n = turns[static_cast<std::size_t>(j)] / (secondary.halfLoad ? 2 : 1);
+    referred += secondary.loadWindings * secondary.loadCurrent * n / core.primaryTurns;
   }
-  std::array<WindingSpec, kMaxWindings> specs{};
-  const int count = windingSpecs(plan, core, turns, specs);
   Wound wound;
-  windWindow(window, specs.data(), count, core.halves, false, wound);
-  return wound.use;
+  windSecondaries(plan, core, layout, turns, false, wound);
+  Bounds bounds;
+  bounds.use = wound.use * (1 - 1e-12);
+  const double primaryResistance =
+      layout.primaryCold * (1 + kCopperCoefficient * (request.ambient - 20));
+  const double active = referred + core.ironCurrent;
+  const double current = std::sqrt(active * active + core.magnetising * core.magnetising);
+  const double losses = current * current * primaryResistance + core.ironLoss;
+  bounds.temperature =
+      request.ambient + 450 * std::pow(losses / core.coolingArea, 0.826) * (1 - 1e-12);
+  return bounds;
 }
 
 int voltsMarking(double volts) {
@@ -953,9 +1034,9 @@ bool meetsLimits(const PassOutcome& outcome, double classLimit) {
 // with every figure.
 WindingDesign answer(const Plan& plan, const Candidate& chosen, bool noFit) {
   const Working& working = chosen.working;
-  const Window window = makeWindow(chosen.core, *plan.request, working.band);
+  const Layout layout = makeLayout(plan, chosen.core, working.band);
   WindingDesign design;
-  evaluatePass(plan, chosen.core, window, working.turns, working.temperature, &design);
+  evaluatePass(plan, chosen.core, layout, working.turns, working.temperature, &design);
   design.pass = working.pass;
   design.safety.band = kInsulationBands[static_cast<std::size_t>(working.band)].volts;
   design.safety.workingVoltage = working.workingVoltage;
@@ -1017,17 +1098,18 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   plan.requiredSection = 1.2 * std::sqrt(power * 100 / plan.efficiency);
   plan.classLimit = kClassLimits[static_cast<std::size_t>(request.thermalClass)];
 
+  std::array<double, kLaminations.size()> stacks{};
   bool anyStack = false;
-  for (const Lamination& lamination : kLaminations) {
-    anyStack = anyStack || stackFor(lamination.tongue, plan.requiredSection) > 0;
+  for (std::size_t at = 0; at < kLaminations.size(); ++at) {
+    stacks[at] = stackFor(at, plan.requiredSection);
+    anyStack = anyStack || stacks[at] > 0;
   }
   if (!anyStack) {
     return refuse("secondaries: more power than the largest lamination of the list carries");
   }
   const int first = asked == kAutoLamination ? 0 : asked;
   const int last = asked == kAutoLamination ? static_cast<int>(kLaminations.size()) - 1 : asked;
-  if (asked != kAutoLamination &&
-      stackFor(kLaminations[static_cast<std::size_t>(asked)].tongue, plan.requiredSection) == 0) {
+  if (asked != kAutoLamination && stacks[static_cast<std::size_t>(asked)] == 0) {
     return refuse(
         "lamination: no stack of the lamination asked for gives the core section "
         "this power needs");
@@ -1035,10 +1117,9 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
 
   Candidate coolest;  // the coolest of those the window holds
   Candidate emptiest;
-  std::array<bool, kLaminations.size()> passedOver{};
   // True when the lamination meets both limits, which makes it the design.
-  const auto consider = [&](const Core& core, Candidate& fit) -> bool {
-    const Working working = workLamination(plan, core);
+  const auto consider = [&](const Core& core, const Layout& layout, Candidate& fit) -> bool {
+    const Working working = workLamination(plan, core, layout);
     if (!working.usable) return false;
     if (meetsLimits(working.outcome, plan.classLimit)) {
       fit = Candidate{true, core, working};
@@ -1051,26 +1132,39 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
     offer(emptiest, emptiest.working.outcome.use, working.outcome.use, core, working);
     return false;
   };
-  // A lamination whose copper alone takes more than the limit cannot be the
-  // first to meet both limits; it is worked only if no lamination does.
+  // A lamination whose bounds pass a limit cannot be the first to meet both;
+  // it is worked only if no lamination does, and then only where it could
+  // be the coolest of those the window holds, or, while none is, the one
+  // with the lowest use.
   Candidate fit;
+  std::array<bool, kLaminations.size()> passedOver{};
+  std::array<Bounds, kLaminations.size()> boundsOf{};
   for (int lamination = first; lamination <= last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
-    const double stack = stackFor(kLaminations[at].tongue, plan.requiredSection);
-    if (stack == 0) continue;
-    const Core core = makeCore(plan, lamination, stack);
-    if (leastUse(plan, core) > kMostUse) {
+    if (stacks[at] == 0) continue;
+    const Core core = makeCore(plan, lamination, stacks[at]);
+    const Layout layout = makeLayout(plan, core, plan.band);
+    if (!layout.roomy) continue;
+    const Bounds bounds = lowerBounds(plan, core, layout);
+    if (bounds.use > kMostUse || !fitsUnder(bounds.temperature, plan.classLimit)) {
       passedOver[at] = true;
+      boundsOf[at] = bounds;
       continue;
     }
-    if (consider(core, fit)) return answer(plan, fit, false);
+    if (consider(core, layout, fit)) return answer(plan, fit, false);
   }
   for (int lamination = first; lamination <= last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
     if (!passedOver[at]) continue;
-    const Core core =
-        makeCore(plan, lamination, stackFor(kLaminations[at].tongue, plan.requiredSection));
-    if (consider(core, fit)) return answer(plan, fit, false);
+    const Bounds& bounds = boundsOf[at];
+    if (coolest.found
+            ? bounds.use > kFullWindow || bounds.temperature > coolest.working.outcome.temperature
+            : bounds.use > kFullWindow && emptiest.found &&
+                  bounds.use > emptiest.working.outcome.use) {
+      continue;
+    }
+    const Core core = makeCore(plan, lamination, stacks[at]);
+    if (consider(core, makeLayout(plan, core, plan.band), fit)) return answer(plan, fit, false);
   }
   if (coolest.found) return answer(plan, coolest, true);
   if (emptiest.found) return answer(plan, emptiest, true);

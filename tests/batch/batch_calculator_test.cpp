@@ -411,11 +411,13 @@ TEST(BatchCalculator, EveryJobCountWritesTheSameBytes) {
   }
 }
 
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
+// The address and thread sanitizers reserve terabytes of address space, so
+// no address-space limit leaves them room.
+constexpr bool kSanitizerReservesAddressSpace =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     true;
 #else
     false;
@@ -456,9 +458,8 @@ CalcRun runCalcWithLimit(const std::vector<std::string>& arguments, const Tempor
 // enough memory. The limits are found from the smallest one a single
 // thread needs, so the test does not depend on the size of the libraries.
 TEST(BatchCalculator, ManyJobsInLittleMemoryGoOnWithFewerThreads) {
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space, so no "
-                    "address-space limit leaves it room";
+  if (kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "the sanitizer leaves no address-space limit room";
   }
   const TemporaryFile input(mixedInput(30000));
   const CalcRun expected = runCalcWithLimit({"--jobs", "1"}, input, 0);

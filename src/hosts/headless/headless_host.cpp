@@ -44,11 +44,9 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
         return item.key;
       case ScriptItemKind::shot:
         if (shotDir) {
-          try {
-            writeScreenPng(screen, *shotDir + "/" + item.shotName + ".png");
-          } catch (const PngError& error) {
-            endRun(ExitStatus::failure, std::string("dalmoret: ") + error.what());
-          }
+          const Result<Done> written =
+              writeScreenPng(screen, *shotDir + "/" + item.shotName + ".png");
+          if (!written.ok()) endRun(ExitStatus::failure, "dalmoret: " + written.refusal());
         }
         return {};
       case ScriptItemKind::idle:
@@ -260,10 +258,10 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   const ScreenView& last =
       outcome.finalScreen.pixels != nullptr ? outcome.finalScreen : host.lastScreen();
   if (shotDir && last.pixels != nullptr) {
-    try {
-      writeScreenPng(last, *shotDir + "/" + std::string(kEndShotName) + ".png");
-    } catch (const PngError& failure) {
-      err << "dalmoret: " << failure.what() << "\n";
+    const Result<Done> written =
+        writeScreenPng(last, *shotDir + "/" + std::string(kEndShotName) + ".png");
+    if (!written.ok()) {
+      err << "dalmoret: " << written.refusal() << "\n";
       shotFailed = true;
     }
   }

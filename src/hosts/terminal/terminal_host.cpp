@@ -56,7 +56,7 @@ const ExitStatus kHangupStatus = statusForSignal(SIGHUP);
 struct Presentation {
   ColourDepth depth;
   CharacterSet characters;
-  std::optional<ImageProtocol> protocol;  // none: characters
+  const ImageProtocol* protocol;  // null: characters
   TerminalReplies replies;
   bool throughTmux = false;  // kitty images pass through tmux to the terminal outside
 };
@@ -168,7 +168,7 @@ class TerminalHost final : public Host {
     if (how.protocol) {
       int largestWidth = kLargestImageWidthPx;
       int largestHeight = kLargestImageHeightPx;
-      if (*how.protocol == ImageProtocol::sixel && how.replies.sixelWidthPx > 0) {
+      if (how.protocol->boundedByTerminal && how.replies.sixelWidthPx > 0) {
         largestWidth = std::min(largestWidth, how.replies.sixelWidthPx);
         largestHeight = std::min(largestHeight, how.replies.sixelHeightPx);
       }
@@ -339,7 +339,7 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
     }
     Presentation presentation{colourDepthOf(std::getenv("COLORTERM"), term),
                               characterSetOf(term, localeIsUtf8()),
-                              std::nullopt,
+                              nullptr,
                               {},
                               false};
     // Inside tmux a kitty command is sent only through its passthrough, and

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -103,21 +104,27 @@ inline RunResult run(const std::vector<std::string>& arguments, ProgramRunner ru
   return {status, out.str(), err.str()};
 }
 
+// The writing end of the named pipe `fifo`, opened once a reader holds the
+// pipe open (until then a writer's open is refused: no reader); -1 after a
+// few seconds without one.
+inline int writerOnceRead(const std::string& fifo) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    const int descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0 || errno != ENXIO) return descriptor;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
+}
+
 // Writes `script` into the named pipe `fifo` once a reader holds it open,
 // after `delayMs`; gives up after a few seconds without a reader.
 inline std::thread lateWriter(const std::string& fifo, std::string script, int delayMs) {
   return std::thread([fifo, script = std::move(script), delayMs] {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    for (int attempt = 0; attempt < 500; ++attempt) {
-      const int descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (descriptor >= 0) {
-        EXPECT_EQ(write(descriptor, script.data(), script.size()),
-                  static_cast<ssize_t>(script.size()));
-        close(descriptor);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int descriptor = writerOnceRead(fifo);
+    ASSERT_GE(descriptor, 0) << "no reader opened " << fifo;
+    EXPECT_EQ(write(descriptor, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(descriptor);
   });
 }
 

@@ -15,6 +15,7 @@
 #include "hosts/window/window_host.hpp"
 #include "hosts/window/window_icon_data.hpp"
 #include "hosts/window/window_keys.hpp"
+#include "support/golden_png.hpp"
 
 namespace dalmoret {
 namespace {
@@ -129,7 +130,7 @@ TEST(WindowBellTest, ToneIsAShortFadedEightHundredHertzSine) {
 // The icon the window sets is the one the packages install; a change of
 // the drawing that was not written out to data/icons shows here.
 TEST(WindowIconTest, EmbeddedIconIsTheCommittedOne) {
-  const RgbImage committed = readRgbPng(std::string(DALMORET_ICON_DIR) + "/dalmoret-64.png");
+  const RgbImage committed = decodePng(std::string(DALMORET_ICON_DIR) + "/dalmoret-64.png");
   ASSERT_EQ(committed.widthPx, kIconSizePx);
   ASSERT_EQ(committed.heightPx, kIconSizePx);
   int compared = 0;
