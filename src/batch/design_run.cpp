@@ -58,8 +58,8 @@ void answerLine(std::string_view line, bool tooLong, long number, std::string& o
   std::string refusal;
   ExitStatus refusedWith = ExitStatus::usage;
   if (tooLong) {
-    refusal = translate("the line is longer than {1} characters",
-                        {std::to_string(kLongestRequest)});
+    refusal =
+        translate("the line is longer than {1} characters", {std::to_string(kLongestRequest)});
   } else {
     const Result<WindingRequest> request = requestFromJsonText(line);
     if (!request.ok()) {
@@ -103,16 +103,19 @@ ExitStatus runLines(int input, int output, std::ostream& errors) {
     tooLong = false;
   };
   while (true) {
-    const ReadOutcome read = readSome(input, block, sizeof block);
-    if (read.error != 0) {
+    const Result<std::size_t> read = readSome(input, block, sizeof block);
+    if (!read.ok()) {
       errors << kName
-             << translate("standard input could not be read: {1}", {std::strerror(read.error)})
+             << translate("standard input could not be read: {1}",
+                          {std::strerror(read.errorNumber())})
              << "\n";
-      if (const int error = writeAll(output, out); error != 0) return failedWrite(error, errors);
+      if (const Result<Done> written = writeAll(output, out); !written.ok()) {
+        return failedWrite(written.errorNumber(), errors);
+      }
       return ExitStatus::failure;
     }
-    if (read.count == 0) break;
-    std::string_view bytes(block, read.count);
+    if (read.value() == 0) break;
+    std::string_view bytes(block, read.value());
     while (!bytes.empty()) {
       const std::size_t end = bytes.find('\n');
       const std::string_view piece = bytes.substr(0, end);
@@ -129,12 +132,16 @@ ExitStatus runLines(int input, int output, std::ostream& errors) {
       bytes.remove_prefix(end + 1);
     }
     if (out.size() >= kOutputBlock) {
-      if (const int error = writeAll(output, out); error != 0) return failedWrite(error, errors);
+      if (const Result<Done> written = writeAll(output, out); !written.ok()) {
+        return failedWrite(written.errorNumber(), errors);
+      }
       out.clear();
     }
   }
   if (!pending.empty() || tooLong) finishLine(pending);
-  if (const int error = writeAll(output, out); error != 0) return failedWrite(error, errors);
+  if (const Result<Done> written = writeAll(output, out); !written.ok()) {
+    return failedWrite(written.errorNumber(), errors);
+  }
   return status;
 }
 
@@ -144,8 +151,9 @@ ExitStatus runDesign(const DesignOptions& options, int input, int output, std::o
   if (!options.primary) {
     if (options.form != DesignForm::json) {
       errors << kName
-             << translate("give --primary and --secondary, or --json to read requests "
-                          "from standard input, one JSON object a line")
+             << translate(
+                    "give --primary and --secondary, or --json to read requests "
+                    "from standard input, one JSON object a line")
              << "\n";
       return ExitStatus::usage;
     }
@@ -175,7 +183,9 @@ ExitStatus runDesign(const DesignOptions& options, int input, int output, std::o
       text = windingSheetHtmlPage(design.value());
       break;
   }
-  if (const int error = writeAll(output, text); error != 0) return failedWrite(error, errors);
+  if (const Result<Done> written = writeAll(output, text); !written.ok()) {
+    return failedWrite(written.errorNumber(), errors);
+  }
   return ExitStatus::success;
 }
 
