@@ -330,6 +330,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
   }
 
   if (isTerminal(input)) errors << kName << translate(kTerminalHint) << std::flush;
+  enlargePipe(output);
   Result<Done> written = writeAll(output, formatter.header());
   if (!written.ok()) return failedWrite(written);
 

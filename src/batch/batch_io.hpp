@@ -91,6 +91,12 @@ class OutputBuffer {
 // write that failed.
 Result<Done> writeAll(int descriptor, std::string_view bytes);
 
+// Where `descriptor` is a pipe, asks for the largest pipe buffer the system
+// allows a user (pipe-max-size, at most 4 MiB), so that a reader taking its
+// time does not stop the batch every 64 kB and computing and moving the
+// bytes overlap. Anything else, or a refusal, keeps the descriptor as it is.
+void enlargePipe(int descriptor);
+
 // Reads what is there, up to `capacity` bytes, waiting for at least one byte
 // or the end of the input; retries an interrupted read and waits on a
 // non-blocking descriptor. The count of bytes read, 0 at the end of the

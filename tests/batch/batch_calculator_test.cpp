@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace dalmoret {
@@ -408,6 +409,42 @@ TEST(BatchCalculator, EveryJobCountWritesTheSameBytes) {
       EXPECT_TRUE(one.output == many.output) << "--jobs " << jobs << " differs";
       EXPECT_EQ(one.errors, many.errors);
     }
+  }
+}
+
+// Into a pipe the batch asks for a larger one (the default is 64 kB, and a
+// reader such as `| cat` then stops it at every 64 kB), and writes the same
+// bytes as into a file. The reader here is a thread, as slow as it likes.
+TEST(BatchCalculator, APipeIsEnlargedAndCarriesTheSameBytes) {
+  const std::string input = mixedInput(5000);
+  const CalcRun toFile = runCalc({"--jobs", "2"}, input);
+  TemporaryFile in(input);
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  std::string piped;
+  std::thread reader([&] {
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(ends[0], buffer, sizeof buffer)) > 0) {
+      piped.append(buffer, static_cast<std::size_t>(count));
+    }
+  });
+  std::ostringstream errors;
+  const int status = runBatchCalculator({"--jobs", "2"}, in.descriptor(), ends[1], errors);
+  const int pipeSize = fcntl(ends[1], F_GETPIPE_SZ);
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(toFile.status, status);
+  EXPECT_TRUE(toFile.output == piped);
+  EXPECT_EQ(toFile.errors, errors.str());
+  long most = 0;
+  if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+    EXPECT_EQ(1, std::fscanf(limit, "%ld", &most));
+    std::fclose(limit);
+  }
+  if (most > 64 * 1024) {
+    EXPECT_GT(pipeSize, 64 * 1024);
   }
 }
 

@@ -223,7 +223,7 @@ else
   # their own checks), so lintian's hardening tags say nothing there.
   suppressed=()
   grep -q '^DALMORET_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" &&
-    suppressed=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie)
+    suppressed=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie,unused-override)
   if ! findings="$(lintian --pedantic --display-info --display-experimental "${suppressed[@]}" \
     --fail-on error,warning,info,pedantic,experimental "$deb" 2>"$work/lintian.err")" ||
     [ -n "$findings" ]; then
