@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <charconv>
 
+#include "batch/design_request.hpp"
 #include "batch/shortest_decimal.hpp"
 #include "report/result_lines.hpp"
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 #include "runtime/translation.hpp"
-#include "batch/design_request.hpp"
 #include "sheet/design_text.hpp"
 #include "winding/winding_design.hpp"
 
@@ -391,8 +391,9 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
   const Result<WindingRequest> request =
       classicRequest(typed.typedPrimaryVoltage, typed.typedSecondaryVoltage,
                      typed.typedSecondaryCurrent, sheet.hz);
-  const Result<WindingDesign> winding =
-      request.ok() ? designWinding(request.value()) : Result<WindingDesign>(Refusal{request.refusal()});
+  const Result<WindingDesign> winding = request.ok()
+                                            ? designWinding(request.value())
+                                            : Result<WindingDesign>(Refusal{request.refusal()});
   const TextSink sink = bufferSink(out);
   switch (form) {
     case BatchForm::plain:
@@ -437,15 +438,14 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     char separator;
     char decimal;
   } restyled{&out, csvSeparator, csvDecimal};
-  const TextSink restyling{&restyled, [](void* target, const char* bytes, std::size_t count) {
-                             const auto& into = *static_cast<Restyled*>(target);
-                             for (std::size_t at = 0; at < count; ++at) {
-                               const char byte = bytes[at];
-                               into.buffer->append(byte == ',' ? into.separator
-                                                   : byte == '.' ? into.decimal
-                                                                 : byte);
-                             }
-                           }};
+  const TextSink restyling{
+      &restyled, [](void* target, const char* bytes, std::size_t count) {
+        const auto& into = *static_cast<Restyled*>(target);
+        for (std::size_t at = 0; at < count; ++at) {
+          const char byte = bytes[at];
+          into.buffer->append(byte == ',' ? into.separator : byte == '.' ? into.decimal : byte);
+        }
+      }};
   if (winding.ok()) {
     writeDesignCsv(winding.value(), restyling);
   } else {

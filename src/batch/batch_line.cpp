@@ -247,8 +247,8 @@ Result<BatchInputs> parseDesignLine(std::string_view line) {
   }
   skipBlanks();
   if (at != line.size() || (blankSeparator && commaBetweenDigits)) return parseInFull(line);
-  return BatchInputs{static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
-                     static_cast<float>(numbers[2]), static_cast<double>(numbers[0]),
+  return BatchInputs{static_cast<float>(numbers[0]),  static_cast<float>(numbers[1]),
+                     static_cast<float>(numbers[2]),  static_cast<double>(numbers[0]),
                      static_cast<double>(numbers[1]), static_cast<double>(numbers[2])};
 }
 

@@ -51,7 +51,8 @@ std::string choiceList(const std::array<std::string_view, count>& names) {
 }
 
 template <std::size_t count>
-std::optional<int> choiceOf(std::string_view text, const std::array<std::string_view, count>& names) {
+std::optional<int> choiceOf(std::string_view text,
+                            const std::array<std::string_view, count>& names) {
   for (std::size_t index = 0; index < count; ++index) {
     if (names[index] == text) return static_cast<int>(index);
   }
@@ -106,8 +107,8 @@ const char* kindWanted(JsonKind kind) {
 
 // The member `name` of `object` when it is of `kind`; nullptr when it is
 // absent; a refusal when it is of another kind (null included).
-Result<const JsonValue*> memberOfKind(const JsonValue& object, std::string_view name,
-                                      JsonKind kind, const std::string& label) {
+Result<const JsonValue*> memberOfKind(const JsonValue& object, std::string_view name, JsonKind kind,
+                                      const std::string& label) {
   const JsonValue* value = object.member(name);
   if (value == nullptr) return static_cast<const JsonValue*>(nullptr);
   if (value->kind != kind) return wrongKind(label, kindWanted(kind), jsonKindName(value->kind));
@@ -149,7 +150,7 @@ Result<int> jsonChoice(const JsonValue& object, std::string_view name, int secon
 }
 
 constexpr std::array<std::string_view, 12> kRequestFields = {
-    "primary",  "dualPrimary",    "hz",         "secondaries",   "flux",    "currentDensity",
+    "primary",    "dualPrimary",   "hz",           "secondaries", "flux",       "currentDensity",
     "insulation", "materialGroup", "thermalClass", "ambient",     "lamination", ""};
 constexpr std::array<std::string_view, 4> kSecondaryFields = {"volts", "amps", "centreTap", "load"};
 
@@ -184,7 +185,9 @@ Result<SecondaryRequest> jsonSecondary(const JsonValue& item, int number) {
 
 // The first unknown field, in the order they stand, secondaries' included.
 std::optional<Refusal> unknownField(const JsonValue& request) {
-  for (const auto& [name, value] : request.members) {
+  for (const JsonMember& member : request.members) {
+    const std::string& name = member.name;
+    const JsonValue& value = member.value;
     if (!known(name, kRequestFields)) {
       return Refusal{translate("{1}: unknown field", {"\"" + printableText(name) + "\""})};
     }
@@ -192,7 +195,8 @@ std::optional<Refusal> unknownField(const JsonValue& request) {
     int number = 0;
     for (const JsonValue& item : value.items) {
       ++number;
-      for (const auto& [itemName, itemValue] : item.members) {
+      for (const JsonMember& itemMember : item.members) {
+        const std::string& itemName = itemMember.name;
         if (!known(itemName, kSecondaryFields)) {
           return Refusal{translate("{1}: unknown field",
                                    {fieldLabel("\"" + printableText(itemName) + "\"", number)})};
@@ -267,8 +271,8 @@ Result<int> hzOf(std::optional<double> value, const std::string& shown) {
 
 Result<WindingRequest> requestFromJson(const JsonValue& object) {
   if (object.kind != JsonKind::object) {
-    return Refusal{translate("the request must be a JSON object, not {1}",
-                             {jsonKindName(object.kind)})};
+    return Refusal{
+        translate("the request must be a JSON object, not {1}", {jsonKindName(object.kind)})};
   }
   WindingRequest request;
   const Result<double> primary = jsonNumber(object, "primary", 0, kPrimaryRange, std::nullopt);
@@ -320,8 +324,7 @@ Result<WindingRequest> requestFromJson(const JsonValue& object) {
   const Result<double> ambient = jsonNumber(object, "ambient", 0, kAmbientRange, request.ambient);
   if (!ambient.ok()) return Refusal{ambient.refusal()};
   request.ambient = ambient.value();
-  const Result<int> lamination =
-      jsonChoice(object, "lamination", 0, laminationChoices(), 0);
+  const Result<int> lamination = jsonChoice(object, "lamination", 0, laminationChoices(), 0);
   if (!lamination.ok()) return Refusal{lamination.refusal()};
   request.lamination = lamination.value() - 1;
   if (std::optional<Refusal> unknown = unknownField(object)) return *unknown;
@@ -393,9 +396,9 @@ Result<WindingRequest> requestFromOptions(const DesignOptions& options) {
   }
   if (options.secondaries.empty()) return missing("secondaries");
   if (options.secondaries.size() > kMaxSecondaries) {
-    return Refusal{translate("secondaries: {1} windings; from 1 to {2} can be wound",
-                             {std::to_string(options.secondaries.size()),
-                              std::to_string(kMaxSecondaries)})};
+    return Refusal{
+        translate("secondaries: {1} windings; from 1 to {2} can be wound",
+                  {std::to_string(options.secondaries.size()), std::to_string(kMaxSecondaries)})};
   }
   for (std::size_t index = 0; index < options.secondaries.size(); ++index) {
     const Result<SecondaryRequest> secondary =
@@ -415,9 +418,9 @@ Result<WindingRequest> requestFromOptions(const DesignOptions& options) {
       optionalChoice(options.insulation, "insulation", kInsulationNames, 0);
   if (!insulation.ok()) return Refusal{insulation.refusal()};
   request.insulation = static_cast<Insulation>(insulation.value());
-  const Result<int> group = optionalChoice(options.materialGroup, "materialGroup",
-                                           kMaterialGroupNames,
-                                           static_cast<int>(MaterialGroup::groupIIIb));
+  const Result<int> group =
+      optionalChoice(options.materialGroup, "materialGroup", kMaterialGroupNames,
+                     static_cast<int>(MaterialGroup::groupIIIb));
   if (!group.ok()) return Refusal{group.refusal()};
   request.materialGroup = static_cast<MaterialGroup>(group.value());
   const Result<int> thermal =
@@ -439,7 +442,8 @@ Result<WindingRequest> requestFromOptions(const DesignOptions& options) {
 }
 
 Result<WindingRequest> classicRequest(double primary, double volts, double amps, int hz) {
-  if (!inRange(primary, kPrimaryRange)) return outOfRange("primary", numberText(primary), kPrimaryRange);
+  if (!inRange(primary, kPrimaryRange))
+    return outOfRange("primary", numberText(primary), kPrimaryRange);
   if (!inRange(volts, kVoltsRange)) {
     return outOfRange(fieldLabel("volts", 1), numberText(volts), kVoltsRange);
   }

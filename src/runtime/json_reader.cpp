@@ -149,7 +149,8 @@ class JsonParser {
   }
 
   bool parseEscape(std::string& out) {
-    if (at == text.size()) return fail(translatable("JSON: a string is not closed at character {1}"));
+    if (at == text.size())
+      return fail(translatable("JSON: a string is not closed at character {1}"));
     const char c = text[at++];
     switch (c) {
       case '"':
@@ -185,7 +186,8 @@ class JsonParser {
     }
     if (code >= 0xD800 && code <= 0xDBFF) {
       unsigned low = 0;
-      if (text.substr(at, 2) != "\\u") return fail(translatable("JSON: a bad escape at character {1}"));
+      if (text.substr(at, 2) != "\\u")
+        return fail(translatable("JSON: a bad escape at character {1}"));
       at += 2;
       if (!hexQuad(low)) return false;
       if (low < 0xDC00 || low > 0xDFFF) {
@@ -255,7 +257,8 @@ class JsonParser {
   }
 
   bool parseArray(JsonValue& value, int depth) {
-    if (depth > kJsonDepthLimit) return fail(translatable("JSON: nested too deeply at character {1}"));
+    if (depth > kJsonDepthLimit)
+      return fail(translatable("JSON: nested too deeply at character {1}"));
     ++at;
     skipSpace();
     if (at < text.size() && text[at] == ']') {
@@ -280,7 +283,8 @@ class JsonParser {
   }
 
   bool parseObject(JsonValue& value, int depth) {
-    if (depth > kJsonDepthLimit) return fail(translatable("JSON: nested too deeply at character {1}"));
+    if (depth > kJsonDepthLimit)
+      return fail(translatable("JSON: nested too deeply at character {1}"));
     ++at;
     skipSpace();
     if (at < text.size() && text[at] == '}') {
@@ -305,8 +309,8 @@ class JsonParser {
       }
       ++at;
       skipSpace();
-      value.members.emplace_back(std::move(name), JsonValue{});
-      if (!parseValue(value.members.back().second, depth)) return false;
+      value.members.push_back({std::move(name), JsonValue{}});
+      if (!parseValue(value.members.back().value, depth)) return false;
       skipSpace();
       if (at < text.size() && text[at] == ',') {
         ++at;
@@ -328,8 +332,8 @@ class JsonParser {
 }  // namespace
 
 const JsonValue* JsonValue::member(std::string_view name) const {
-  for (const auto& [memberName, memberValue] : members) {
-    if (memberName == name) return &memberValue;
+  for (const JsonMember& each : members) {
+    if (each.name == name) return &each.value;
   }
   return nullptr;
 }

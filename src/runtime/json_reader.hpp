@@ -10,7 +10,6 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "runtime/result.hpp"
@@ -19,16 +18,23 @@ namespace dalmoret {
 
 enum class JsonKind { null, boolean, number, string, array, object };
 
+struct JsonMember;
+
 struct JsonValue {
   JsonKind kind = JsonKind::null;
   bool boolean = false;
   double number = 0;
-  std::string text;                                        // string
-  std::vector<JsonValue> items;                            // array
-  std::vector<std::pair<std::string, JsonValue>> members;  // object, in order
+  std::string text;                 // string
+  std::vector<JsonValue> items;     // array
+  std::vector<JsonMember> members;  // object, in order
 
   // The member named `name`, or nullptr.
   const JsonValue* member(std::string_view name) const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 // Arrays and objects nest at most this deep, so a hostile line cannot

@@ -200,7 +200,6 @@ void writeMaterials(JsonOut& json, const WindingDesign& design) {
   json.close(']');
 }
 
-
 // The sheet's CSV columns of a one-secondary design, each named by the path
 // of its key in the answer object.
 constexpr std::array<std::string_view, 32> kCsvNames = {

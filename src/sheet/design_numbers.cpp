@@ -2,6 +2,8 @@
 #include "sheet/design_numbers.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,14 +13,20 @@
 namespace dalmoret {
 
 std::size_t writeShortestDouble(char* at, double value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  // The standard library's own, where it has one for doubles; the long way
+  // below gives the same text.
+  return static_cast<std::size_t>(std::to_chars(at, at + kDesignNumberRoom, value).ptr - at);
+#endif
   if (value == 0) {
     *at = '0';
     return 1;
   }
   if (!std::isfinite(value)) {
     const char* const word = std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
-    std::memcpy(at, word, std::strlen(word));
-    return std::strlen(word);
+    const std::size_t length = std::strlen(word);
+    std::copy_n(word, length, at);
+    return length;
   }
   // The fewest significant digits that read back as the value.
   char scientific[kDesignNumberRoom];
@@ -62,7 +70,7 @@ std::size_t writeShortestDouble(char* at, double value) {
   exponent += std::to_string(size);
   const std::string& chosen = fixed.size() <= exponent.size() ? fixed : exponent;
   const std::size_t length = std::min(chosen.size(), kDesignNumberRoom);
-  std::memcpy(at, chosen.data(), length);
+  std::copy_n(chosen.data(), length, at);
   return length;
 }
 
@@ -70,19 +78,46 @@ std::size_t writePeopleNumber(char* at, double value, int places) {
   // From 10^15 on the places mean nothing and the digits would not fit: the
   // shortest form, exponent and all, still says the figure truly.
   if (!(std::fabs(value) < 1e15)) return writeShortestDouble(at, value);
-  const double scale = std::pow(10.0, places);
-  double rounded = std::round(value * scale) / scale;
-  if (rounded == 0) rounded = 0;  // no "-0"
+  static constexpr std::array<double, 7> kScales = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  const int kept = std::clamp(places, 0, static_cast<int>(kScales.size()) - 1);
+  const double scale = kScales[static_cast<std::size_t>(kept)];
+  const double scaled = std::round(value * scale);
+  if (std::fabs(scaled) < 9007199254740992.0) {
+    // The figure in whole units of its last place: its digits, the point
+    // put in, trailing zeros dropped.
+    auto units = static_cast<long long>(std::fabs(scaled));
+    char digits[24];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + units % 10);
+      units /= 10;
+    } while (units > 0 || count <= kept);
+    int first = 0;  // the lowest digit kept
+    while (first < kept && digits[first] == '0') ++first;
+    char* cursor = at;
+    if (scaled < 0) *cursor++ = '-';
+    for (int digit = count - 1; digit >= first; --digit) {
+      if (digit == kept - 1) *cursor++ = '.';
+      *cursor++ = digits[digit];
+    }
+    return static_cast<std::size_t>(cursor - at);
+  }
+  double rounded = scaled / scale;
   char text[kDesignNumberRoom];
-  int length = std::snprintf(text, sizeof text, "%.*f", places, rounded);
+  int length = 0;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+  length = static_cast<int>(
+      std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, kept).ptr - text);
+#else
+  length = std::snprintf(text, sizeof text, "%.*f", kept, rounded);
   if (length < 0) length = 0;
-  if (places > 0) {
+#endif
+  if (kept > 0) {
     while (length > 0 && text[length - 1] == '0') --length;
     if (length > 0 && text[length - 1] == '.') --length;
   }
-  const std::size_t count =
-      std::min(static_cast<std::size_t>(length), kDesignNumberRoom);
-  std::memcpy(at, text, count);
+  const std::size_t count = std::min(static_cast<std::size_t>(length), kDesignNumberRoom);
+  std::copy_n(text, count, at);
   return count;
 }
 

@@ -15,7 +15,7 @@ inline constexpr std::size_t kDesignNumberRoom = 40;
 // point. Returns the count written at `at` (at most kDesignNumberRoom).
 std::size_t writeShortestDouble(char* at, double value);
 
-// `value` rounded to `places` decimals, trailing zeros and a bare point
+// `value` rounded to `places` decimals (0 to 6), trailing zeros and a bare point
 // dropped, no exponent below 10^15 (the shortest form from there); "-0"
 // never.
 std::size_t writePeopleNumber(char* at, double value, int places);

@@ -33,7 +33,6 @@ std::size_t shownWidth(std::string_view text) {
 template <std::size_t kRoom>
 class BasicPiece {
  public:
-
   BasicPiece& text(std::string_view part) {
     const std::size_t count = std::min(part.size(), kRoom - length);
     std::copy_n(part.data(), count, bytes.data() + length);
@@ -48,7 +47,7 @@ class BasicPiece {
   std::string_view view() const { return {bytes.data(), length}; }
 
  private:
-  std::array<char, kRoom> bytes{};
+  std::array<char, kRoom> bytes;  // only the first `length` hold text
   std::size_t length = 0;
 };
 // A cell of the windings' table or a figure of a line.
@@ -160,7 +159,8 @@ class WindingTable {
   int columns;
   int rows = 0;
   std::array<std::string_view, kMostRows> labels{};
-  std::array<Piece, static_cast<std::size_t>(kMostRows) * kMostColumns> cells{};
+  // Default-initialised: each cell empty, its bytes not cleared.
+  std::array<Piece, static_cast<std::size_t>(kMostRows) * kMostColumns> cells;
 };
 
 // A line of a section: its label padded to a common width, then its figure.
@@ -169,8 +169,8 @@ void line(TextSink out, std::string_view label, const Piece& figure) {
   out.put("  ");
   out.put(label);
   const std::size_t width = shownWidth(label);
-  for (std::size_t count = width; count < kLabelWidth; ++count) out.put(' ');
-  if (width >= kLabelWidth) out.put(' ');
+  static constexpr std::string_view kSpaces = "                                          ";
+  out.put(width < kLabelWidth ? kSpaces.substr(0, kLabelWidth - width) : " ");
   out.put(figure.view());
   out.put('\n');
 }
@@ -225,13 +225,21 @@ void writeRequestLine(const WindingDesign& design, TextSink out) {
 void writeCore(const WindingDesign& design, TextSink out) {
   const CoreFigures& core = design.core;
   title(out, "NÚCLEO");
-  line(out, "Chapa E-I", Piece().text(laminationName(core.lamination)).text(", lengüeta ")
-                            .number(core.tongue, 1).text(" mm"));
+  line(out, "Chapa E-I",
+       Piece()
+           .text(laminationName(core.lamination))
+           .text(", lengüeta ")
+           .number(core.tongue, 1)
+           .text(" mm"));
   line(out, "Pila", Piece().number(core.stack, 1).text(" mm"));
   line(out, "Chapas", Piece().whole(core.pieces).text(" E y ").whole(core.pieces).text(" I"));
   line(out, "Hierro", Piece().number(core.ironMass, 3).text(" kg"));
-  line(out, "Sección", Piece().number(core.section, 2).text(" cm² (necesaria ")
-                           .number(core.requiredSection, 2).text(" cm²)"));
+  line(out, "Sección",
+       Piece()
+           .number(core.section, 2)
+           .text(" cm² (necesaria ")
+           .number(core.requiredSection, 2)
+           .text(" cm²)"));
   line(out, "Inducción", Piece().number(core.fluxDensity, 3).text(" T"));
   line(out, "Espiras por voltio", Piece().number(core.turnsPerVolt, 3));
 }
@@ -275,12 +283,14 @@ void writeWindings(const WindingDesign& design, TextSink out) {
   table.row("Espiras");
   Piece primaryTurns;
   primaryTurns.whole(design.primary.turns);
-  if (design.primary.halves == 2) primaryTurns.text(" (2 x ").whole(design.primary.turns / 2).text(")");
+  if (design.primary.halves == 2)
+    primaryTurns.text(" (2 x ").whole(design.primary.turns / 2).text(")");
   table.cell(0, primaryTurns);
   for (int column = 1; column < windings; ++column) {
     Piece turns;
     turns.whole(secondary(column).turns);
-    if (secondary(column).asked.centreTap) turns.text(" (2 x ").whole(secondary(column).turns / 2).text(")");
+    if (secondary(column).asked.centreTap)
+      turns.text(" (2 x ").whole(secondary(column).turns / 2).text(")");
     table.cell(column, turns);
   }
   table.row("Corriente en el hilo (A)");
@@ -420,22 +430,28 @@ void writeWindings(const WindingDesign& design, TextSink out) {
   table.write(out);
   if (design.fuses.primaryParallel) {
     line(out, "Fusible del primario en paralelo",
-         Piece().text(fusePiece(design.fuses.primaryParallel).view()).text(" (a ")
-             .number(request.primary / 2, 2).text(" V)"));
+         Piece()
+             .text(fusePiece(design.fuses.primaryParallel).view())
+             .text(" (a ")
+             .number(request.primary / 2, 2)
+             .text(" V)"));
   }
 }
 
 void writeWindow(const WindingDesign& design, TextSink out) {
   const WindowFigures& window = design.window;
   title(out, "VENTANA");
-  line(out, "Ventana", Piece().number(window.width, 2).text(" x ").number(window.height, 2)
-                           .text(" mm"));
+  line(out, "Ventana",
+       Piece().number(window.width, 2).text(" x ").number(window.height, 2).text(" mm"));
   if (design.request.insulation == Insulation::splitBobbin) {
-    line(out, "Carrete", Piece().text("de dos secciones, tabique de ").number(window.wall, 2)
-                             .text(" mm"));
+    line(out, "Carrete",
+         Piece().text("de dos secciones, tabique de ").number(window.wall, 2).text(" mm"));
   } else {
-    line(out, "Carrete", Piece().text("de una sección, margen de ").number(window.margin, 2)
-                             .text(" mm a cada lado"));
+    line(out, "Carrete",
+         Piece()
+             .text("de una sección, margen de ")
+             .number(window.margin, 2)
+             .text(" mm a cada lado"));
   }
   line(out, "Altura bobinada (la sección más llena)", Piece().number(window.build, 2).text(" mm"));
   line(out, "Uso de la ventana", Piece().number(window.use, 1).text(" %"));
@@ -457,26 +473,33 @@ void writeLosses(const WindingDesign& design, TextSink out) {
     return piece;
   }());
   line(out, "Calentamiento", Piece().number(losses.rise, 1).text(" K"));
-  line(out, "Temperatura del bobinado", Piece().number(losses.windingTemperature, 1)
-                                            .text(" °C (límite de la clase ")
-                                            .text(kThermalClassNames[static_cast<std::size_t>(
-                                                design.request.thermalClass)])
-                                            .text(": ")
-                                            .number(losses.classLimit, 0)
-                                            .text(" °C)"));
+  line(out, "Temperatura del bobinado",
+       Piece()
+           .number(losses.windingTemperature, 1)
+           .text(" °C (límite de la clase ")
+           .text(kThermalClassNames[static_cast<std::size_t>(design.request.thermalClass)])
+           .text(": ")
+           .number(losses.classLimit, 0)
+           .text(" °C)"));
 }
 
 void writeSafety(const WindingDesign& design, TextSink out) {
   const SafetyFigures& safety = design.safety;
   title(out, "SEGURIDAD (aislamiento reforzado entre primario y secundarios)");
-  line(out, "Tensión de trabajo", Piece().number(safety.workingVoltage, 1).text(" V (banda de ")
-                                      .number(safety.band, 0).text(" V)"));
+  line(out, "Tensión de trabajo",
+       Piece()
+           .number(safety.workingVoltage, 1)
+           .text(" V (banda de ")
+           .number(safety.band, 0)
+           .text(" V)"));
   line(out, "Línea de fuga", Piece().number(safety.creepage, 2).text(" mm"));
   line(out, "Distancia en el aire", Piece().number(safety.clearance, 2).text(" mm"));
-  line(out, "Aislamiento en capas finas", Piece().number(safety.insulationThinLayers, 2).text(" mm"));
+  line(out, "Aislamiento en capas finas",
+       Piece().number(safety.insulationThinLayers, 2).text(" mm"));
   line(out, "Aislamiento macizo", Piece().number(safety.insulationSolid, 2).text(" mm"));
   line(out, "Tensión de ensayo", Piece().number(safety.testVoltage, 0).text(" V eficaces"));
-  line(out, "Primario al núcleo: línea de fuga", Piece().number(safety.coreCreepage, 2).text(" mm"));
+  line(out, "Primario al núcleo: línea de fuga",
+       Piece().number(safety.coreCreepage, 2).text(" mm"));
   line(out, "Primario al núcleo: distancia en el aire",
        Piece().number(safety.coreClearance, 2).text(" mm"));
   line(out, "Primario al núcleo: tensión de ensayo",
@@ -533,10 +556,12 @@ void note(TextSink out, std::string_view text) {
 void writeBuilderNotes(const WindingDesign& design, TextSink out) {
   const WindingRequest& request = design.request;
   title(out, "AL BOBINAR Y ANTES DE ENCHUFAR");
-  note(out, "Marque el principio (S) y el final (F) de cada bobinado: S1/F1 el primario, "
-            "S2/F2 el secundario 1, y así los demás, en el orden de bobinado.");
+  note(out,
+       "Marque el principio (S) y el final (F) de cada bobinado: S1/F1 el primario, "
+       "S2/F2 el secundario 1, y así los demás, en el orden de bobinado.");
   if (request.dualPrimary) {
-    note(out, Sentence().text("Primario doble: en serie (")
+    note(out, Sentence()
+                  .text("Primario doble: en serie (")
                   .number(request.primary, 2)
                   .text(" V) una F1 con S2; en paralelo (")
                   .number(request.primary / 2, 2)
@@ -549,41 +574,61 @@ void writeBuilderNotes(const WindingDesign& design, TextSink out) {
     centreTap = centreTap || design.secondaries[static_cast<std::size_t>(index)].asked.centreTap;
   }
   if (centreTap) {
-    note(out, "Toma central: una la F de la primera mitad con la S de la segunda; esa unión "
-              "es la toma.");
+    note(out,
+         "Toma central: una la F de la primera mitad con la S de la segunda; esa unión "
+         "es la toma.");
   }
-  note(out, Sentence().text("Apile las chapas E e I alternadas, de una en una (")
+  note(out, Sentence()
+                .text("Apile las chapas E e I alternadas, de una en una (")
                 .whole(design.core.pieces)
                 .text(" de cada).")
                 .view());
   if (request.insulation == Insulation::splitBobbin) {
-    note(out, Sentence().text("El tabique del carrete debe dar ").number(design.safety.creepage, 2)
-                  .text(" mm de línea de fuga entre las dos secciones.").view());
+    note(out, Sentence()
+                  .text("El tabique del carrete debe dar ")
+                  .number(design.safety.creepage, 2)
+                  .text(" mm de línea de fuga entre las dos secciones.")
+                  .view());
   } else {
-    note(out, Sentence().text("Todo terminal que cruce el bobinado del otro lado va enfundado con ")
-                  .number(design.safety.insulationSolid, 2).text(" mm de aislamiento macizo.")
+    note(out, Sentence()
+                  .text("Todo terminal que cruce el bobinado del otro lado va enfundado con ")
+                  .number(design.safety.insulationSolid, 2)
+                  .text(" mm de aislamiento macizo.")
                   .view());
   }
-  note(out, Sentence().text("Las alas del carrete deben dar ").number(design.safety.coreCreepage, 2)
-                .text(" mm de línea de fuga y ").number(design.safety.coreClearance, 2)
-                .text(" mm en el aire del primario al núcleo; el núcleo va a tierra.").view());
-  note(out, Sentence().text("Carrete y cintas de material del grupo ")
+  note(out, Sentence()
+                .text("Las alas del carrete deben dar ")
+                .number(design.safety.coreCreepage, 2)
+                .text(" mm de línea de fuga y ")
+                .number(design.safety.coreClearance, 2)
+                .text(" mm en el aire del primario al núcleo; el núcleo va a tierra.")
+                .view());
+  note(out, Sentence()
+                .text("Carrete y cintas de material del grupo ")
                 .text(kMaterialGroupNames[static_cast<std::size_t>(request.materialGroup)])
                 .text(" y de clase térmica ")
                 .text(kThermalClassNames[static_cast<std::size_t>(request.thermalClass)])
-                .text(" o superior.").view());
-  note(out, Sentence().text("Antes del primer uso: ").number(design.safety.testVoltage, 0)
+                .text(" o superior.")
+                .view());
+  note(out, Sentence()
+                .text("Antes del primer uso: ")
+                .number(design.safety.testVoltage, 0)
                 .text(" V durante 60 s entre el primario y los secundarios con el núcleo, y ")
                 .number(design.safety.coreTestVoltage, 0)
-                .text(" V entre el primario y el núcleo.").view());
-  note(out, "El fusible del primario es retardado y protege contra el cortocircuito; el "
-            "transformador no aguanta un cortocircuito por sí mismo.");
-  note(out, Sentence().text("La conexión en frío puede pedir ").number(design.losses.inrushPeak, 1)
+                .text(" V entre el primario y el núcleo.")
+                .view());
+  note(out,
+       "El fusible del primario es retardado y protege contra el cortocircuito; el "
+       "transformador no aguanta un cortocircuito por sí mismo.");
+  note(out, Sentence()
+                .text("La conexión en frío puede pedir ")
+                .number(design.losses.inrushPeak, 1)
                 .text(" A de pico (")
                 .number(design.losses.inrushI2t, 2)
                 .text(" A²s en medio ciclo): el I²t de fusión del fusible del primario debe "
                       "superarlo; si la tabla del fabricante dice que no, ponga un NTC o el valor "
-                      "siguiente.").view());
+                      "siguiente.")
+                .view());
   bool byHand = !design.fuses.primary;
   bool gG = design.primary.fuseMarking.gG;
   for (int index = 0; index < design.secondaryCount; ++index) {
@@ -592,8 +637,9 @@ void writeBuilderNotes(const WindingDesign& design, TextSink out) {
     gG = gG || (secondary.fuse && secondary.fuseMarking.gG);
   }
   if (byHand) {
-    note(out, "Donde dice «a elegir a mano», ningún fusible de la serie protege bien: elija la "
-              "protección a mano.");
+    note(out,
+         "Donde dice «a elegir a mano», ningún fusible de la serie protege bien: elija la "
+         "protección a mano.");
   }
   if (gG) {
     note(out, "Donde dice gG, ponga un fusible IEC 60269 gG de ese valor en vez del de IEC 60127.");
@@ -603,12 +649,18 @@ void writeBuilderNotes(const WindingDesign& design, TextSink out) {
 void writeAssumptions(const WindingDesign& design, TextSink out) {
   const WindingRequest& request = design.request;
   title(out, "SUPUESTOS");
-  out.put(Sentence().text("  Chapa E-I sin recortes de 0.5 mm (M800-50A), apilado 0.95; ")
-              .text("hilo esmaltado de grado 1; inducción de diseño ").number(request.flux, 3)
-              .text(" T; ").number(request.currentDensity, 2).text(" A/mm²;")
+  out.put(Sentence()
+              .text("  Chapa E-I sin recortes de 0.5 mm (M800-50A), apilado 0.95; ")
+              .text("hilo esmaltado de grado 1; inducción de diseño ")
+              .number(request.flux, 3)
+              .text(" T; ")
+              .number(request.currentDensity, 2)
+              .text(" A/mm²;")
               .view());
   out.put('\n');
-  out.put(Sentence().text("  ambiente de ").number(request.ambient, 1)
+  out.put(Sentence()
+              .text("  ambiente de ")
+              .number(request.ambient, 1)
               .text(" °C; aislamiento reforzado, contaminación 2, categoría II;")
               .view());
   out.put('\n');
@@ -616,11 +668,19 @@ void writeAssumptions(const WindingDesign& design, TextSink out) {
   out.put(
       "  Esta hoja es el diseño propio del programa; las pantallas siguen el método clásico.\n");
   if (design.screensPrimaryTurns) {
-    out.put(Sentence().text("  La pantalla da ").number(*design.screensPrimaryTurns, 0)
+    out.put(Sentence()
+                .text("  La pantalla da ")
+                .number(*design.screensPrimaryTurns, 0)
                 .text(" espiras, calculadas para 220 V a 50 Hz;")
                 .view());
-    out.put(Sentence().text(" para ").number(request.primary, 2).text(" V a ").whole(request.hz)
-                .text(" Hz esta hoja bobina ").whole(design.primary.turns).text(".\n")
+    out.put(Sentence()
+                .text(" para ")
+                .number(request.primary, 2)
+                .text(" V a ")
+                .whole(request.hz)
+                .text(" Hz esta hoja bobina ")
+                .whole(design.primary.turns)
+                .text(".\n")
                 .view());
   }
 }
@@ -631,21 +691,32 @@ void writeWarningSentence(const WindingDesign& design, DesignWarning warning, Te
   const WindingRequest& request = design.request;
   switch (warning) {
     case DesignWarning::windowTight:
-      out.put(Sentence().text("La ventana va llena al ").number(design.window.use, 1)
-                  .text(" %: bobine apretado y con las capas bien asentadas.").view());
+      out.put(Sentence()
+                  .text("La ventana va llena al ")
+                  .number(design.window.use, 1)
+                  .text(" %: bobine apretado y con las capas bien asentadas.")
+                  .view());
       return;
     case DesignWarning::windowOverfull:
-      out.put(Sentence().text("Los bobinados no caben: piden el ").number(design.window.use, 1)
-                  .text(" % de la ventana. Pida una chapa mayor o menos corriente.").view());
+      out.put(Sentence()
+                  .text("Los bobinados no caben: piden el ")
+                  .number(design.window.use, 1)
+                  .text(" % de la ventana. Pida una chapa mayor o menos corriente.")
+                  .view());
       return;
     case DesignWarning::hot:
-      out.put(Sentence().text("El bobinado llega a ").number(design.losses.windingTemperature, 1)
-                  .text(" °C, por encima de los ").number(design.losses.classLimit, 0)
-                  .text(" °C de su clase: elija una clase más alta o una chapa mayor.").view());
+      out.put(Sentence()
+                  .text("El bobinado llega a ")
+                  .number(design.losses.windingTemperature, 1)
+                  .text(" °C, por encima de los ")
+                  .number(design.losses.classLimit, 0)
+                  .text(" °C de su clase: elija una clase más alta o una chapa mayor.")
+                  .view());
       return;
     case DesignWarning::noFit:
-      out.put("Ninguna chapa de la lista cumple a la vez el uso de la ventana (90 %) y el "
-              "límite de temperatura: esta es la que menos se pasa.");
+      out.put(
+          "Ninguna chapa de la lista cumple a la vez el uso de la ventana (90 %) y el "
+          "límite de temperatura: esta es la que menos se pasa.");
       return;
     case DesignWarning::lowOutput:
       out.put("Un secundario da a plena carga menos del 95 % de su tensión (vea la tabla).");
@@ -654,17 +725,21 @@ void writeWarningSentence(const WindingDesign& design, DesignWarning warning, Te
       out.put("Un secundario da a plena carga más del 105 % de su tensión (vea la tabla).");
       return;
     case DesignWarning::hazardousSecondary:
-      out.put("Hay secundarios de más de 50 V en vacío: no son seguros al tacto; aíslelos y "
-              "protéjalos como la red.");
+      out.put(
+          "Hay secundarios de más de 50 V en vacío: no son seguros al tacto; aíslelos y "
+          "protéjalos como la red.");
       return;
     case DesignWarning::mainsPrimary:
-      out.put(Sentence().text("El primario va a ").number(request.primary, 2)
+      out.put(Sentence()
+                  .text("El primario va a ")
+                  .number(request.primary, 2)
                   .text(" V: caja cerrada, toma de tierra, fusible y aislamiento reforzado.")
                   .view());
       return;
     case DesignWarning::capacitorOverRange:
-      out.put("Un condensador pide más de 600 V de tensión nominal: no hay valor de la serie; "
-              "elíjalo a mano o ponga varios en serie.");
+      out.put(
+          "Un condensador pide más de 600 V de tensión nominal: no hay valor de la serie; "
+          "elíjalo a mano o ponga varios en serie.");
       return;
     case DesignWarning::thickWire:
       out.put("Un hilo pasa de 2.5 mm: duro de bobinar; piense en varios hilos en paralelo.");
@@ -673,7 +748,8 @@ void writeWarningSentence(const WindingDesign& design, DesignWarning warning, Te
       out.put("Un hilo baja de 0.10 mm: se rompe con facilidad; bobine con poca tensión.");
       return;
     case DesignWarning::highFlux:
-      out.put(Sentence().text("Con la red un 10 % alta la inducción llega a ")
+      out.put(Sentence()
+                  .text("Con la red un 10 % alta la inducción llega a ")
                   .number(1.1 * design.core.fluxDensity, 3)
                   .text(" T, más de 1.5 T: el núcleo se satura; baje la inducción de diseño.")
                   .view());
@@ -685,9 +761,12 @@ void writeWarningSentence(const WindingDesign& design, DesignWarning warning, Te
       Sentence sentence;
       sentence.text("La pantalla da ");
       if (design.screensPrimaryTurns) sentence.number(*design.screensPrimaryTurns, 0);
-      sentence.text(" espiras de primario y esta hoja ").whole(design.primary.turns)
+      sentence.text(" espiras de primario y esta hoja ")
+          .whole(design.primary.turns)
           .text(": la pantalla las cuenta para 220 V a 50 Hz, la hoja para ")
-          .number(request.primary, 2).text(" V a ").whole(request.hz)
+          .number(request.primary, 2)
+          .text(" V a ")
+          .whole(request.hz)
           .text(" Hz y su propia chapa.");
       out.put(sentence.view());
       return;

@@ -110,8 +110,9 @@ TEST(DesignRequest, ReadsTheCommandLinesSecondaries) {
       {"12", "secondaries: '12' is not V:I or V:I:LOAD"},
       {"12:1:ac:x", "secondaries: '12:1:ac:x' is not V:I or V:I:LOAD"},
       {"12 V:1", "volts (secondary 2): must be a number, not '12 V'"},
-      {"15-0-12:1", "volts (secondary 2): the halves of '15-0-12' differ; a centre tap has two "
-                    "equal halves"},
+      {"15-0-12:1",
+       "volts (secondary 2): the halves of '15-0-12' differ; a centre tap has two "
+       "equal halves"},
       {"12:2000", "amps (secondary 2): 2000 is not from 0.001 to 1000"},
       {"12:1:dc", "load (secondary 2): 'dc' is not one of ac, bridge, fullWave, dualRail"},
       {"1,2.5:1", "volts (secondary 2): must be a number, not '1,2.5'"},

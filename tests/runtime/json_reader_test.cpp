@@ -15,8 +15,8 @@ TEST(JsonReader, ReadsEveryKindKeepingTheOrderOfMembers) {
   ASSERT_TRUE(read.ok()) << read.refusal();
   const JsonValue& value = read.value();
   ASSERT_EQ(value.members.size(), 4U);
-  EXPECT_EQ(value.members[0].first, "b");
-  EXPECT_EQ(value.members[1].first, "a");
+  EXPECT_EQ(value.members[0].name, "b");
+  EXPECT_EQ(value.members[1].name, "a");
   const JsonValue& list = *value.member("b");
   ASSERT_EQ(list.items.size(), 3U);
   EXPECT_EQ(list.items[1].number, -5);
@@ -29,11 +29,18 @@ TEST(JsonReader, ReadsEveryKindKeepingTheOrderOfMembers) {
 
 TEST(JsonReader, RefusesWhatIsNotStrictJson) {
   const char* const refused[] = {
-      "",           "{",          "{\"a\":1,}",    "[1,]",        "01",
-      "1.",         ".5",         "+1",            "NaN",         "1e400",
-      "{'a':1}",    "{\"a\" 1}",  "{a:1}",         "\"\t\"",      "\"\\x\"",
-      "\"\\ud800\"", "\"\xC3\"",  "\"\xC0\xAF\"",  "{} {}",       "{\"a\":1,\"a\":2}",
-      "tru",        "[1 2]",      "// no\n{}",
+      "",           "{",
+      "{\"a\":1,}", "[1,]",
+      "01",         "1.",
+      ".5",         "+1",
+      "NaN",        "1e400",
+      "{'a':1}",    "{\"a\" 1}",
+      "{a:1}",      "\"\t\"",
+      "\"\\x\"",    "\"\\ud800\"",
+      "\"\xC3\"",   "\"\xC0\xAF\"",
+      "{} {}",      "{\"a\":1,\"a\":2}",
+      "tru",        "[1 2]",
+      "// no\n{}",
   };
   for (const char* text : refused) {
     const Result<JsonValue> read = readJson(text);

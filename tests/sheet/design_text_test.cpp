@@ -98,7 +98,7 @@ std::string shown(const std::string& line) {
 
 std::set<std::string> keysOf(const JsonValue& object) {
   std::set<std::string> keys;
-  for (const auto& member : object.members) keys.insert(member.first);
+  for (const JsonMember& member : object.members) keys.insert(member.name);
   return keys;
 }
 
@@ -108,19 +108,19 @@ TEST(DesignJson, HasEveryKeyOfTheAnswerWithTheFiguresAsComputed) {
   ASSERT_TRUE(read.ok()) << read.refusal() << "\n" << text;
   const JsonValue& answer = read.value();
   std::vector<std::string> order;
-  for (const auto& member : answer.members) order.push_back(member.first);
-  EXPECT_EQ(order, (std::vector<std::string>{"request", "core", "primary", "secondaries", "window",
-                                             "losses", "fuses", "safety", "materials",
-                                             "warnings"}));
+  for (const JsonMember& member : answer.members) order.push_back(member.name);
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"request", "core", "primary", "secondaries", "window",
+                                      "losses", "fuses", "safety", "materials", "warnings"}));
   EXPECT_EQ(keysOf(*answer.member("request")),
             (std::set<std::string>{"primary", "dualPrimary", "hz", "secondaries", "flux",
-                                   "currentDensity", "insulation", "materialGroup",
-                                   "thermalClass", "ambient", "lamination"}));
+                                   "currentDensity", "insulation", "materialGroup", "thermalClass",
+                                   "ambient", "lamination"}));
   EXPECT_EQ(answer.member("request")->member("lamination")->text, "auto");
   EXPECT_EQ(answer.member("request")->member("materialGroup")->text, "IIIb");
   EXPECT_EQ(keysOf(*answer.member("core")),
-            (std::set<std::string>{"lamination", "tongue", "stack", "pieces", "ironMass",
-                                   "section", "requiredSection", "fluxDensity", "turnsPerVolt"}));
+            (std::set<std::string>{"lamination", "tongue", "stack", "pieces", "ironMass", "section",
+                                   "requiredSection", "fluxDensity", "turnsPerVolt"}));
   EXPECT_EQ(answer.member("core")->member("lamination")->text, "EI-76");
   const JsonValue& high = answer.member("secondaries")->items.at(0);
   EXPECT_EQ(keysOf(high),
@@ -129,11 +129,11 @@ TEST(DesignJson, HasEveryKeyOfTheAnswerWithTheFiguresAsComputed) {
                                    "capacitorVoltage", "capacitorRating", "capacitorRipple",
                                    "diodeCurrent", "diodeReverseVoltage", "safeToTouch", "fuse",
                                    "shortCircuitCurrent", "wire"}));
-  EXPECT_EQ(keysOf(*high.member("wire")),
-            (std::set<std::string>{"requiredDiameter", "diameter", "strands", "overallDiameter",
-                                   "awg", "swg", "turnsPerLayer", "layers", "interlayerTape",
-                                   "meanTurn", "length", "resistance20", "resistanceWarm",
-                                   "copperMass"}));
+  EXPECT_EQ(
+      keysOf(*high.member("wire")),
+      (std::set<std::string>{"requiredDiameter", "diameter", "strands", "overallDiameter", "awg",
+                             "swg", "turnsPerLayer", "layers", "interlayerTape", "meanTurn",
+                             "length", "resistance20", "resistanceWarm", "copperMass"}));
   // Every figure as computed: the double's own shortest digits.
   EXPECT_NE(text.find("\"capacitorRipple\":0.15000000000000002"), std::string::npos);
   EXPECT_EQ(high.member("load")->text, "bridge");
@@ -191,8 +191,8 @@ TEST(DesignPlain, KeepsTheColumnsWhateverTheWidthAndShowsNoNegativeVoltage) {
   const std::string header = shown(lineWith(sheet, "  Bobinado"));
   const std::size_t firstEnd = header.find("Primario") + std::string("Primario").size();
   const std::size_t secondEnd = header.find("Secundario 1") + std::string("Secundario 1").size();
-  for (const char* label : {"  Longitud de un hilo (m)", "  Resistencia en caliente",
-                            "  Capas", "  Espiras  "}) {
+  for (const char* label :
+       {"  Longitud de un hilo (m)", "  Resistencia en caliente", "  Capas", "  Espiras  "}) {
     const std::string line = shown(lineWith(sheet, label));
     ASSERT_GT(line.size(), secondEnd) << label;
     EXPECT_NE(line[firstEnd - 1], ' ') << line;
@@ -248,12 +248,16 @@ TEST(DesignNumbers, ShortestAndPeopleForms) {
     const char* shortest;
     const char* people;  // two places
   } cases[] = {
-      {0.1, "0.1", "0.1"},         {6.3, "6.3", "6.3"},
-      {10, "10", "10"},            {1833, "1833", "1833"},
+      {0.1, "0.1", "0.1"},
+      {6.3, "6.3", "6.3"},
+      {10, "10", "10"},
+      {1833, "1833", "1833"},
       {0.15000000000000002, "0.15000000000000002", "0.15"},
       {-566.28, "-566.28", "-566.28"},
-      {2.5e-05, "2.5e-05", "0"},   {1e20, "1e+20", "1e+20"},
-      {-0.001, "-0.001", "0"},     {123456789012.5, "123456789012.5", "123456789012.5"},
+      {2.5e-05, "2.5e-05", "0"},
+      {1e20, "1e+20", "1e+20"},
+      {-0.001, "-0.001", "0"},
+      {123456789012.5, "123456789012.5", "123456789012.5"},
   };
   for (const auto& each : cases) {
     char text[kDesignNumberRoom];
