@@ -552,11 +552,23 @@ var Module = (function () {
     submitForm();
   });
 
-  // The form filled from a request; what the request leaves out, its default.
+  // The form filled from a request; what the request leaves out, its
+  // default. Returns the first choice of the request that no field offers,
+  // as the field's label and the value, or null: such a request is not
+  // calculated, as it would not be the one asked for.
   function fillForm(request) {
+    let unknown = null;
+    const choose = (select, value) => {
+      if ([...select.options].some((option) => option.value === value)) {
+        select.value = value;
+      } else {
+        select.selectedIndex = 0;
+        unknown ??= { label: select.labels[0].textContent, value };
+      }
+    };
     primaryField.value = request.primary;
     dualField.checked = request.dualPrimary;
-    hzField.value = request.hz === '60' ? '60' : '50';
+    choose(hzField, request.hz);
     rowsList.replaceChildren();
     for (const secondary of request.secondaries.slice(0, kMaxSecondaries)) addSecondary(secondary);
     if (secondaryRows().length === 0) addSecondary();
@@ -565,14 +577,15 @@ var Module = (function () {
       const value = request.choices[choice.field];
       if (choice.number) {
         choice.element.value = value ?? '';
-      } else {
-        const known = [...choice.element.options].some((option) => option.value === value);
+      } else if (value === undefined) {
         choice.element.selectedIndex = 0;
-        if (known) choice.element.value = value;
+      } else {
+        choose(choice.element, value);
       }
       anyChoice = anyChoice || value !== undefined;
     }
     if (anyChoice) choicesBox.open = true;
+    return unknown;
   }
 
   // A link's request: #primary=...&secondary=...&..., or the classic
@@ -616,8 +629,15 @@ var Module = (function () {
   function openLink() {
     const request = linkRequest();
     if (request === null) return;
-    fillForm(request);
-    submitForm();
+    const unknown = fillForm(request);
+    if (unknown === null) {
+      submitForm();
+      return;
+    }
+    formMessage.textContent =
+      `El enlace pide «${unknown.value}» en «${unknown.label}», que no es una de sus opciones.`;
+    results.hidden = true;
+    calculated = null;
   }
   window.addEventListener('hashchange', openLink);
 

@@ -103,16 +103,19 @@ ExitStatus runLines(int input, int output, std::ostream& errors) {
     tooLong = false;
   };
   while (true) {
-    const ReadOutcome read = readSome(input, block, sizeof block);
-    if (read.error != 0) {
+    const Result<std::size_t> read = readSome(input, block, sizeof block);
+    if (!read.ok()) {
       errors << kName
-             << translate("standard input could not be read: {1}", {std::strerror(read.error)})
+             << translate("standard input could not be read: {1}",
+                          {std::strerror(read.errorNumber())})
              << "\n";
-      if (const int error = writeAll(output, out); error != 0) return failedWrite(error, errors);
+      if (const Result<Done> written = writeAll(output, out); !written.ok()) {
+        return failedWrite(written.errorNumber(), errors);
+      }
       return ExitStatus::failure;
     }
-    if (read.count == 0) break;
-    std::string_view bytes(block, read.count);
+    if (read.value() == 0) break;
+    std::string_view bytes(block, read.value());
     while (!bytes.empty()) {
       const std::size_t end = bytes.find('\n');
       const std::string_view piece = bytes.substr(0, end);
@@ -129,12 +132,16 @@ ExitStatus runLines(int input, int output, std::ostream& errors) {
       bytes.remove_prefix(end + 1);
     }
     if (out.size() >= kOutputBlock) {
-      if (const int error = writeAll(output, out); error != 0) return failedWrite(error, errors);
+      if (const Result<Done> written = writeAll(output, out); !written.ok()) {
+        return failedWrite(written.errorNumber(), errors);
+      }
       out.clear();
     }
   }
   if (!pending.empty() || tooLong) finishLine(pending);
-  if (const int error = writeAll(output, out); error != 0) return failedWrite(error, errors);
+  if (const Result<Done> written = writeAll(output, out); !written.ok()) {
+    return failedWrite(written.errorNumber(), errors);
+  }
   return status;
 }
 
@@ -176,7 +183,9 @@ ExitStatus runDesign(const DesignOptions& options, int input, int output, std::o
       text = windingSheetHtmlPage(design.value());
       break;
   }
-  if (const int error = writeAll(output, text); error != 0) return failedWrite(error, errors);
+  if (const Result<Done> written = writeAll(output, text); !written.ok()) {
+    return failedWrite(written.errorNumber(), errors);
+  }
   return ExitStatus::success;
 }
 

@@ -6,7 +6,7 @@
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
-#include "batch/design_options.hpp"
+#include "batch/batch_line.hpp"
 #include "batch/design_request.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
@@ -62,27 +62,19 @@ Result<PageOptions> readPageOptions(const std::vector<std::string>& arguments) {
     }
     options.values.push_back(argument);
   }
-  if (!options.help && options.values.size() != 3) {
-    return Refusal{"three values are needed: V1 V2 I"};
-  }
   return options;
 }
 
-// The request of the three values: a primary and one secondary, read as
-// `--design --primary V1 --secondary V2:I` reads them, with the same
-// messages.
-Result<WindingRequest> readRequest(const PageOptions& options) {
-  for (const std::string& value : options.values) {
-    if (value.find(':') != std::string::npos) {
-      return Refusal{"a value is a number, not " + echoValue(value)};
-    }
-  }
-  DesignOptions design;
-  design.form = DesignForm::html;
-  design.primary = options.values[0];
-  design.hz = std::to_string(options.hz);
-  design.secondaries.push_back(options.values[1] + ":" + options.values[2]);
-  return requestFromOptions(design);
+// The page of the winding design of three values as the batch reads them
+// (each kept as typed): a primary and one ac secondary at `hz`; or why the
+// design refuses them, naming the field.
+Result<std::string> designPage(const BatchInputs& values, int hz) {
+  const Result<WindingRequest> request = classicRequest(
+      values.typedPrimaryVoltage, values.typedSecondaryVoltage, values.typedSecondaryCurrent, hz);
+  if (!request.ok()) return Refusal{request.refusal()};
+  const Result<WindingDesign> design = designWinding(request.value());
+  if (!design.ok()) return Refusal{design.refusal()};
+  return windingSheetHtmlPage(design.value());
 }
 
 }  // namespace
@@ -98,17 +90,19 @@ int runSheetPage(const std::vector<std::string>& arguments, int output, std::ost
   if (parsed.value().help) {
     page = kUsage;
   } else {
-    const Result<WindingRequest> request = readRequest(parsed.value());
-    if (!request.ok()) {
-      errors << kName << request.refusal() << "\n" << usageLine;
+    std::string line;
+    for (const std::string& value : parsed.value().values) line += value + ' ';
+    const Result<BatchInputs> values = parseDesignLine(line);
+    if (!values.ok()) {
+      errors << kName << values.refusal() << "\n" << usageLine;
       return exitCode(ExitStatus::usage);
     }
-    const Result<WindingDesign> design = designWinding(request.value());
-    if (!design.ok()) {
-      errors << kName << "no design: " << design.refusal() << "\n";
+    const Result<std::string> designed = designPage(values.value(), parsed.value().hz);
+    if (!designed.ok()) {
+      errors << kName << designed.refusal() << "\n";
       return exitCode(ExitStatus::usage);
     }
-    page = windingSheetHtmlPage(design.value());
+    page = designed.value();
   }
   const Result<Done> written = writeAll(output, page);
   if (!written.ok()) {

@@ -80,6 +80,9 @@ std::string significant(double value) {
 
 constexpr std::string_view kDash = "—";
 
+// From this many secondaries on, the sheet is drawn smaller to keep to its page.
+constexpr int kMostRoomyColumns = 4;
+
 std::string optionalText(const std::optional<double>& value, int decimals, std::string_view unit) {
   if (!value) return std::string(kDash);
   return places(*value, decimals) + std::string(unit);
@@ -326,7 +329,6 @@ std::string columnTitle(const WindingDesign& design, int index) {
 
 void appendWindingTable(std::string& out, const WindingDesign& design) {
   // Many columns share the width: smaller figures, which may wrap.
-  constexpr int kMostRoomyColumns = 4;
   out += design.secondaryCount >= kMostRoomyColumns ? "<table class=\"windings many\">"
                                                     : "<table class=\"windings\">";
   out += "<caption>Bobinados</caption><thead><tr><td></td>";
@@ -864,8 +866,17 @@ std::vector<DrawnWinding> drawnWindings(const WindingDesign& design) {
 }  // namespace
 
 std::string windingSheetHtmlFragment(const WindingDesign& design) {
-  std::string out = "<section class=\"winding-sheet\" lang=\"es\"><h1>Hoja de bobinado: ";
-  appendEscaped(out, requestSummary(design));
+  // Many windings: smaller drawings leave the page to the columns.
+  std::string out = design.secondaryCount >= kMostRoomyColumns
+                        ? "<section class=\"winding-sheet many\" lang=\"es\"><h1>Hoja de bobinado: "
+                        : "<section class=\"winding-sheet\" lang=\"es\"><h1>Hoja de bobinado: ";
+  // Past a few windings the heading names only how many: the table's
+  // columns say what each is.
+  constexpr int kMostNamedInHeading = 3;
+  appendEscaped(out, design.secondaryCount > kMostNamedInHeading
+                         ? primaryVolts(design.request) + " → " + whole(design.secondaryCount) +
+                               " secundarios"
+                         : requestSummary(design));
   out += "</h1><p class=\"estimate\">";
   appendEscaped(out, assumptions(design));
   out += "</p>";
@@ -926,6 +937,7 @@ std::string windingSheetHtmlStyle() {
          ".winding-sheet thead th{font-weight:bold;text-align:right}"
          ".winding-sheet .many{font-size:6.5pt}"
          ".winding-sheet .many td{white-space:normal}"
+         ".winding-sheet.many svg{height:34mm}"
          ".winding-sheet "
          ".notes{font-size:7pt;margin:0;padding-left:4mm;column-count:2;column-gap:8mm}"
          ".winding-sheet .notes li{margin:0 0 0.3mm;break-inside:avoid}"

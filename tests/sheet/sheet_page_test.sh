@@ -22,7 +22,7 @@ designs=(
   "valve|Secundario 2|--design --primary 230 --secondary 250:0.1:bridge --secondary 6.3:3 --html"
   "classic|Secundario|--sheet-html 230 12 2"
   "margins|Márgenes|--design --primary 230 --dual-primary --secondary 2x15:1.5:dualRail --secondary 12:1 --insulation margins --html"
-  "eight|Secundario 8|--design --primary 230 --secondary 5:1 --secondary 6.3:2 --secondary 9:1 --secondary 12:1 --secondary 2x15:0.5:fullWave --secondary 24:0.5 --secondary 2x30:0.3:dualRail --secondary 48:0.2:bridge --html"
+  "eight|Sec. 8|--design --primary 230 --secondary 5:1 --secondary 6.3:2 --secondary 9:1 --secondary 12:1 --secondary 2x15:0.5:fullWave --secondary 24:0.5 --secondary 2x30:0.3:dualRail --secondary 48:0.2:bridge --html"
 )
 for entry in "${designs[@]}"; do
   IFS='|' read -r name words arguments <<<"$entry"

@@ -465,6 +465,19 @@ test('a link carries the whole request: primary, secondaries and choices', async
   } finally {
     await linked.close();
   }
+  // A choice no field offers is named, and nothing is calculated in its stead.
+  for (const [odd, named] of [['hz=55', /«55» en «Frecuencia de la red»/],
+                              ['lamination=EI-999', /«EI-999» en «Chapa»/]]) {
+    const oddLink = await openPage(context, `${address}#primary=230&secondary=12:2&${odd}`, []);
+    try {
+      await oddLink.waitForFunction(() => document.getElementById('form-message').textContent !== '',
+                                    null, { timeout: kScreenTimeoutMs });
+      assert.match((await formResults(oddLink)).formMessage, named);
+      assert.equal((await formResults(oddLink)).shown, false);
+    } finally {
+      await oddLink.close();
+    }
+  }
 });
 
 test('the results and the winding sheet print on one A4 page', async () => {
