@@ -2,7 +2,6 @@
 #include "batch/design_request.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -10,6 +9,7 @@
 #include "batch/batch_design.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/translation.hpp"
+#include "sheet/design_numbers.hpp"
 
 namespace dalmoret {
 
@@ -29,10 +29,10 @@ Refusal wrongKind(const std::string& field, const char* wanted, std::string_view
   return Refusal{translate("{1}: must be {2}, not {3}", {field, translate(wanted), given})};
 }
 
+// A number as the answer writes it.
 std::string numberText(double value) {
-  char text[32];
-  const int length = std::snprintf(text, sizeof text, "%.15g", value);
-  return {text, static_cast<std::size_t>(length)};
+  char text[kDesignNumberRoom];
+  return {text, writeShortestDouble(text, value)};
 }
 
 Refusal outOfRange(const std::string& field, std::string_view shown, FieldRange range) {

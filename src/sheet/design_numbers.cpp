@@ -17,7 +17,7 @@ std::size_t writeShortestDouble(char* at, double value) {
   // The standard library's own, where it has one for doubles; the long way
   // below gives the same text.
   return static_cast<std::size_t>(std::to_chars(at, at + kDesignNumberRoom, value).ptr - at);
-#endif
+#else
   if (value == 0) {
     *at = '0';
     return 1;
@@ -72,6 +72,7 @@ std::size_t writeShortestDouble(char* at, double value) {
   const std::size_t length = std::min(chosen.size(), kDesignNumberRoom);
   std::copy_n(chosen.data(), length, at);
   return length;
+#endif
 }
 
 std::size_t writePeopleNumber(char* at, double value, int places) {
