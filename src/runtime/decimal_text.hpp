@@ -83,12 +83,11 @@ inline TextWriter writeDigits(TextWriter out, std::uint64_t value, int count) {
 }
 
 // writeDigits with a point after the first `before` (1 to count - 1) of them.
-inline TextWriter writeDigitsWithPoint(TextWriter out, std::uint64_t value, int count,
-                                       int before) {
+inline TextWriter writeDigitsWithPoint(TextWriter out, std::uint64_t value, int count, int before) {
   // The digits one place on, then the first `before` of them moved back.
   char* const start = out.reserve(static_cast<std::size_t>(count) + 1);
-  static_cast<void>(writeDigits(TextWriter(start + 1, static_cast<std::size_t>(count)), value,
-                                count));
+  static_cast<void>(
+      writeDigits(TextWriter(start + 1, static_cast<std::size_t>(count)), value, count));
   for (int index = 0; index < before; ++index) start[index] = start[index + 1];
   start[before] = '.';
   out.advance(static_cast<std::size_t>(count) + 1);
