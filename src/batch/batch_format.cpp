@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <charconv>
 
+#include "batch/design_request.hpp"
 #include "batch/shortest_decimal.hpp"
 #include "report/result_lines.hpp"
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 #include "runtime/translation.hpp"
-#include "sheet/sheet_text.hpp"
+#include "sheet/design_text.hpp"
+#include "winding/winding_design.hpp"
 
 namespace dalmoret {
 
@@ -119,21 +121,6 @@ std::string csvField(std::string_view text, char separator) {
   return field;
 }
 
-// Fields of numbers and names, each after a comma, as the sheet writes them,
-// written at `at` with another separator and decimal sign, each a CSV field
-// of its own. Writes at most three bytes for each one it reads.
-char* writeInCsvStyle(char* at, std::string_view commaFields, char separator, char decimal) {
-  auto restyled = [&](char character) { return character == '.' ? decimal : character; };
-  while (!commaFields.empty()) {
-    commaFields.remove_prefix(1);
-    const std::string_view field = commaFields.substr(0, commaFields.find(','));
-    commaFields.remove_prefix(field.size());
-    *at++ = separator;
-    at = writeCsvField(at, field, separator, restyled);
-  }
-  return at;
-}
-
 void appendWhole(OutputBuffer& out, long value) {
   out.appendWith(kLongestWhole,
                  [&](char* at) { return std::to_chars(at, at + kLongestWhole, value).ptr; });
@@ -217,7 +204,7 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
     headerText += "refused";
     if (sheet.shown) {
       std::string sheetHeader;
-      appendSheetCsvHeader(sheetHeader);
+      writeDesignCsvHeader(stringSink(sheetHeader));
       std::replace(sheetHeader.begin(), sheetHeader.end(), ',', csvSeparator);
       headerText += sheetHeader;
       headerText += csvSeparator;
@@ -430,83 +417,94 @@ void BatchFormatter::writeCsv(const BatchDesign& design, long line, OutputBuffer
   out.append('\n');
 }
 
+// The design's text goes straight into the batch's buffer.
+TextSink bufferSink(OutputBuffer& out) {
+  return {&out, [](void* target, const char* bytes, std::size_t count) {
+            static_cast<OutputBuffer*>(target)->append(bytes, count);
+          }};
+}
+
 void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
-  const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
-  if (form == BatchForm::csv && csvSeparator != ',') {
-    if (!hasSheet) {
-      std::string noSheet;
-      appendNoSheetCsv(noSheet);
-      out.appendWith(3 * noSheet.size(), [&](char* at) {
-        return writeInCsvStyle(at, noSheet, csvSeparator, csvDecimal);
-      });
-      out.append(csvSeparator);  // no warnings
-      return;
-    }
-    const WindingSheet computed =
-        computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
-    // The comma form is written past room for the most its rewriting can
-    // write (three bytes for each one), then rewritten from there at the start.
-    constexpr std::size_t kStyledRoom = 3 * kSheetTextRoom;
-    out.appendWith(kStyledRoom + kSheetTextRoom, [&](char* at) {
-      char* const commaText = at + kStyledRoom;
-      const char* const commaEnd = writeSheetCsv(computed, commaText);
-      return writeInCsvStyle(at, {commaText, static_cast<std::size_t>(commaEnd - commaText)},
-                             csvSeparator, csvDecimal);
-    });
-    appendWarningSentences(computed, out);
-    return;
-  }
-  if (hasSheet) {
-    // Written straight into the output.
-    const WindingSheet computed =
-        computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
-    if (form == BatchForm::json) out.append(",\"sheet\":");
-    out.appendWith(kSheetTextRoom, [&](char* at) {
-      switch (form) {
-        case BatchForm::plain:
-        case BatchForm::plainWithAll:
-          return writeSheetPlain(computed, at);
-        case BatchForm::json:
-          return writeSheetJson(computed, at);
-        case BatchForm::csv:
-          break;
-      }
-      return writeSheetCsv(computed, at);
-    });
-    if (form == BatchForm::csv) appendWarningSentences(computed, out);
-    return;
-  }
-  std::string text;
+  const BatchInputs& typed = design.inputs;
+  const Result<WindingRequest> request =
+      classicRequest(typed.typedPrimaryVoltage, typed.typedSecondaryVoltage,
+                     typed.typedSecondaryCurrent, sheet.hz);
+  const Result<WindingDesign> winding = request.ok()
+                                            ? designWinding(request.value())
+                                            : Result<WindingDesign>(Refusal{request.refusal()});
+  const TextSink sink = bufferSink(out);
   switch (form) {
     case BatchForm::plain:
     case BatchForm::plainWithAll:
-      if (design.stopped()) {
-        appendNoSheetPlain(
-            "Sin hoja: el cálculo se detuvo con el error " + std::to_string(design.error) + ".",
-            text);
+      if (winding.ok()) {
+        writeDesignPlain(winding.value(), sink);
       } else {
-        appendNoSheetPlain(
-            "Sin hoja: 0 espiras en el primario (la sección del núcleo pasa de 11000 cm²).", text);
+        out.append("HOJA DE BOBINADO\n");
+        out.append(translate("No sheet: {1}", {winding.refusal()}));
+        out.append('\n');
       }
-      break;
+      return;
     case BatchForm::json:
-      text += ",\"sheet\":null";
-      break;
+      out.append(",\"sheet\":");
+      if (winding.ok()) {
+        writeDesignJson(winding.value(), sink);
+      } else {
+        out.append("null,\"sheetError\":");
+        out.append(jsonString(winding.refusal()));
+      }
+      return;
     case BatchForm::csv:
-      appendNoSheetCsv(text);
-      text += csvSeparator;  // no warnings
       break;
   }
-  out.append(text);
+  if (csvSeparator == ',') {
+    if (winding.ok()) {
+      writeDesignCsv(winding.value(), sink);
+      out.append(',');
+    } else {
+      writeRefusedCsv(sink);
+      out.append(',');
+      out.append(csvField(winding.refusal(), ','));
+    }
+    appendWarningSentences(winding, out);
+    return;
+  }
+  // Semicolons and decimal commas: the comma form restyled byte by byte on
+  // its way into the buffer (its fields hold no comma, point or quote but
+  // as separators and decimal points); the reason, a sentence, quoted as a
+  // field of its own.
+  struct Restyled {
+    OutputBuffer* buffer;
+    char separator;
+    char decimal;
+  } restyled{&out, csvSeparator, csvDecimal};
+  const TextSink restyling{
+      &restyled, [](void* target, const char* bytes, std::size_t count) {
+        const auto& into = *static_cast<Restyled*>(target);
+        for (std::size_t at = 0; at < count; ++at) {
+          const char byte = bytes[at];
+          into.buffer->append(byte == ',' ? into.separator : byte == '.' ? into.decimal : byte);
+        }
+      }};
+  if (winding.ok()) {
+    writeDesignCsv(winding.value(), restyling);
+  } else {
+    writeRefusedCsv(restyling);
+  }
+  out.append(csvSeparator);
+  if (!winding.ok()) out.append(csvField(winding.refusal(), csvSeparator));
+  appendWarningSentences(winding, out);
 }
 
-void BatchFormatter::appendWarningSentences(const WindingSheet& computed, OutputBuffer& out) const {
+void BatchFormatter::appendWarningSentences(const Result<WindingDesign>& winding,
+                                            OutputBuffer& out) const {
   std::string sentences;
-  for (int index = 0; index < kSheetWarningCount; ++index) {
-    const auto warning = static_cast<SheetWarning>(index);
-    if (!computed.has(warning)) continue;
-    if (!sentences.empty()) sentences += ' ';
-    sentences += warningSentence(computed, warning);
+  if (winding.ok()) {
+    for (int index = 0; index < kDesignWarningCount; ++index) {
+      const auto warning = static_cast<DesignWarning>(index);
+      if (!winding.value().has(warning)) continue;
+      if (!sentences.empty()) sentences += ' ';
+      writeWarningSentence(winding.value(), warning, stringSink(sentences));
+    }
   }
   // The numbers' decimal points, not the full stops, take the CSV's sign.
   for (std::size_t at = 1; at + 1 < sentences.size(); ++at) {

@@ -14,7 +14,8 @@
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
-#include "sheet/winding_sheet.hpp"
+#include "runtime/result.hpp"
+#include "winding/winding_design.hpp"
 
 namespace dalmoret {
 
@@ -29,7 +30,7 @@ enum class CsvStyle { commasAndPoints, semicolonsAndCommas };
 // mains frequency (--hz).
 struct BatchSheet {
   bool shown = false;
-  SheetSettings settings;
+  int hz = 50;  // 50 or 60
 };
 
 // Immutable once made, so threads may share one.
@@ -74,7 +75,7 @@ class BatchFormatter {
   void writeSheet(const BatchDesign& design, OutputBuffer& out) const;
   // CSV's last column beside the warnings' keys: their Spanish sentences, as
   // the plain form gives them, the numbers with the CSV's decimal sign.
-  void appendWarningSentences(const WindingSheet& computed, OutputBuffer& out) const;
+  void appendWarningSentences(const Result<WindingDesign>& winding, OutputBuffer& out) const;
 
   // The shortest decimal of `value` with `decimal` as its separator.
   static void appendNumber(float value, char decimal, OutputBuffer& out);

@@ -193,9 +193,9 @@ void fillJobs(Reading& reading, const std::string& value) {
 void fillHz(Reading& reading, const std::string& value) {
   reading.hzGiven = true;
   reading.line.design.hz = value;
-  const int hertz = value == "60" ? kOtherMainsHz : kMainsHz;
-  reading.line.calc.sheet.settings.frequencyHz = hertz;
-  reading.line.sheetPage.settings.frequencyHz = hertz;
+  const int hertz = value == "60" ? 60 : 50;
+  reading.line.calc.sheet.hz = hertz;
+  reading.line.sheetPage.hz = hertz;
 }
 
 // Every option of every mode, and the field each fills.

@@ -5,12 +5,10 @@
 #include <cmath>
 #include <system_error>
 
-#include "batch/batch_design.hpp"
-#include "runtime/run_error.hpp"
-#include "runtime/text.hpp"
+#include "batch/design_request.hpp"
 #include "runtime/translation.hpp"
 #include "sheet/sheet_html.hpp"
-#include "sheet/winding_sheet.hpp"
+#include "winding/winding_design.hpp"
 
 namespace dalmoret {
 namespace {
@@ -30,17 +28,18 @@ std::string figureText(float value) {
 }  // namespace
 
 Result<std::string> printableSheetOfDesign(const TypedDesign& design) {
-  const BatchDesign computed = computeBatchDesign(
-      BatchInputs{design.primaryVoltage, design.secondaryVoltage, design.secondaryCurrent});
-  if (computed.stopped()) {
-    return Refusal{
-        translate("this design has no sheet: it stops with run-time error {1} ({2})",
-                  {std::to_string(computed.error), toUtf8(errorMessage(computed.error))})};
+  // The entry fields hold whole numbers, so each single is the value as typed.
+  const Result<WindingRequest> request =
+      classicRequest(design.primaryVoltage, design.secondaryVoltage, design.secondaryCurrent,
+                     50);
+  if (!request.ok()) {
+    return Refusal{translate("this design has no sheet: {1}", {request.refusal()})};
   }
-  if (!hasWindingSheet(computed.design)) {
-    return Refusal{translate("this design has no sheet: it has no primary turns")};
+  const Result<WindingDesign> winding = designWinding(request.value());
+  if (!winding.ok()) {
+    return Refusal{translate("this design has no sheet: {1}", {winding.refusal()})};
   }
-  return windingSheetHtmlPage(computeWindingSheet(computed.design, SheetSettings{}));
+  return windingSheetHtmlPage(winding.value());
 }
 
 std::string sheetFileStem(const TypedDesign& design) {

@@ -97,7 +97,8 @@ TEST(HostKeys, ADesignWithoutASheetIsRefusedInASentence) {
   EXPECT_FALSE(saveDesignSheet(std::nullopt, Opening::none).ok());
   const Result<std::string> zero = printableSheetOfDesign({0, 0, 0});
   ASSERT_FALSE(zero.ok());
-  EXPECT_NE(zero.refusal().find("run-time error"), std::string::npos) << zero.refusal();
+  // The design names the field it refuses.
+  EXPECT_NE(zero.refusal().find("primary"), std::string::npos) << zero.refusal();
   const Result<std::string> page = printableSheetOfDesign({230, 12, 2});
   ASSERT_TRUE(page.ok());
   EXPECT_TRUE(page.value().starts_with("<!DOCTYPE html>"));

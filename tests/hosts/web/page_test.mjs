@@ -350,7 +350,8 @@ test('the quick form gives the batch calculator\'s values', async () => {
   assert.match(copied, /^Nota: la tabla de laminaciones no tiene fila/m);
   await page.click('#copy-link');
   await page.waitForFunction(() => document.getElementById('copy-status').textContent === 'Enlace copiado.');
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `${address}#230/12/2`);
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
+               `${address}#primary=230&secondary=12:2`);
 
   // Values the program cannot take are named, not calculated, and no
   // results of the design before stay to be copied or printed as theirs.
@@ -402,6 +403,108 @@ test('a link opens the page with its design calculated, and types it into the pr
   assert.equal(await hostile.locator('img').count(), 0);
   assert.equal(await hostile.inputValue('#v1'), '<img src=x onerror=alert(1)>');
   await hostile.close();
+});
+
+// The native program's page of a design, parsed in `on`: the sheet's text.
+async function nativeSheetText(on, designArguments) {
+  const html = execFileSync(program, ['--design', ...designArguments, '--html'], { encoding: 'utf8' });
+  return on.evaluate((text) => new DOMParser().parseFromString(text, 'text/html')
+    .querySelector('.winding-sheet').textContent, html);
+}
+
+function sheetColumns(on) {
+  return on.locator('#sheet .windings thead th').allTextContents();
+}
+
+test('the form\'s rows of secondaries design what the command line designs', async () => {
+  await page.fill('#v1', '230');
+  // Back to one row, then the valve amplifier's two windings.
+  while (await page.locator('#secondary-rows > li').count() > 1) {
+    await page.locator('#secondary-rows > li:last-child .remove-secondary').click();
+  }
+  assert.ok(await page.locator('#secondary-rows .remove-secondary').first().isHidden());
+  await page.fill('#v2', '250');
+  await page.fill('#i', '0,1');
+  await page.selectOption('#load-1', 'bridge');
+  await page.click('#add-secondary');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'v2-2');
+  await page.fill('#v2-2', '6.3');
+  await page.fill('#i-2', '3');
+  await page.click('#quick-form button[type=submit]');
+  await page.waitForSelector('#sheet .winding-sheet');
+  const shown = await formResults(page);
+  assert.equal(shown.formMessage, '');
+  // The screens show one secondary: not this design.
+  assert.ok(await page.locator('#results .screens').isHidden());
+  assert.ok(await page.locator('#replay').isHidden());
+  assert.deepEqual(await sheetColumns(page), ['Primario', 'Secundario 1', 'Secundario 2']);
+  const valve = ['--primary', '230', '--secondary', '250:0.1:bridge', '--secondary', '6.3:3'];
+  assert.equal(await page.locator('#sheet .winding-sheet').textContent(),
+               await nativeSheetText(page, valve));
+  assert.equal(await page.evaluate(() => location.hash),
+               '#primary=230&secondary=250:0.1:bridge&secondary=6.3:3');
+
+  // Two diodes need the centre tap: choosing them ticks it; a tap taken
+  // away again is refused by the design, which names the field.
+  await page.selectOption('#load-2', 'fullWave');
+  assert.ok(await page.isChecked('#centre-tap-2'));
+  await page.uncheck('#centre-tap-2');
+  await page.click('#quick-form button[type=submit]');
+  assert.match((await formResults(page)).formMessage, /^El diseño no admite estos valores: .*load/);
+  assert.ok((await formResults(page)).shown === false);
+  await page.locator('#secondary-rows > li:last-child .remove-secondary').click();
+  assert.equal(await page.locator('#secondary-rows > li').count(), 1);
+
+  // Eight rows at most.
+  for (let rows = 1; rows < 8; ++rows) await page.click('#add-secondary');
+  assert.ok(await page.isDisabled('#add-secondary'));
+  while (await page.locator('#secondary-rows > li').count() > 1) {
+    await page.locator('#secondary-rows > li:last-child .remove-secondary').click();
+  }
+  assert.ok(await page.isEnabled('#add-secondary'));
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a link carries the whole request: primary, secondaries and choices', async () => {
+  const link = '#primary=230&dual-primary=1&hz=60&secondary=2x15:1.5:dualRail&secondary=12:1' +
+               '&insulation=margins&class=B&lamination=EI-76';
+  const linked = await openPage(context, `${address}${link}`, []);
+  try {
+    await linked.waitForSelector('#sheet .winding-sheet', { timeout: kScreenTimeoutMs });
+    assert.ok(await linked.isChecked('#dual-primary'));
+    assert.equal(await linked.inputValue('#hz'), '60');
+    assert.equal(await linked.inputValue('#v2'), '15');
+    assert.ok(await linked.isChecked('#centre-tap-1'));
+    assert.equal(await linked.inputValue('#load-1'), 'dualRail');
+    assert.equal(await linked.inputValue('#v2-2'), '12');
+    assert.equal(await linked.inputValue('#insulation'), 'margins');
+    assert.equal(await linked.inputValue('#thermal-class'), 'B');
+    assert.equal(await linked.inputValue('#lamination'), 'EI-76');
+    assert.ok(await linked.locator('#choices').evaluate((box) => box.open));
+    assert.deepEqual(await sheetColumns(linked),
+                     ['Primario doble', 'Secundario 1', 'Secundario 2']);
+    assert.equal(await linked.locator('#sheet .winding-sheet').textContent(),
+                 await nativeSheetText(linked, [
+                   '--primary', '230', '--dual-primary', '--hz', '60', '--secondary', '2x15:1.5:dualRail',
+                   '--secondary', '12:1', '--insulation', 'margins', '--class', 'B',
+                   '--lamination', 'EI-76']));
+    assert.equal(await linked.evaluate(() => location.hash), link);
+  } finally {
+    await linked.close();
+  }
+  // A choice no field offers is named, and nothing is calculated in its stead.
+  for (const [odd, named] of [['hz=55', /«55» en «Frecuencia de la red»/],
+                              ['lamination=EI-999', /«EI-999» en «Chapa»/]]) {
+    const oddLink = await openPage(context, `${address}#primary=230&secondary=12:2&${odd}`, []);
+    try {
+      await oddLink.waitForFunction(() => document.getElementById('form-message').textContent !== '',
+                                    null, { timeout: kScreenTimeoutMs });
+      assert.match((await formResults(oddLink)).formMessage, named);
+      assert.equal((await formResults(oddLink)).shown, false);
+    } finally {
+      await oddLink.close();
+    }
+  }
 });
 
 test('the results and the winding sheet print on one A4 page', async () => {
