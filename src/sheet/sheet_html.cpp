@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/design_numbers.hpp"
 #include "sheet/design_text.hpp"
 #include "sheet/sheet_numbers.hpp"
 
@@ -56,13 +57,9 @@ std::string places(double value, int decimals) {
 // A figure as people write it: no trailing zeros, no point after a whole
 // number (0.1, 6.3, 230), at most six decimals.
 std::string plain(double value) {
-  std::string text;
-  appendFixed(text, value, 6);
-  if (text.find('.') != std::string::npos && text.find('e') == std::string::npos) {
-    text.erase(text.find_last_not_of('0') + 1);
-    if (text.back() == '.') text.pop_back();
-  }
-  return text;
+  std::array<char, kDesignNumberRoom> text{};
+  constexpr int kMostPlaces = 6;
+  return {text.data(), writePeopleNumber(text.data(), value, kMostPlaces)};
 }
 
 std::string whole(int value) { return std::to_string(value); }
