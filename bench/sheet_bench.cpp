@@ -63,7 +63,7 @@ void BM_SheetWritten(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const dalmoret::WindingSheet& sheet = sheets[next];
-    char* const at = text.data();
+    const dalmoret::TextWriter at(text.data(), text.size());
     switch (form) {
       case BatchForm::json:
         benchmark::DoNotOptimize(dalmoret::writeSheetJson(sheet, at));

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "batch/shortest_decimal.hpp"
 #include "report/result_lines.hpp"
+#include "runtime/decimal_text.hpp"
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
@@ -54,7 +54,7 @@ constexpr NoteForm kNoteForms[] = {
 };
 
 // The longest text of an int.
-constexpr std::size_t kLongestWhole = 11;
+constexpr std::size_t kLongestInt = 11;
 
 std::string_view fieldName(float DesignValues::*field) {
   for (const DesignField& named : kDesignFields) {
@@ -89,57 +89,61 @@ std::string jsonString(std::string_view utf8) {
   return json + "\"";
 }
 
-// `text` as one CSV field at `at`, each character as `shown` gives it,
-// quoted when it then holds the separator, a quote or a line end (a quote
-// inside doubled); returns its end, at most 2 + 2 · text.size() bytes on.
+// `text` as one CSV field, each character as `shown` gives it, quoted when
+// it then holds the separator, a quote or a line end (a quote inside
+// doubled): at most 2 + 2 · text.size() bytes.
 template <typename Shown>
-char* writeCsvField(char* at, std::string_view text, char separator, Shown shown) {
+TextWriter writeCsvField(TextWriter out, std::string_view text, char separator, Shown shown) {
   const bool quoted = std::any_of(text.begin(), text.end(), [&](char character) {
     const char seen = shown(character);
     return seen == separator || seen == '"' || seen == '\r' || seen == '\n';
   });
-  if (quoted) *at++ = '"';
+  if (quoted) out.put('"');
   for (const char character : text) {
     const char seen = shown(character);
-    if (quoted && seen == '"') *at++ = '"';
-    *at++ = seen;
+    if (quoted && seen == '"') out.put('"');
+    out.put(seen);
   }
-  if (quoted) *at++ = '"';
-  return at;
+  if (quoted) out.put('"');
+  return out;
 }
 
 // A CSV field, quoted when it holds the separator, a quote or a line end.
 std::string csvField(std::string_view text, char separator) {
-  std::string field(2 + 2 * text.size(), '\0');
-  char* const end =
-      writeCsvField(field.data(), text, separator, [](char character) { return character; });
-  field.resize(static_cast<std::size_t>(end - field.data()));
+  std::string field;
+  appendWritten(field, 2 + 2 * text.size(), [&](TextWriter out) {
+    return writeCsvField(out, text, separator, [](char character) { return character; });
+  });
   return field;
 }
 
 // Fields of numbers and names, each after a comma, as the sheet writes them,
-// written at `at` with another separator and decimal sign, each a CSV field
-// of its own. Writes at most three bytes for each one it reads.
-char* writeInCsvStyle(char* at, std::string_view commaFields, char separator, char decimal) {
+// written with another separator and decimal sign, each a CSV field of its
+// own. Writes at most three bytes for each one it reads.
+TextWriter writeInCsvStyle(TextWriter out, std::string_view commaFields, char separator,
+                           char decimal) {
   auto restyled = [&](char character) { return character == '.' ? decimal : character; };
   while (!commaFields.empty()) {
     commaFields.remove_prefix(1);
     const std::string_view field = commaFields.substr(0, commaFields.find(','));
     commaFields.remove_prefix(field.size());
-    *at++ = separator;
-    at = writeCsvField(at, field, separator, restyled);
+    out.put(separator);
+    out = writeCsvField(out, field, separator, restyled);
   }
-  return at;
+  return out;
 }
 
 void appendWhole(OutputBuffer& out, int value) {
-  out.appendWith(kLongestWhole,
-                 [&](char* at) { return std::to_chars(at, at + kLongestWhole, value).ptr; });
+  out.appendWith(kLongestInt, [&](TextWriter at) {
+    char* const start = at.reserve(kLongestInt);
+    at.advanceTo(std::to_chars(start, start + kLongestInt, value).ptr);
+    return at;
+  });
 }
 
 void appendShortest(OutputBuffer& out, float value) {
-  out.appendWith(kLongestShortestDecimal,
-                 [&](char* at) { return at + writeShortestDecimal(value, at); });
+  out.appendWith(kLongestShortestSingle,
+                 [&](TextWriter at) { return writeShortestDecimal(at, value); });
 }
 
 }  // namespace
@@ -238,9 +242,9 @@ void BatchFormatter::write(const BatchDesign& design, OutputBuffer& out) const {
 void BatchFormatter::appendLine(const EncodedLine& line, DesignValues& values, OutputBuffer& out) {
   out.append(line.prefix);
   float& field = values.*line.field;
-  out.appendWith(kLongestNumberText, [&](char* at) {
-    return at + (line.shownLength > 0 ? writeFittedNumberText(field, line.shownLength, at)
-                                      : writeNumberText(field, at));
+  out.appendWith(kLongestNumberText, [&](TextWriter at) {
+    return line.shownLength > 0 ? writeFittedNumberText(at, field, line.shownLength)
+                                : writeNumberText(at, field);
   });
   out.append(line.suffix);
 }
@@ -349,10 +353,11 @@ void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) con
 }
 
 void BatchFormatter::appendNumber(float value, char decimal, OutputBuffer& out) {
-  out.appendWith(kLongestShortestDecimal, [&](char* at) {
-    char* const end = at + writeShortestDecimal(value, at);
-    if (decimal != '.') std::replace(at, end, '.', decimal);
-    return end;
+  out.appendWith(kLongestShortestSingle, [&](TextWriter at) {
+    char* const start = at.position();
+    at = writeShortestDecimal(at, value);
+    if (decimal != '.') std::replace(start, at.position(), '.', decimal);
+    return at;
   });
 }
 
@@ -398,7 +403,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     if (!hasSheet) {
       std::string noSheet;
       appendNoSheetCsv(noSheet);
-      out.appendWith(3 * noSheet.size(), [&](char* at) {
+      out.appendWith(3 * noSheet.size(), [&](TextWriter at) {
         return writeInCsvStyle(at, noSheet, csvSeparator, csvDecimal);
       });
       return;
@@ -408,10 +413,12 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     // The comma form is written past room for the most its rewriting can
     // write (three bytes for each one), then rewritten from there at the start.
     constexpr std::size_t kStyledRoom = 3 * kSheetTextRoom;
-    out.appendWith(kStyledRoom + kSheetTextRoom, [&](char* at) {
-      char* const commaText = at + kStyledRoom;
-      const char* const commaEnd = writeSheetCsv(computed, commaText);
-      return writeInCsvStyle(at, {commaText, static_cast<std::size_t>(commaEnd - commaText)},
+    out.appendWith(kStyledRoom + kSheetTextRoom, [&](TextWriter at) {
+      char* const start = at.reserve(kStyledRoom + kSheetTextRoom);
+      char* const commaText = start + kStyledRoom;
+      const TextWriter commaEnd = writeSheetCsv(computed, TextWriter(commaText, kSheetTextRoom));
+      return writeInCsvStyle(TextWriter(start, kStyledRoom),
+                             {commaText, static_cast<std::size_t>(commaEnd.position() - commaText)},
                              csvSeparator, csvDecimal);
     });
     return;
@@ -421,7 +428,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     const WindingSheet computed =
         computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
     if (form == BatchForm::json) out.append(",\"sheet\":");
-    out.appendWith(kSheetTextRoom, [&](char* at) {
+    out.appendWith(kSheetTextRoom, [&](TextWriter at) {
       switch (form) {
         case BatchForm::plain:
         case BatchForm::plainWithAll:

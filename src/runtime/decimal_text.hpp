@@ -52,25 +52,28 @@ inline constexpr std::array<double, 23> kDoublePowersOfTen = [] {
 
 // The number of decimal digits of `value`, 1 for 0.
 inline int decimalDigitCount(std::uint64_t value) {
-  // The bit width times log10(2) is the count or one less.
-  const auto guess = static_cast<std::size_t>(std::bit_width(value | 1) * 1233 >> 12);
-  return static_cast<int>(guess) + (value >= kPowersOfTen[guess] ? 1 : 0);
+  // The bit width times log10(2) is the count or one less. (The lowest bit
+  // set changes no comparison with a power of ten above 1, and makes zero
+  // count as one digit.)
+  const std::uint64_t odd = value | 1;
+  const auto guess = static_cast<std::size_t>(std::bit_width(odd) * 1233 >> 12);
+  return static_cast<int>(guess) + (odd >= kPowersOfTen[guess] ? 1 : 0);
 }
 
 // The last `count` decimal digits of `value`, leading zeros included.
 inline TextWriter writeDigits(TextWriter out, std::uint64_t value, int count) {
   char* const start = out.reserve(static_cast<std::size_t>(count));
-  while (count >= 2 && value > 0xffffffffu) {
-    count -= 2;
+  int left = count;
+  while (left >= 2 && value > 0xffffffffu) {
+    left -= 2;
     const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    start[count] = kDigitPairs[pair];
-    start[count + 1] = kDigitPairs[pair + 1];
+    start[left] = kDigitPairs[pair];
+    start[left + 1] = kDigitPairs[pair + 1];
     value /= 100;
   }
   // The rest in 32 bits: WebAssembly divides those by a constant with a
   // multiplication, but 64 bits only with a division.
   auto rest = static_cast<std::uint32_t>(value);
-  int left = count;
   while (left >= 2) {
     left -= 2;
     const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
@@ -79,16 +82,16 @@ inline TextWriter writeDigits(TextWriter out, std::uint64_t value, int count) {
     rest /= 100;
   }
   if (left == 1) start[0] = static_cast<char>('0' + rest % 10);
+  out.advance(static_cast<std::size_t>(count));
   return out;
 }
 
 // writeDigits with a point after the first `before` (1 to count - 1) of them.
-inline TextWriter writeDigitsWithPoint(TextWriter out, std::uint64_t value, int count,
-                                       int before) {
+inline TextWriter writeDigitsWithPoint(TextWriter out, std::uint64_t value, int count, int before) {
   // The digits one place on, then the first `before` of them moved back.
   char* const start = out.reserve(static_cast<std::size_t>(count) + 1);
-  static_cast<void>(writeDigits(TextWriter(start + 1, static_cast<std::size_t>(count)), value,
-                                count));
+  static_cast<void>(
+      writeDigits(TextWriter(start + 1, static_cast<std::size_t>(count)), value, count));
   for (int index = 0; index < before; ++index) start[index] = start[index + 1];
   start[before] = '.';
   out.advance(static_cast<std::size_t>(count) + 1);

@@ -193,15 +193,15 @@ int roundToInt(Extended value) {
   return static_cast<int>(whole);
 }
 
-std::size_t writeNumberText(float value, char* out) {
+TextWriter writeNumberText(TextWriter out, float value) {
   if (!std::isfinite(value)) {
     raiseError(ErrorNumber::overflow);
   }
-  char* end = out;
-  *end++ = value < 0 ? '-' : ' ';
+  static_cast<void>(out.reserve(kLongestNumberText));
+  out.put(value < 0 ? '-' : ' ');
   if (value == 0) {
-    *end++ = '0';
-    return 2;
+    out.put('0');
+    return out;
   }
 
   const float magnitude = std::fabs(value);
@@ -209,9 +209,7 @@ std::size_t writeNumberText(float value, char* out) {
     // Whole numbers below ten million, the most common, are their digits.
     const auto whole = static_cast<std::uint32_t>(magnitude);
     if (static_cast<float>(whole) == magnitude) {
-      const int count = decimalDigitCount(whole);
-      putDecimalDigits(whole, count, end);
-      return static_cast<std::size_t>(end + count - out);
+      return writeDigits(out, whole, decimalDigitCount(whole));
     }
   }
 
@@ -227,38 +225,28 @@ std::size_t writeNumberText(float value, char* out) {
   const int digitsBeforePoint = powerOfFirst + 1;
   if (powerOfLast >= -kShownDigits && digitsBeforePoint <= kShownDigits) {
     if (digitsBeforePoint >= digitCount) {
-      putDecimalDigits(digits, digitCount, end);
-      end += digitCount;
-      for (int zero = digitCount; zero < digitsBeforePoint; ++zero) *end++ = '0';
-    } else if (digitsBeforePoint > 0) {
-      putDecimalDigits(digits, digitCount, end);
-      insertDecimalPoint(end, digitsBeforePoint, digitCount);
-      end += digitCount + 1;
-    } else {
-      *end++ = '.';
-      for (int zero = digitsBeforePoint; zero < 0; ++zero) *end++ = '0';
-      putDecimalDigits(digits, digitCount, end);
-      end += digitCount;
+      out = writeDigits(out, digits, digitCount);
+      out.putRepeated('0', static_cast<std::size_t>(digitsBeforePoint - digitCount));
+      return out;
     }
-  } else {
-    putDecimalDigits(digits, digitCount, end);
-    if (digitCount > 1) {
-      insertDecimalPoint(end, 1, digitCount);
-      ++end;
-    }
-    end += digitCount;
-    *end++ = 'E';
-    *end++ = powerOfFirst < 0 ? '-' : '+';
-    // Singles reach from 10^-45 to 10^38: always two digits.
-    putDecimalDigits(static_cast<std::uint32_t>(std::abs(powerOfFirst)), 2, end);
-    end += 2;
+    if (digitsBeforePoint > 0)
+      return writeDigitsWithPoint(out, digits, digitCount, digitsBeforePoint);
+    out.put('.');
+    out.putRepeated('0', static_cast<std::size_t>(-digitsBeforePoint));
+    return writeDigits(out, digits, digitCount);
   }
-  return static_cast<std::size_t>(end - out);
+  out = digitCount > 1 ? writeDigitsWithPoint(out, digits, digitCount, 1)
+                       : writeDigits(out, digits, 1);
+  out.put('E');
+  out.put(powerOfFirst < 0 ? '-' : '+');
+  // Singles reach from 10^-45 to 10^38: always two digits.
+  return writeDigits(out, static_cast<std::uint32_t>(std::abs(powerOfFirst)), 2);
 }
 
 Text numberText(float value) {
   char characters[kLongestNumberText];
-  return Text(characters, writeNumberText(value, characters));
+  const TextWriter written = writeNumberText(TextWriter(characters, kLongestNumberText), value);
+  return Text(characters, written.position());
 }
 
 namespace {

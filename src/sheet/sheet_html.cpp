@@ -12,9 +12,12 @@ namespace dalmoret {
 namespace {
 
 // Text for an element or an attribute.
-// What a figure writer put in `figure`, up to `end`.
-std::string_view written(const std::array<char, kFigureRoom>& figure, const char* end) {
-  return {figure.data(), static_cast<std::size_t>(end - figure.data())};
+// What a figure writer writes, in `figure`.
+template <typename Record>
+std::string_view written(std::array<char, kFigureRoom>& figure, const FigureLine<Record>& line,
+                         const Record& record) {
+  const TextWriter end = line.write(record, TextWriter(figure.data(), figure.size()));
+  return {figure.data(), static_cast<std::size_t>(end.position() - figure.data())};
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
@@ -39,11 +42,11 @@ void appendEscaped(std::string& out, std::string_view text) {
 }
 
 // A coordinate or length of a drawing, in mm.
-void appendMm(std::string& out, double value) { appendFixed(out, value, 3); }
+void appendMm(std::string& out, double value) { appendSheetFixed(out, value, 3); }
 
 std::string mmText(double value) {
   std::string text;
-  appendFixed(text, value, 1);
+  appendSheetFixed(text, value, 1);
   return text;
 }
 
@@ -289,7 +292,7 @@ void appendTableSection(std::string& out, const WindingSheet& sheet, const Sheet
     out += "<tr><th scope=\"row\">";
     appendEscaped(out, line.label);
     out += "</th><td>";
-    appendEscaped(out, written(figure, line.write(sheet, figure.data())));
+    appendEscaped(out, written(figure, line, sheet));
     out += "</td></tr>";
   }
   out += "</tbody></table>";
@@ -308,7 +311,7 @@ void appendWindingTable(std::string& out, const WindingSheet& sheet) {
     out += "</th>";
     for (const SheetWinding* winding : {&sheet.primary, &sheet.secondary}) {
       out += "<td>";
-      appendEscaped(out, written(figure, line.write(*winding, figure.data())));
+      appendEscaped(out, written(figure, line, *winding));
       out += "</td>";
     }
     out += "</tr>";

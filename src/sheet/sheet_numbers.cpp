@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "sheet/sheet_numbers.hpp"
 
-#include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+
+#include "runtime/decimal_text.hpp"
 
 namespace dalmoret {
 
@@ -19,25 +19,19 @@ constexpr std::int64_t kDigitsTop = 1'000'000'000'000;  // 10^kProgramDigits
 constexpr int kLeastFixedExponent = -5;
 constexpr int kFixedExponentEnd = 15;
 
-// 10^k for k from 0 to 22, each exact in a double.
-constexpr std::array<double, 23> kPowersOfTen = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
-};
-
 // value × 10^power, in at most a few correctly rounded steps.
 double scaleByTen(double value, int power) {
   constexpr int kTop = 22;
   while (power > kTop) {
-    value *= kPowersOfTen[kTop];
+    value *= kDoublePowersOfTen[kTop];
     power -= kTop;
   }
   while (power < -kTop) {
-    value /= kPowersOfTen[kTop];
+    value /= kDoublePowersOfTen[kTop];
     power += kTop;
   }
-  return power >= 0 ? value * kPowersOfTen[static_cast<std::size_t>(power)]
-                    : value / kPowersOfTen[static_cast<std::size_t>(-power)];
+  return power >= 0 ? value * kDoublePowersOfTen[static_cast<std::size_t>(power)]
+                    : value / kDoublePowersOfTen[static_cast<std::size_t>(-power)];
 }
 
 // scaleByTen(1, k) for k from -22 to 22, made when the program is compiled
@@ -48,8 +42,8 @@ constexpr std::array<double, kMostTableTen - kLeastTableTen + 1> kTensToThe = []
   std::array<double, kMostTableTen - kLeastTableTen + 1> tens{};
   for (int power = kLeastTableTen; power <= kMostTableTen; ++power) {
     tens[static_cast<std::size_t>(power - kLeastTableTen)] =
-        power >= 0 ? kPowersOfTen[static_cast<std::size_t>(power)]
-                   : 1 / kPowersOfTen[static_cast<std::size_t>(-power)];
+        power >= 0 ? kDoublePowersOfTen[static_cast<std::size_t>(power)]
+                   : 1 / kDoublePowersOfTen[static_cast<std::size_t>(-power)];
   }
   return tens;
 }();
@@ -86,100 +80,11 @@ std::int64_t roundedPositive(double value) {
   return static_cast<std::int64_t>(value + kNoFraction - kNoFraction);
 }
 
-// "00" to "99".
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (std::size_t pair = 0; pair < 100; ++pair) {
-    pairs[2 * pair] = static_cast<char>('0' + pair / 10);
-    pairs[2 * pair + 1] = static_cast<char>('0' + pair % 10);
-  }
-  return pairs;
-}();
-
-// 10^k for k from 0 to 19, as whole numbers.
-constexpr std::array<std::uint64_t, 20> kWholePowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
-// How many digits a whole number has, 1 for zero: its bit width · 1233 / 4096
-// is the count of a power of two, which a value of that width reaches or
-// falls one short of. (The lowest bit set changes no comparison with an even
-// power of ten, and makes zero count as one.)
-int digitCount(std::uint64_t value) {
-  const std::uint64_t odd = value | 1U;
-  const auto estimate = static_cast<std::size_t>((64 - std::countl_zero(odd)) * 1233 >> 12);
-  return static_cast<int>(estimate) + (odd >= kWholePowersOfTen[estimate] ? 1 : 0);
-}
-
 // Short texts are made in a 64-bit word and stored with one write of eight
 // bytes, the first character in the lowest byte, as memory holds it on the
 // machines the program is built for (x86-64 and WebAssembly).
 static_assert(std::endian::native == std::endian::little, "texts are built in little-endian words");
 constexpr std::uint64_t kZeroCharacters = 0x3030303030303030U;  // "00000000"
-
-char* putWord(char* at, std::uint64_t word) {
-  std::memcpy(at, &word, sizeof word);
-  return at;
-}
-
-// The digits of two values below 10^4, the first in the low half of
-// `halves` and the second in the high half, as the eight bytes of a word,
-// leading zeros included, each 0 to 9: their four pairs, then the eight
-// digits are split off side by side within the word, by multiplications that
-// divide exactly over these ranges (10486 / 2^20 for 100 below 10^4, 103 /
-// 2^10 for 10 below 100).
-[[gnu::always_inline]] inline std::uint64_t digitsOfHalves(std::uint64_t halves) {
-  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
-  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
-  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
-  return tens | (pairs - tens * 10) << 8;
-}
-
-// The eight digits of a value below 10^8; its first four are value / 10^4,
-// which the multiplication by 2^40 / 10^4 rounded up gives exactly over
-// that range.
-[[gnu::always_inline]] inline std::uint64_t eightDigits(std::uint64_t value) {
-  const std::uint64_t upper = value * 109951163 >> 40;
-  return digitsOfHalves(upper | (value - upper * 10000) << 32);
-}
-
-// A text in a word with a point put in before its character `place` (0 to
-// 7); what is pushed past the word's end is lost.
-std::uint64_t withPoint(std::uint64_t text, int place) {
-  const auto shift = static_cast<unsigned>(8 * place);
-  const std::uint64_t head = text & ((std::uint64_t{1} << shift) - 1);
-  return head | std::uint64_t{'.'} << shift | (text >> shift << 8) << shift;
-}
-
-// The last `count` digits of `value`, leading zeros included, two at a time
-// from their end; returns the end. For numbers too long for one word.
-char* writeDigits(char* at, std::uint64_t value, int count) {
-  const char* const pairs = kDigitPairs.data();
-  char* const end = at + count;
-  char* cursor = end;
-  while (cursor - at >= 2) {
-    cursor -= 2;
-    std::memcpy(cursor, pairs + 2 * (value % 100), 2);
-    value /= 100;
-  }
-  if (cursor != at) *at = static_cast<char>('0' + value % 10);
-  return end;
-}
-
-// A whole number.
-char* writeWhole(char* at, std::uint64_t value) {
-  const int count = digitCount(value);
-  if (count > 8) return writeDigits(at, value, count);
-  const auto dropped = static_cast<unsigned>(8 * (8 - count));
-  putWord(at, (eightDigits(value) + kZeroCharacters) >> dropped);
-  return at + count;
-}
 
 // The text of "00" to "99" as a word, the first digit in its lowest byte.
 std::uint64_t digitPair(std::uint64_t pair) {
@@ -195,17 +100,19 @@ std::uint64_t fourDigitText(std::uint64_t value) {
   return digitPair(hundreds) | digitPair(value - 100 * hundreds) << 16;
 }
 
-// writeFixed for 0 to 3 decimals and a figure of five to seven digits in its
-// last places, made in one word with the point in it; its leading zeros
-// are found in the word. Below zero or larger, as writeFixed.
-[[gnu::always_inline]] inline char* writeLongFixed(char* at, double value, int decimals) {
+// writeSheetFixed for 0 to 3 decimals and a figure of five to seven digits
+// in its last places, made in one word with the point in it; its leading
+// zeros are found in the word. Below zero or larger, as writeSheetFixed.
+[[gnu::always_inline]] inline TextWriter writeLongFixed(TextWriter out, double value,
+                                                        int decimals) {
   const auto places = static_cast<unsigned>(decimals);
-  const double rounded = value * kPowersOfTen[places] + 0x1p52 - 0x1p52;  // as roundedPositive
-  if (!(rounded >= 0 && rounded < 1e7)) return writeFixed(at, value, decimals);
+  const double rounded =
+      value * kDoublePowersOfTen[places] + 0x1p52 - 0x1p52;  // as roundedPositive
+  if (!(rounded >= 0 && rounded < 1e7)) return writeSheetFixed(out, value, decimals);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
   // Seven digits, the first in the lowest byte (the eighth, for 10^7, is a zero).
   constexpr std::uint64_t kSevenZeros = kZeroCharacters >> 8;
-  std::uint64_t text = (eightDigits(scaled) >> 8) + kSevenZeros;
+  std::uint64_t text = eightDigitWord(scaled) >> 8;
   // The leading zeros dropped, as bits: the bytes before the first digit
   // that is not a zero, keeping at least the one before the point.
   const std::uint64_t unitsDigit = std::uint64_t{1} << (8 * (6 - places));
@@ -216,28 +123,22 @@ std::uint64_t fourDigitText(std::uint64_t value) {
     text = (text & ((std::uint64_t{1} << point) - 1)) | std::uint64_t{'.'} << point |
            (text >> point) << (point + 8);
   }
-  putWord(at, text >> dropped);
-  return at + (places > 0 ? 8 : 7) - dropped / 8;
-}
-
-// Text of a literal, copied in one piece of a known size; returns its end.
-template <std::size_t size>
-char* put(char* at, const char (&text)[size]) {
-  std::memcpy(at, text, size - 1);
-  return at + size - 1;
+  out.putWordText(text >> dropped, (places > 0 ? 8 : 7) - dropped / 8);
+  return out;
 }
 
 }  // namespace
 
-// writeFixed for 0 to 3 decimals known where it is called. A figure of at
+// writeSheetFixed for 0 to 3 decimals known where it is called. A figure of at
 // most four digits in all, most of them, is put together from its two digit
 // pairs with the point between the right digits, and loses the leading
 // zeros before the digit before the point; any other as writeLongFixed.
 template <int decimals>
-[[gnu::noinline]] char* writeFixedPlaces(char* at, double value) {
+[[gnu::noinline]] TextWriter writeFixedPlaces(TextWriter out, double value) {
   static_assert(decimals >= 0 && decimals <= 3, "four digits at most in the short form");
-  const double rounded = value * kPowersOfTen[decimals] + 0x1p52 - 0x1p52;  // as roundedPositive
-  if (!(rounded >= 0 && rounded < 1e4)) return writeLongFixed(at, value, decimals);
+  const double rounded =
+      value * kDoublePowersOfTen[decimals] + 0x1p52 - 0x1p52;  // as roundedPositive
+  if (!(rounded >= 0 && rounded < 1e4)) return writeLongFixed(out, value, decimals);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
   const std::uint64_t digits = fourDigitText(scaled);
   const std::uint64_t first = digits & 0xFFFFU;
@@ -257,66 +158,69 @@ template <int decimals>
   } else {  // "1.234"
     text = (first & 0xFFU) | kPoint << 8 | (first >> 8) << 16 | last << 24;
   }
-  putWord(at, text >> (8 * dropped));
-  return at + (decimals > 0 ? 5 : 4) - dropped;
+  out.putWordText(text >> (8 * dropped), (decimals > 0 ? 5 : 4) - dropped);
+  return out;
 }
 
-template char* writeFixedPlaces<0>(char* at, double value);
-template char* writeFixedPlaces<1>(char* at, double value);
-template char* writeFixedPlaces<2>(char* at, double value);
-template char* writeFixedPlaces<3>(char* at, double value);
+template TextWriter writeFixedPlaces<0>(TextWriter out, double value);
+template TextWriter writeFixedPlaces<1>(TextWriter out, double value);
+template TextWriter writeFixedPlaces<2>(TextWriter out, double value);
+template TextWriter writeFixedPlaces<3>(TextWriter out, double value);
 
 // A figure that counts things (turns, layers, strands, gauges): a whole
 // number below 10^7 in one word, as writeNumber writes it, one below 100
 // (gauges, strands, most layers) straight from its digit pair; anything
 // else by writeNumber itself.
-char* writeCount(char* at, double value) {
+TextWriter writeCount(TextWriter out, double value) {
   if (value >= 0 && value < 100) {
     const auto whole = static_cast<std::size_t>(value);
     if (static_cast<double>(whole) == value) {
       const std::size_t oneDigit = whole < 10 ? 1 : 0;
-      std::memcpy(at, kDigitPairs.data() + 2 * whole + oneDigit, 2);
-      return at + 2 - oneDigit;
+      std::memcpy(out.reserve(2), kDigitPairs.data() + 2 * whole + oneDigit, 2);
+      out.advance(2 - oneDigit);
+      return out;
     }
   }
   const double magnitude = std::fabs(value);
   if (magnitude + 0x1p52 - 0x1p52 == magnitude && magnitude < 1e7) {
-    return writeFixedPlaces<0>(at, value);
+    return writeFixedPlaces<0>(out, value);
   }
-  return writeNumber(at, value);
+  return writeNumber(out, value);
 }
 
 // `digits` significant digits in fixed form, for values that span decades.
-char* writeSignificant(char* at, double value, int digits) {
-  if (value == 0 || !std::isfinite(value)) return writeFixed(at, value, 0);
+TextWriter writeSignificant(TextWriter out, double value, int digits) {
+  if (value == 0 || !std::isfinite(value)) return writeSheetFixed(out, value, 0);
   const int exponent = decimalExponent(std::fabs(value));
   const int decimals = exponent >= digits - 1 ? 0 : digits - 1 - exponent;
   switch (decimals) {
     case 0:
-      return writeFixedPlaces<0>(at, value);
+      return writeFixedPlaces<0>(out, value);
     case 1:
-      return writeFixedPlaces<1>(at, value);
+      return writeFixedPlaces<1>(out, value);
     case 2:
-      return writeFixedPlaces<2>(at, value);
+      return writeFixedPlaces<2>(out, value);
     case 3:
-      return writeFixedPlaces<3>(at, value);
+      return writeFixedPlaces<3>(out, value);
     default:
       break;
   }
   // A figure below 1, "0.00004088": "0." and zeros, then its last four
-  // places from their two digit pairs, as writeFixed writes it.
-  constexpr int kMostZeroed = 19;  // as writeFixed takes them; "0." and 22 zeros put down
-  if (decimals > kMostZeroed) return writeNumber(at, value);  // below 10^-16, "1.234e-17"
-  const double rounded = value * kPowersOfTen[static_cast<std::size_t>(decimals)] + 0x1p52 - 0x1p52;
-  if (!(rounded >= 0 && rounded < 1e4)) return writeFixed(at, value, decimals);
+  // places from their two digit pairs, as writeSheetFixed writes it.
+  constexpr int kMostZeroed = 19;  // as writeSheetFixed takes them; "0." and 22 zeros put down
+  if (decimals > kMostZeroed) return writeNumber(out, value);  // below 10^-16, "1.234e-17"
+  const double rounded =
+      value * kDoublePowersOfTen[static_cast<std::size_t>(decimals)] + 0x1p52 - 0x1p52;
+  if (!(rounded >= 0 && rounded < 1e4)) return writeSheetFixed(out, value, decimals);
   constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
-  putWord(at, kZeroPoint);
-  putWord(at + 8, kZeroCharacters);
-  putWord(at + 16, kZeroCharacters);
+  out.storeWordAt(0, kZeroPoint);
+  out.storeWordAt(8, kZeroCharacters);
+  out.storeWordAt(16, kZeroCharacters);
   const auto scaled = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-  char* const end = at + 2 + decimals;
-  putWord(end - 4, fourDigitText(scaled));
-  return end;
+  const auto length = static_cast<std::size_t>(2 + decimals);
+  out.storeWordAt(length - 4, fourDigitText(scaled));
+  out.advance(length);
+  return out;
 }
 
 namespace {
@@ -350,9 +254,9 @@ std::uint64_t roundedProduct(double value, double scale) {
 // values take it, and the product waits for no comparison before it.)
 TwelveDigits quickTwelveDigits(double value, int estimate) {
   const auto scale = static_cast<std::size_t>(kProgramDigits - 1 - estimate);
-  const std::uint64_t atEstimate = roundedProduct(value, kPowersOfTen[scale]);
+  const std::uint64_t atEstimate = roundedProduct(value, kDoublePowersOfTen[scale]);
   if (atEstimate >= static_cast<std::uint64_t>(kDigitsTop)) {
-    return {roundedProduct(value, kPowersOfTen[scale - 1]), estimate + 1};
+    return {roundedProduct(value, kDoublePowersOfTen[scale - 1]), estimate + 1};
   }
   return {atEstimate, estimate};
 }
@@ -427,58 +331,62 @@ DigitText digitText(std::uint64_t digits) {
 // up to fifteen, no point at all, and the exponent form. Out of line, as
 // few figures need them.
 // (The text comes in its parts, which travel in registers.)
-[[gnu::noinline]] char* writeLargeOrExponentForm(char* at, std::uint64_t first,
-                                                 std::uint64_t second, int count, int exponent) {
+[[gnu::noinline]] TextWriter writeLargeOrExponentForm(TextWriter out, std::uint64_t first,
+                                                      std::uint64_t second, int count,
+                                                      int exponent) {
   DigitText text{first, second, count};
-  char* const end = at + kNumberRoom;
   // The point before digit `place` of the twelve (1 to 11).
   auto insertPoint = [&](int place) {
     if (place < 8) {
       text.second = text.second << 8 | text.first >> 56;
-      text.first = withPoint(text.first, place);
+      text.first = withPointInWord(text.first, place);
     } else {
-      text.second = withPoint(text.second, place - 8);
+      text.second = withPointInWord(text.second, place - 8);
     }
   };
   if (exponent >= 0 && exponent < kFixedExponentEnd) {
     if (text.count <= exponent + 1) {
       // A whole number of more than twelve digits, or one that rounds to one.
-      putWord(at, text.first);
-      putWord(at + 8, text.second);
-      putWord(at + kProgramDigits, kZeroCharacters);
-      return at + exponent + 1;
+      out.storeWordAt(0, text.first);
+      out.storeWordAt(8, text.second);
+      out.storeWordAt(kProgramDigits, kZeroCharacters);
+      out.advance(static_cast<std::size_t>(exponent + 1));
+      return out;
     }
     insertPoint(exponent + 1);
-    putWord(at, text.first);
-    putWord(at + 8, text.second);
-    return at + text.count + 1;
+    out.storeWordAt(0, text.first);
+    out.storeWordAt(8, text.second);
+    out.advance(static_cast<std::size_t>(text.count + 1));
+    return out;
   }
   if (text.count > 1) insertPoint(1);
-  putWord(at, text.first);
-  putWord(at + 8, text.second);
-  at += text.count + (text.count > 1 ? 1 : 0);
-  *at++ = 'e';
-  *at++ = exponent < 0 ? '-' : '+';
-  return std::to_chars(at, end, exponent < 0 ? -exponent : exponent).ptr;
+  out.storeWordAt(0, text.first);
+  out.storeWordAt(8, text.second);
+  out.advance(static_cast<std::size_t>(text.count + (text.count > 1 ? 1 : 0)));
+  out.put('e');
+  out.put(exponent < 0 ? '-' : '+');
+  const auto shown = static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent);
+  return writeDigits(out, shown, decimalDigitCount(shown));
 }
 
 // A whole number from 1 to below 10^12. Below 10^8 its leading zeros are
 // counted in its eight digits, where the first digit stands in the lowest
 // byte that is not zero (the top bit, above every digit, keeps the count
 // below eight even for no digits at all).
-char* writeWholeNumber(char* at, std::uint64_t whole) {
+TextWriter writeWholeNumber(TextWriter out, std::uint64_t whole) {
   constexpr std::uint64_t kOneWord = 100'000'000;
-  if (whole >= kOneWord) return writeWhole(at, whole);
+  if (whole >= kOneWord) return writeWhole(out, whole);
   const std::uint64_t upper = whole / 10000;
   const std::uint64_t digits = fourDigits(upper) | fourDigits(whole - upper * 10000) << 32;
   const int leadingZeros = zeroBytesAtBottom(digits | std::uint64_t{1} << 63);
-  putWord(at, (digits + kZeroCharacters) >> (8 * leadingZeros));
-  return at + 8 - leadingZeros;
+  out.putWordText((digits + kZeroCharacters) >> (8 * leadingZeros),
+                  static_cast<std::size_t>(8 - leadingZeros));
+  return out;
 }
 
 }  // namespace
 
-char* writeNumber(char* at, double value) {
+TextWriter writeNumber(TextWriter out, double value) {
   constexpr int kExponentBias = 1023;
   constexpr int kMantissaBits = 52;
   constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
@@ -490,18 +398,20 @@ char* writeNumber(char* at, double value) {
   // the NaNs: one test for every value that is not written with digits.
   if (magnitude - 1 >= kInfinityBits - 1) {
     // The sheet gives no infinities; a zero is written without its sign.
-    return magnitude == 0 ? put(at, "0") : put(at, "null");
+    out.put(magnitude == 0 ? "0" : "null");
+    return out;
   }
+  static_cast<void>(out.reserve(kNumberRoom));
   // The sign is put down for every value and kept for a negative one.
-  *at = '-';
-  at += bits >> 63;
+  *out.reserve(1) = '-';
+  out.advance(bits >> 63);
   const auto positive = __builtin_bit_cast(double, magnitude);
   // Whole numbers (turns, layers, gauges, most fuses) as they are.
   constexpr double kLargestWhole = 1e12;
   if (positive < kLargestWhole) {
     const auto whole = static_cast<std::int64_t>(positive);
     if (static_cast<double>(whole) == positive) {
-      return writeWholeNumber(at, static_cast<std::uint64_t>(whole));
+      return writeWholeNumber(out, static_cast<std::uint64_t>(whole));
     }
   }
   // The estimate from the binary exponent is the decimal one or one less:
@@ -517,54 +427,35 @@ char* writeNumber(char* at, double value) {
   constexpr int kPointsInTheFirstWord = 7;
   if (exponent >= 0 && exponent < kPointsInTheFirstWord && text.count > exponent + 1) {
     // The usual figure: the point among the first eight digits.
-    putWord(at, withPoint(text.first, exponent + 1));
-    putWord(at + 8, text.second << 8 | text.first >> 56);
-    return at + text.count + 1;
+    out.storeWordAt(0, withPointInWord(text.first, exponent + 1));
+    out.storeWordAt(8, text.second << 8 | text.first >> 56);
+    out.advance(static_cast<std::size_t>(text.count + 1));
+    return out;
   }
   if (exponent < 0 && exponent >= kLeastFixedExponent) {
     // "0." and the zeros after the point, then the digits.
     constexpr std::uint64_t kZeroPoint = 0x3030303030302E30U;  // "0.000000"
-    putWord(at, kZeroPoint);
-    at += 1 - exponent;
-    putWord(at, text.first);
-    putWord(at + 8, text.second);
-    return at + text.count;
+    out.putWordText(kZeroPoint, static_cast<std::size_t>(1 - exponent));
+    out.storeWordAt(0, text.first);
+    out.storeWordAt(8, text.second);
+    out.advance(static_cast<std::size_t>(text.count));
+    return out;
   }
-  return writeLargeOrExponentForm(at, text.first, text.second, text.count, exponent);
+  return writeLargeOrExponentForm(out, text.first, text.second, text.count, exponent);
 }
 
-void appendNumber(std::string& out, double value) {
-  appendWritten(out, kNumberRoom, [&](char* at) { return writeNumber(at, value); });
+void appendNumber(std::string& text, double value) {
+  appendWritten(text, kNumberRoom, [&](TextWriter out) { return writeNumber(out, value); });
 }
 
-char* writeFixed(char* at, double value, int decimals) {
-  constexpr double kLargestFixed = 1e12;  // with three decimals still below 2^52
-  constexpr int kMostDecimals = 19;       // 10^19, the largest power of ten in 64 bits
-  if (decimals < 0 || decimals > kMostDecimals || !(std::fabs(value) < kLargestFixed)) {
-    return writeNumber(at, value);
-  }
-  const double scale = kPowersOfTen[static_cast<std::size_t>(decimals)];
-  // Places that would take the figure past 2^52, where whole numbers end.
-  if (!(std::fabs(value) * scale < 0x1p52)) return writeNumber(at, value);
-  const auto scaled = static_cast<std::uint64_t>(roundedPositive(std::fabs(value) * scale));
-  if (value < 0 && scaled != 0) *at++ = '-';
-  if (decimals == 0) return writeWhole(at, scaled);
-  // At least one digit before the point ("0.05" from 5 with two decimals).
-  const int count = std::max(digitCount(scaled), decimals + 1);
-  if (count >= 2 && count < 8) {  // a decimal and the digit before the point at least
-    const auto dropped = static_cast<unsigned>(8 * (8 - count));
-    putWord(at, withPoint((eightDigits(scaled) + kZeroCharacters) >> dropped, count - decimals));
-    return at + count + 1;
-  }
-  const std::uint64_t whole = scaled / kWholePowersOfTen[static_cast<std::size_t>(decimals)];
-  at = writeDigits(at, whole, count - decimals);
-  *at++ = '.';
-  return writeDigits(at, scaled - whole * kWholePowersOfTen[static_cast<std::size_t>(decimals)],
-                     decimals);
+TextWriter writeSheetFixed(TextWriter out, double value, int decimals) {
+  if (!fitsFixedForm(value, decimals)) return writeNumber(out, value);
+  return writeFixed(out, value, decimals);
 }
 
-void appendFixed(std::string& out, double value, int decimals) {
-  appendWritten(out, kNumberRoom, [&](char* at) { return writeFixed(at, value, decimals); });
+void appendSheetFixed(std::string& text, double value, int decimals) {
+  appendWritten(text, kNumberRoom,
+                [&](TextWriter out) { return writeSheetFixed(out, value, decimals); });
 }
 
 }  // namespace dalmoret

@@ -22,21 +22,14 @@ namespace {
 // The longest sentence: the estimate line or a warning.
 constexpr std::size_t kSentenceRoom = 1024;
 
-// Text written at `at`; each writer returns the end of what it wrote.
-char* put(char* at, std::string_view text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
-
-// Text of a literal, copied in one piece of a known size.
-template <std::size_t size>
-char* put(char* at, const char (&text)[size]) {
-  std::memcpy(at, text, size - 1);
-  return at + size - 1;
+TextWriter put(TextWriter at, std::string_view text) {
+  at.put(text);
+  return at;
 }
 
 // A short text kept in a fixed array, so that putting it down is one copy of
-// a fixed size: the bytes past its end land in the writer's spare room.
+// a fixed size: the bytes past its end land in the writer's spare room,
+// which must hold the whole array.
 struct FixedText {
   static constexpr std::size_t kRoom = 48;
 
@@ -55,19 +48,21 @@ struct FixedText {
   std::size_t size = 0;
 };
 
-char* put(char* at, const FixedText& text) {
-  std::memcpy(at, text.bytes.data(), FixedText::kRoom);
-  return at + text.size;
+TextWriter put(TextWriter at, const FixedText& text) {
+  std::memcpy(at.reserve(FixedText::kRoom), text.bytes.data(), FixedText::kRoom);
+  at.advance(text.size);
+  return at;
 }
 
 // Blanks after a text of `shown` characters up to `width` (at most
 // kPadRoom), at least one; all kPadRoom are put down, the spare ones in the
 // writer's room.
 constexpr std::size_t kPadRoom = 16;
-char* padFrom(char* at, std::size_t shown, std::size_t width) {
+TextWriter padFrom(TextWriter at, std::size_t shown, std::size_t width) {
   const std::size_t count = shown < width ? width - shown : 1;
-  std::memset(at, ' ', kPadRoom);
-  return at + count;
+  std::memset(at.reserve(kPadRoom), ' ', kPadRoom);
+  at.advance(count);
+  return at;
 }
 
 template <typename Record>
@@ -139,32 +134,33 @@ const double* valueOf(const Key& key, const Record& record) {
   return maybe ? &*maybe : nullptr;
 }
 
+// The fields, each followed by a comma but the last, which `after` follows.
 template <typename Key, typename Record, std::size_t count>
-char* writeJsonFields(char* at, const Key (&keys)[count], const Record& record) {
+TextWriter writeJsonFields(TextWriter at, const Key (&keys)[count], const Record& record,
+                           char after) {
   for (const Key& key : keys) {
     at = put(at, key.quoted);
     const double* const value = valueOf(key, record);
     at = value != nullptr ? writeNumber(at, *value) : put(at, "null");
-    *at++ = ',';
+    at.put(&key == &keys[count - 1] ? after : ',');
   }
   return at;
 }
 
 // "name":{...}, with its comma after it.
-char* writeJsonWinding(char* at, std::string_view name, const SheetWinding& winding) {
-  *at++ = '"';
+TextWriter writeJsonWinding(TextWriter at, std::string_view name, const SheetWinding& winding) {
+  at.put('"');
   at = put(at, name);
   at = put(at, "\":{");
-  at = writeJsonFields(at, kWindingKeys, winding);
-  at[-1] = '}';
-  *at++ = ',';
+  at = writeJsonFields(at, kWindingKeys, winding, '}');
+  at.put(',');
   return at;
 }
 
 template <typename Key, typename Record, std::size_t count>
-char* writeCsvFields(char* at, const Key (&keys)[count], const Record& record) {
+TextWriter writeCsvFields(TextWriter at, const Key (&keys)[count], const Record& record) {
   for (const Key& key : keys) {
-    *at++ = ',';
+    at.put(',');
     if (const double* const value = valueOf(key, record)) at = writeNumber(at, *value);
   }
   return at;
@@ -188,17 +184,19 @@ std::uint32_t givenWarnings(const WindingSheet& sheet) {
 }
 
 template <int decimals, std::size_t size>
-[[gnu::always_inline]] inline char* withUnit(char* at, double value, const char (&unit)[size]) {
+[[gnu::always_inline]] inline TextWriter withUnit(TextWriter at, double value,
+                                                  const char (&unit)[size]) {
   return put(writeFixedPlaces<decimals>(at, value), unit);
 }
 
 template <int decimals, std::size_t size>
-[[gnu::always_inline]] inline char* optionalWithUnit(char* at, std::optional<double> value,
-                                                     const char (&unit)[size]) {
+[[gnu::always_inline]] inline TextWriter optionalWithUnit(TextWriter at,
+                                                          std::optional<double> value,
+                                                          const char (&unit)[size]) {
   return value ? withUnit<decimals>(at, *value, unit) : put(at, "—");
 }
 
-char* gauge(char* at, std::optional<double> value) {
+TextWriter gauge(TextWriter at, std::optional<double> value) {
   return value ? writeCount(at, *value) : put(at, "—");
 }
 // The dash of a missing gauge is one character of three bytes.
@@ -210,101 +208,106 @@ std::size_t gaugeWidth(std::optional<double> value, std::size_t bytes) {
 std::size_t withOhms(const SheetWinding& /*winding*/, std::size_t bytes) { return bytes - 1; }
 
 // "2.5 A" as the series writes it, or a dash where no fuse is large enough.
-char* fuse(char* at, std::optional<double> rating) {
+TextWriter fuse(TextWriter at, std::optional<double> rating) {
   at = gauge(at, rating);
   return rating ? put(at, " A") : at;
 }
 
 template <std::size_t size>
-char* significantWithUnit(char* at, double value, int digits, const char (&unit)[size]) {
+TextWriter significantWithUnit(TextWriter at, double value, int digits, const char (&unit)[size]) {
   return put(writeSignificant(at, value, digits), unit);
 }
 
 constexpr SheetLine kCoreLines[] = {
     {"Rama central",
-     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.coreWidth, " mm"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<1>(o, s.coreWidth, " mm"); }},
     {"Altura del paquete",
-     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.stackHeight, " mm"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<1>(o, s.stackHeight, " mm"); }},
     {"Ventana",
-     [](const WindingSheet& s, char* o) {
+     [](const WindingSheet& s, TextWriter o) {
        return withUnit<1>(withUnit<1>(o, s.windowWidth, " x "), s.windowHeight, " mm");
      }},
     {"Chapa",
-     [](const WindingSheet& s, char* o) {
+     [](const WindingSheet& s, TextWriter o) {
        return withUnit<1>(withUnit<1>(o, s.laminationWidth, " x "), s.laminationHeight, " mm");
      }},
     {"Peso del hierro",
-     [](const WindingSheet& s, char* o) { return withUnit<3>(o, s.ironMass, " kg"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<3>(o, s.ironMass, " kg"); }},
     {"Inducción",
-     [](const WindingSheet& s, char* o) {
+     [](const WindingSheet& s, TextWriter o) {
        return withUnit<0>(withUnit<3>(o, s.fluxDensity, " T a "), s.frequency, " Hz");
      }},
 };
 
 constexpr SheetLine kWindowLines[] = {
     {"Ocupación en ancho",
-     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.windowUse, " %"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<1>(o, s.windowUse, " %"); }},
     {"Relleno de cobre",
-     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.copperFill, " %"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<1>(o, s.copperFill, " %"); }},
 };
 
 constexpr SheetLine kOutputLines[] = {
     {"Pérdidas en el cobre",
-     [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.copperLoss, " W"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<2>(o, s.copperLoss, " W"); }},
     {"Pérdidas en el hierro",
-     [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.ironLoss, " W"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<2>(o, s.ironLoss, " W"); }},
     {"Tensión en vacío",
-     [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.noLoadVoltage, " V"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<2>(o, s.noLoadVoltage, " V"); }},
     {"Tensión en carga (caliente)",
-     [](const WindingSheet& s, char* o) { return withUnit<2>(o, s.fullLoadVoltage, " V"); }},
-    {"Regulación",
-     [](const WindingSheet& s, char* o) { return optionalWithUnit<1>(o, s.regulation, " %"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<2>(o, s.fullLoadVoltage, " V"); }},
+    {"Regulación", [](const WindingSheet& s,
+                      TextWriter o) { return optionalWithUnit<1>(o, s.regulation, " %"); }},
     {"Espiras para la tensión pedida",
-     [](const WindingSheet& s, char* o) {
+     [](const WindingSheet& s, TextWriter o) {
        return optionalWithUnit<0>(o, s.compensatedSecondaryTurns, " en el secundario");
      }},
-    {"Rendimiento",
-     [](const WindingSheet& s, char* o) { return optionalWithUnit<1>(o, s.efficiency, " %"); }},
+    {"Rendimiento", [](const WindingSheet& s,
+                       TextWriter o) { return optionalWithUnit<1>(o, s.efficiency, " %"); }},
     {"Calentamiento",
-     [](const WindingSheet& s, char* o) { return withUnit<1>(o, s.temperatureRise, " K"); }},
+     [](const WindingSheet& s, TextWriter o) { return withUnit<1>(o, s.temperatureRise, " K"); }},
 };
 
 constexpr SheetLine kFuseLines[] = {
-    {"Primario (retardado)", [](const WindingSheet& s, char* o) { return fuse(o, s.primaryFuse); }},
-    {"Secundario", [](const WindingSheet& s, char* o) { return fuse(o, s.secondaryFuse); }},
+    {"Primario (retardado)",
+     [](const WindingSheet& s, TextWriter o) { return fuse(o, s.primaryFuse); }},
+    {"Secundario", [](const WindingSheet& s, TextWriter o) { return fuse(o, s.secondaryFuse); }},
 };
 
 constexpr WindingLine kWindingLineTable[] = {
-    {"Espiras", [](const SheetWinding& w, char* o) { return writeCount(o, w.turns); }},
+    {"Espiras", [](const SheetWinding& w, TextWriter o) { return writeCount(o, w.turns); }},
     {"Diámetro necesario",
-     [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.requiredDiameter, " mm"); }},
+     [](const SheetWinding& w, TextWriter o) { return withUnit<3>(o, w.requiredDiameter, " mm"); }},
     {"Hilo esmaltado (cobre)",
-     [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.wireDiameter, " mm"); }},
-    {"Hilos en paralelo", [](const SheetWinding& w, char* o) { return writeCount(o, w.strands); }},
+     [](const SheetWinding& w, TextWriter o) { return withUnit<3>(o, w.wireDiameter, " mm"); }},
+    {"Hilos en paralelo",
+     [](const SheetWinding& w, TextWriter o) { return writeCount(o, w.strands); }},
     {"Diámetro con esmalte",
-     [](const SheetWinding& w, char* o) { return withUnit<3>(o, w.overallDiameter, " mm"); }},
-    {"AWG", [](const SheetWinding& w, char* o) { return gauge(o, w.awg); },
+     [](const SheetWinding& w, TextWriter o) { return withUnit<3>(o, w.overallDiameter, " mm"); }},
+    {"AWG", [](const SheetWinding& w, TextWriter o) { return gauge(o, w.awg); },
      [](const SheetWinding& w, std::size_t bytes) { return gaugeWidth(w.awg, bytes); }},
-    {"SWG", [](const SheetWinding& w, char* o) { return gauge(o, w.swg); },
+    {"SWG", [](const SheetWinding& w, TextWriter o) { return gauge(o, w.swg); },
      [](const SheetWinding& w, std::size_t bytes) { return gaugeWidth(w.swg, bytes); }},
     {"Espiras por capa",
-     [](const SheetWinding& w, char* o) { return writeCount(o, w.turnsPerLayer); }},
-    {"Capas", [](const SheetWinding& w, char* o) { return writeCount(o, w.layers); }},
+     [](const SheetWinding& w, TextWriter o) { return writeCount(o, w.turnsPerLayer); }},
+    {"Capas", [](const SheetWinding& w, TextWriter o) { return writeCount(o, w.layers); }},
     {"Altura de las capas",
-     [](const SheetWinding& w, char* o) { return withUnit<2>(o, w.build, " mm"); }},
+     [](const SheetWinding& w, TextWriter o) { return withUnit<2>(o, w.build, " mm"); }},
     {"Espira media",
-     [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.meanTurn, " mm"); }},
+     [](const SheetWinding& w, TextWriter o) { return withUnit<1>(o, w.meanTurn, " mm"); }},
     {"Largo de un hilo",
-     [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.length, " m"); }},
+     [](const SheetWinding& w, TextWriter o) { return withUnit<1>(o, w.length, " m"); }},
     {"Resistencia a 20 °C",
-     [](const SheetWinding& w, char* o) { return significantWithUnit(o, w.resistance20, 4, " Ω"); },
+     [](const SheetWinding& w, TextWriter o) {
+       return significantWithUnit(o, w.resistance20, 4, " Ω");
+     },
      withOhms},
     {"Resistencia a 75 °C",
-     [](const SheetWinding& w, char* o) {
+     [](const SheetWinding& w, TextWriter o) {
        return significantWithUnit(o, w.resistanceHot, 4, " Ω");
      },
      withOhms},
-    {"Cobre", [](const SheetWinding& w, char* o) { return withUnit<1>(o, w.copperMass, " g"); }},
+    {"Cobre",
+     [](const SheetWinding& w, TextWriter o) { return withUnit<1>(o, w.copperMass, " g"); }},
 };
 
 constexpr std::string_view kCoreTitle = "Núcleo";
@@ -324,7 +327,7 @@ const std::array<SheetSection, 3> kLaterSections = {{
     {kFuseTitle.data(), kFuseLines},
 }};
 
-char* writeAssumptions(char* at, const WindingSheet& sheet) {
+TextWriter writeAssumptions(TextWriter at, const WindingSheet& sheet) {
   at = put(at,
            "Cifras estimadas, no medidas. Supuestos: chapa E-I sin recortes, factor de apilado "
            "0.95, acero al silicio común de 0.5 mm, esmalte de grado 1, sin papel entre capas, "
@@ -333,7 +336,7 @@ char* writeAssumptions(char* at, const WindingSheet& sheet) {
   return put(at, " Hz.");
 }
 
-char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
+TextWriter writeWarning(TextWriter at, const WindingSheet& sheet, SheetWarning warning) {
   switch (warning) {
     case SheetWarning::lowOutput:
       if (sheet.fullLoadVoltage <= 0 || !sheet.compensatedSecondaryTurns) {
@@ -416,13 +419,14 @@ char* writeWarning(char* at, const WindingSheet& sheet, SheetWarning warning) {
 
 std::string sheetAssumptions(const WindingSheet& sheet) {
   std::string text;
-  appendWritten(text, kSentenceRoom, [&](char* at) { return writeAssumptions(at, sheet); });
+  appendWritten(text, kSentenceRoom, [&](TextWriter at) { return writeAssumptions(at, sheet); });
   return text;
 }
 
 std::string warningSentence(const WindingSheet& sheet, SheetWarning warning) {
   std::string text;
-  appendWritten(text, kSentenceRoom, [&](char* at) { return writeWarning(at, sheet, warning); });
+  appendWritten(text, kSentenceRoom,
+                [&](TextWriter at) { return writeWarning(at, sheet, warning); });
   return text;
 }
 
@@ -482,14 +486,14 @@ constexpr TitleLine kWindingsTitleLine = [] {
 // every writer is known when the program is compiled, so each line calls
 // its figure's writer directly rather than through the table.
 template <const auto& lines, const auto& labels, std::size_t... index>
-[[gnu::always_inline]] inline char* writeLines(char* at, const WindingSheet& sheet,
-                                               std::index_sequence<index...> /*lines*/) {
-  ((at = put(at, labels[index]), at = lines[index].write(sheet, at), *at++ = '\n'), ...);
+[[gnu::always_inline]] inline TextWriter writeLines(TextWriter at, const WindingSheet& sheet,
+                                                    std::index_sequence<index...> /*lines*/) {
+  ((at = put(at, labels[index]), at = lines[index].write(sheet, at), at.put('\n')), ...);
   return at;
 }
 
 template <const FixedText& title, const auto& lines, const auto& labels>
-[[gnu::noinline]] char* writeSection(char* at, const WindingSheet& sheet) {
+[[gnu::noinline]] TextWriter writeSection(TextWriter at, const WindingSheet& sheet) {
   at = put(at, title);
   return writeLines<lines, labels>(at, sheet, std::make_index_sequence<std::size(lines)>());
 }
@@ -497,25 +501,26 @@ template <const FixedText& title, const auto& lines, const auto& labels>
 // A winding line: the primary's figure, blanks up to the secondary's column,
 // the secondary's figure.
 template <std::size_t index>
-[[gnu::always_inline]] inline char* writeWindingLine(char* at, const WindingSheet& sheet) {
+[[gnu::always_inline]] inline TextWriter writeWindingLine(TextWriter at,
+                                                          const WindingSheet& sheet) {
   constexpr const WindingLine& line = kWindingLineTable[index];
   at = put(at, kWindingLabels[index]);
-  char* const column = at;
+  char* const column = at.position();
   at = line.write(sheet.primary, at);
-  const auto bytes = static_cast<std::size_t>(at - column);
+  const auto bytes = static_cast<std::size_t>(at.position() - column);
   if constexpr (line.width != nullptr) {
     at = padFrom(at, line.width(sheet.primary, bytes), kColumnWidth);
   } else {
     at = padFrom(at, bytes, kColumnWidth);
   }
   at = line.write(sheet.secondary, at);
-  *at++ = '\n';
+  at.put('\n');
   return at;
 }
 
 template <std::size_t... index>
-[[gnu::noinline]] char* writeWindingLines(char* at, const WindingSheet& sheet,
-                                          std::index_sequence<index...> /*lines*/) {
+[[gnu::noinline]] TextWriter writeWindingLines(TextWriter at, const WindingSheet& sheet,
+                                               std::index_sequence<index...> /*lines*/) {
   at = put(at, std::string_view(kWindingsTitleLine.bytes.data(), kWindingsTitleLine.size));
   ((at = writeWindingLine<index>(at, sheet)), ...);
   return at;
@@ -528,15 +533,15 @@ constexpr FixedText kFuseTitleLine = titleLine(kFuseTitle);
 
 }  // namespace
 
-char* writeSheetPlain(const WindingSheet& sheet, char* at) {
+TextWriter writeSheetPlain(const WindingSheet& sheet, TextWriter at) {
   at = put(at, "HOJA DE BOBINADO\n");
   at = writeAssumptions(at, sheet);
-  *at++ = '\n';
+  at.put('\n');
   // The warnings it gives, lowest first: one step for each, none for the rest.
   for (std::uint32_t left = givenWarnings(sheet); left != 0; left &= left - 1) {
     at = put(at, "Aviso: ");
     at = writeWarning(at, sheet, warningAt(std::countr_zero(left)));
-    *at++ = '\n';
+    at.put('\n');
   }
   at = writeSection<kCoreTitleLine, kCoreLines, kCoreLabels>(at, sheet);
   at = writeWindingLines(at, sheet, std::make_index_sequence<std::size(kWindingLineTable)>());
@@ -546,7 +551,7 @@ char* writeSheetPlain(const WindingSheet& sheet, char* at) {
 }
 
 void appendSheetPlain(const WindingSheet& sheet, std::string& out) {
-  appendWritten(out, kSheetTextRoom, [&](char* at) { return writeSheetPlain(sheet, at); });
+  appendWritten(out, kSheetTextRoom, [&](TextWriter at) { return writeSheetPlain(sheet, at); });
 }
 
 void appendNoSheetPlain(const std::string& reason, std::string& out) {
@@ -584,8 +589,8 @@ const WarningTexts& warningTexts() {
 
 // The keys of the warnings the sheet has, in their order; the loop runs once
 // a warning, not once a kind of warning.
-char* writeWarningKeys(char* at, const WindingSheet& sheet, const WarningKeyTexts& first,
-                       const WarningKeyTexts& next) {
+TextWriter writeWarningKeys(TextWriter at, const WindingSheet& sheet, const WarningKeyTexts& first,
+                            const WarningKeyTexts& next) {
   const WarningKeyTexts* texts = &first;
   for (std::uint32_t left = givenWarnings(sheet); left != 0; left &= left - 1) {
     at = put(at, (*texts)[static_cast<std::size_t>(std::countr_zero(left))]);
@@ -596,12 +601,12 @@ char* writeWarningKeys(char* at, const WindingSheet& sheet, const WarningKeyText
 
 }  // namespace
 
-char* writeSheetJson(const WindingSheet& sheet, char* at) {
-  *at++ = '{';
-  at = writeJsonFields(at, kCoreKeys, sheet);
+TextWriter writeSheetJson(const WindingSheet& sheet, TextWriter at) {
+  at.put('{');
+  at = writeJsonFields(at, kCoreKeys, sheet, ',');
   at = writeJsonWinding(at, "primary", sheet.primary);
   at = writeJsonWinding(at, "secondary", sheet.secondary);
-  at = writeJsonFields(at, kOutputKeys, sheet);
+  at = writeJsonFields(at, kOutputKeys, sheet, ',');
   at = put(at, "\"warnings\":[");
   const WarningTexts& texts = warningTexts();
   at = writeWarningKeys(at, sheet, texts.jsonFirst, texts.jsonNext);
@@ -609,7 +614,7 @@ char* writeSheetJson(const WindingSheet& sheet, char* at) {
 }
 
 void appendSheetJson(const WindingSheet& sheet, std::string& out) {
-  appendWritten(out, kSheetTextRoom, [&](char* at) { return writeSheetJson(sheet, at); });
+  appendWritten(out, kSheetTextRoom, [&](TextWriter at) { return writeSheetJson(sheet, at); });
 }
 
 void appendSheetCsvHeader(std::string& out) {
@@ -620,18 +625,18 @@ void appendSheetCsvHeader(std::string& out) {
   out += ",sheet.warnings";
 }
 
-char* writeSheetCsv(const WindingSheet& sheet, char* at) {
+TextWriter writeSheetCsv(const WindingSheet& sheet, TextWriter at) {
   at = writeCsvFields(at, kCoreKeys, sheet);
   at = writeCsvFields(at, kWindingKeys, sheet.primary);
   at = writeCsvFields(at, kWindingKeys, sheet.secondary);
   at = writeCsvFields(at, kOutputKeys, sheet);
-  *at++ = ',';
+  at.put(',');
   const WarningTexts& texts = warningTexts();
   return writeWarningKeys(at, sheet, texts.csvFirst, texts.csvNext);
 }
 
 void appendSheetCsv(const WindingSheet& sheet, std::string& out) {
-  appendWritten(out, kSheetTextRoom, [&](char* at) { return writeSheetCsv(sheet, at); });
+  appendWritten(out, kSheetTextRoom, [&](TextWriter at) { return writeSheetCsv(sheet, at); });
 }
 
 void appendNoSheetCsv(std::string& out) {

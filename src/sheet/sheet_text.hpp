@@ -21,8 +21,8 @@ std::string sheetAssumptions(const WindingSheet& sheet);
 // A warning for people: what is wrong and what to do about it.
 std::string warningSentence(const WindingSheet& sheet, SheetWarning warning);
 
-// The writers below put their text at `at` and return its end; the caller
-// gives them room for the most they write, and they may use all that room.
+// The writers below need room for the most they write, and may use all of
+// that room.
 inline constexpr std::size_t kFigureRoom = 64;        // one figure with its unit
 inline constexpr std::size_t kSheetTextRoom = 16384;  // a whole sheet, every warning shown
 
@@ -43,13 +43,13 @@ struct FigureLine {
   // value); a line without one writes only ASCII.
   using WidthOf = std::size_t (*)(const Record& record, std::size_t bytes);
 
-  constexpr FigureLine(std::string_view text, char* (*writer)(const Record&, char*),
+  constexpr FigureLine(std::string_view text, TextWriter (*writer)(const Record&, TextWriter),
                        WidthOf widthOf = nullptr)
       : label(text), labelWidth(shownWidth(text)), write(writer), width(widthOf) {}
 
   std::string_view label;
-  std::size_t labelWidth;                          // for lining up the figures
-  char* (*write)(const Record& record, char* at);  // at most kFigureRoom bytes
+  std::size_t labelWidth;                                    // for lining up the figures
+  TextWriter (*write)(const Record& record, TextWriter at);  // at most kFigureRoom bytes
   WidthOf width;
 };
 using SheetLine = FigureLine<WindingSheet>;
@@ -66,19 +66,19 @@ extern const std::array<SheetSection, 3> kLaterSections;
 // The plain form's section, its title "HOJA DE BOBINADO" first, every line
 // ended by a line feed.
 void appendSheetPlain(const WindingSheet& sheet, std::string& out);
-char* writeSheetPlain(const WindingSheet& sheet, char* at);
+TextWriter writeSheetPlain(const WindingSheet& sheet, TextWriter at);
 // The title and a one-line reason for a design that has no sheet.
 void appendNoSheetPlain(const std::string& reason, std::string& out);
 
 // The "sheet" object's value: {"frequency":50,...,"warnings":["lowOutput"]}.
 void appendSheetJson(const WindingSheet& sheet, std::string& out);
-char* writeSheetJson(const WindingSheet& sheet, char* at);
+TextWriter writeSheetJson(const WindingSheet& sheet, TextWriter at);
 
 // The sheet's CSV columns: names (each with a comma before it), values
 // (likewise; an absent value is empty), and the empty columns of no sheet.
 void appendSheetCsvHeader(std::string& out);
 void appendSheetCsv(const WindingSheet& sheet, std::string& out);
-char* writeSheetCsv(const WindingSheet& sheet, char* at);
+TextWriter writeSheetCsv(const WindingSheet& sheet, TextWriter at);
 void appendNoSheetCsv(std::string& out);
 
 }  // namespace dalmoret

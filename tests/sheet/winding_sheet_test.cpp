@@ -307,7 +307,7 @@ TEST(SheetText, NumbersForPrograms) {
   };
   for (const auto& figure : kFixed) {
     std::string text;
-    appendFixed(text, figure.value, figure.decimals);
+    appendSheetFixed(text, figure.value, figure.decimals);
     EXPECT_EQ(figure.text, text) << figure.value << " with " << figure.decimals;
   }
 }
@@ -355,9 +355,9 @@ TEST(SheetText, WindingFiguresShowTheWidthTheirLinesSay) {
       for (const WindingLine& line : kWindingLines) {
         for (const SheetWinding* winding : {&sheet.primary, &sheet.secondary}) {
           std::array<char, kFigureRoom> figure{};
-          const std::string_view text(
-              figure.data(),
-              static_cast<std::size_t>(line.write(*winding, figure.data()) - figure.data()));
+          const TextWriter end = line.write(*winding, TextWriter(figure.data(), figure.size()));
+          const std::string_view text(figure.data(),
+                                      static_cast<std::size_t>(end.position() - figure.data()));
           const std::size_t said =
               line.width != nullptr ? line.width(*winding, text.size()) : text.size();
           EXPECT_EQ(shownWidth(text), said) << sheetCase.name << ": " << line.label << " " << text;
