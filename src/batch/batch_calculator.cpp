@@ -22,6 +22,7 @@
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
 #include "batch/batch_pipeline.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
 #include "runtime/translation.hpp"
 
@@ -147,7 +148,7 @@ Result<Options> readOptions(const std::vector<std::string>& arguments) {
         hertz = arguments[++index];
       }
       const Result<int> frequency = mainsFrequency(hertz);
-      if (!frequency.ok()) return Refusal{frequency.refusal()};
+      DALMORET_RETURN_IF_FAILED(frequency);
       options.sheet.settings.frequencyHz = frequency.value();
       hzGiven = true;
     } else if (argument == "--help" || argument == "-h") {
@@ -161,7 +162,7 @@ Result<Options> readOptions(const std::vector<std::string>& arguments) {
         count = arguments[++index];
       }
       const Result<int> jobs = jobCount(count);
-      if (!jobs.ok()) return Refusal{jobs.refusal()};
+      DALMORET_RETURN_IF_FAILED(jobs);
       options.jobs = jobs.value();
     } else if (isOption) {
       return Refusal{translate("unknown option {1}", {echoValue(argument)})};
@@ -302,17 +303,17 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
   const Result<Options> parsed = readOptions(arguments);
   if (!parsed.ok()) {
     errors << kName << parsed.refusal() << "\n" << translate(kShortUsage);
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   const Options& options = parsed.value();
   auto failedWrite = [&](int error) {
     errors << kName << translate("the results could not be written: {1}", {systemMessage(error)})
            << "\n";
-    return 1;
+    return exitCode(ExitStatus::failure);
   };
   if (options.help) {
     const int error = writeAll(output, translate(kUsage));
-    return error == 0 ? 0 : failedWrite(error);
+    return error == 0 ? exitCode(ExitStatus::success) : failedWrite(error);
   }
 
   const BatchFormatter formatter(options.form, options.sheet, options.csvStyle);
@@ -320,7 +321,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     const Result<BatchInputs> inputs = parseDesignLine(options.values);
     if (!inputs.ok()) {
       errors << kName << inputs.refusal() << "\n" << translate(kShortUsage);
-      return 2;
+      return exitCode(ExitStatus::usage);
     }
     const BatchDesign design = computeBatchDesign(inputs.value());
     OutputBuffer buffer;
@@ -328,7 +329,7 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     formatter.write(design, buffer);
     const int error = writeAll(output, buffer.view());
     if (error != 0) return failedWrite(error);
-    return design.stopped() ? 1 : 0;
+    return exitCode(design.stopped() ? ExitStatus::failure : ExitStatus::success);
   }
 
   if (isTerminal(input)) errors << kName << translate(kTerminalHint) << std::flush;
@@ -381,8 +382,9 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
            << translate("standard input could not be read: {1}", {systemMessage(readError)})
            << "\n";
   }
-  if (refusedAny) return 2;
-  return stoppedAny || !writing || readError != 0 ? 1 : 0;
+  if (refusedAny) return exitCode(ExitStatus::usage);
+  return exitCode(stoppedAny || !writing || readError != 0 ? ExitStatus::failure
+                                                           : ExitStatus::success);
 }
 
 }  // namespace
@@ -393,7 +395,7 @@ int runBatchCalculator(const std::vector<std::string>& arguments, int input, int
     return run(arguments, input, output, errors);
   } catch (const std::bad_alloc&) {
     errors << kName << translate("out of memory") << "\n";
-    return 1;
+    return exitCode(ExitStatus::failure);
   }
 }
 

@@ -173,12 +173,12 @@ std::string shownValues(const std::vector<std::string_view>& values) {
 Result<BatchInputs> parseInFull(std::string_view line) {
   if (line.find(';') != std::string_view::npos) {
     const Result<std::vector<std::string_view>> values = splitAtSemicolons(line);
-    if (!values.ok()) return Refusal{values.refusal()};
+    DALMORET_RETURN_IF_FAILED(values);
     return designOf({values.value(), Decimals::pointOrComma});
   }
   const Result<std::vector<std::string_view>> separated = splitAtBlanksOrCommas(line);
   if (!hasCommaBetweenDigits(line) || !hasBlankSeparator(line)) {
-    if (!separated.ok()) return Refusal{separated.refusal()};
+    DALMORET_RETURN_IF_FAILED(separated);
     return designOf({separated.value(), Decimals::point});
   }
   const Reading decimalCommas{splitAtBlanks(line), Decimals::pointOrComma};

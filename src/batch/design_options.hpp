@@ -15,11 +15,11 @@ namespace dalmoret {
 enum class DesignForm { plain, json, html };
 
 struct DesignOptions {
-  DesignForm form = DesignForm::plain;  // --json, --html
-  std::optional<std::string> primary;   // --primary; absent: JSON Lines on standard input
-  bool dualPrimary = false;             // --dual-primary
-  std::optional<std::string> hz;        // --hz
-  std::vector<std::string> secondaries;  // each --secondary V:I[:LOAD], in order
+  DesignForm form = DesignForm::plain;        // --json, --html
+  std::optional<std::string> primary;         // --primary; absent: JSON Lines on standard input
+  bool dualPrimary = false;                   // --dual-primary
+  std::optional<std::string> hz;              // --hz
+  std::vector<std::string> secondaries;       // each --secondary V:I[:LOAD], in order
   std::optional<std::string> flux;            // --flux
   std::optional<std::string> currentDensity;  // --current-density
   std::optional<std::string> insulation;      // --insulation

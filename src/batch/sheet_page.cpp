@@ -7,6 +7,7 @@
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
@@ -71,7 +72,7 @@ int runSheetPage(const std::vector<std::string>& arguments, int output, std::ost
   const Result<PageOptions> parsed = readPageOptions(arguments);
   if (!parsed.ok()) {
     errors << kName << parsed.refusal() << "\n" << kUsage.substr(0, kUsage.find('\n') + 1);
-    return 2;
+    return exitCode(ExitStatus::usage);
   }
   const PageOptions& options = parsed.value();
   std::string page;
@@ -81,27 +82,27 @@ int runSheetPage(const std::vector<std::string>& arguments, int output, std::ost
     const Result<BatchInputs> inputs = parseDesignLine(options.values);
     if (!inputs.ok()) {
       errors << kName << inputs.refusal() << "\n" << kUsage.substr(0, kUsage.find('\n') + 1);
-      return 2;
+      return exitCode(ExitStatus::usage);
     }
     const BatchDesign design = computeBatchDesign(inputs.value());
     if (design.stopped()) {
       errors << kName << "no sheet: the design stops with run-time error " << design.error << " ("
              << toUtf8(errorMessage(design.error)) << ")\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
     if (!hasWindingSheet(design.design)) {
       errors << kName
              << "no sheet: the design has no primary turns (a core section above 11000 cm²)\n";
-      return 1;
+      return exitCode(ExitStatus::failure);
     }
     page = windingSheetHtmlPage(computeWindingSheet(design.design, options.settings));
   }
   const int error = writeAll(output, page);
   if (error != 0) {
     errors << kName << "the page could not be written: " << std::strerror(error) << "\n";
-    return 1;
+    return exitCode(ExitStatus::failure);
   }
-  return 0;
+  return exitCode(ExitStatus::success);
 }
 
 }  // namespace dalmoret

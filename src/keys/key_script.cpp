@@ -197,7 +197,7 @@ Result<std::vector<ScriptItem>> parseKeyScript(std::string_view script) {
   KeyScriptParser parser;
   for (const char byte : script) {
     Result<std::optional<ScriptItem>> taken = parser.take(byte);
-    if (!taken.ok()) return Refusal{taken.refusal()};
+    DALMORET_RETURN_IF_FAILED(taken);
     if (taken.value()) items.push_back(*std::move(taken).value());
   }
   if (std::optional<Refusal> refusal = parser.finish()) return *refusal;

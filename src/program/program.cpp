@@ -71,7 +71,7 @@ bool askForAnotherCalculation() {
   setTextWidth(80);
   printLine("Gracias por usar este programa");
   printLine("Zentrovy Soft");
-  throw ProgramEnd{0, ""};
+  throw ProgramEnd{ExitStatus::success, ""};
 }
 
 // One pass from the title screen to the repeat question. Returns when the
@@ -102,7 +102,7 @@ void showPicture(const Text& fileName, float pictureMode) {
   if (outcome == PictureOutcome::drawn) return;
   clearScreen();
   printLine("No es CGA");
-  throw ProgramEnd{1, "dalmoret: No es CGA: " + toUtf8(fileName)};
+  throw ProgramEnd{ExitStatus::failure, "dalmoret: No es CGA: " + toUtf8(fileName)};
 }
 
 ProgramState& programState() { return theProgramState; }
@@ -147,7 +147,7 @@ ProgramOutcome runProgramOnHost(Host& host) {
   try {
     runProgram();
   } catch (const ProgramEnd& end) {
-    return {end.status, end.report, screenView(), errorShown, errorFile};
+    return {exitCode(end.status), end.report, screenView(), errorShown, errorFile};
   }
 }
 

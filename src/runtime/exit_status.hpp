@@ -17,4 +17,9 @@ constexpr int exitCode(ExitStatus status) { return static_cast<int>(status); }
 
 constexpr int exitCodeForSignal(int signal) { return exitCode(ExitStatus::signalBase) + signal; }
 
+// The status of a run ended by `signal`, as a shell reports it.
+constexpr ExitStatus statusForSignal(int signal) {
+  return static_cast<ExitStatus>(exitCodeForSignal(signal));
+}
+
 }  // namespace dalmoret

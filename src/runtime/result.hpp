@@ -25,12 +25,24 @@ struct SystemError {
 // The value of an operation that has nothing to give back but its success.
 struct Done {};
 
+// What a failed Result holds, whatever its value would have been: a refusal
+// or a system error, carried on unchanged by an operation that fails because
+// one it called failed.
+using Failure = std::variant<Refusal, SystemError>;
+
 template <typename Value>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(Value value) : content(std::move(value)) {}  // NOLINT: an operation returns its value
   Result(Refusal refusal) : content(std::move(refusal)) {}  // NOLINT: or its refusal
   Result(SystemError error) : content(error) {}             // NOLINT: or the system's error
+  Result(Failure failure) {  // NOLINT: or the failure of an operation it called
+    if (const auto* error = std::get_if<SystemError>(&failure)) {
+      content = *error;
+    } else {
+      content = std::get<Refusal>(std::move(failure));
+    }
+  }
 
   bool ok() const { return std::holds_alternative<Value>(content); }
   // Only when ok().
@@ -45,9 +57,22 @@ class Result {
     if (systemFailed()) return std::strerror(errorNumber());
     return std::get<Refusal>(content).message;
   }
+  // Only when not ok(): the failure as it is, to be answered by a Result of
+  // another value.
+  Failure failure() const {
+    if (systemFailed()) return std::get<SystemError>(content);
+    return std::get<Refusal>(content);
+  }
 
  private:
   std::variant<Value, Refusal, SystemError> content;
 };
+
+// Ends the calling operation, which answers with a Result of any value, with
+// the failure of `result` (a name, evaluated more than once) when it failed.
+#define DALMORET_RETURN_IF_FAILED(result)          \
+  do {                                             \
+    if (!(result).ok()) return (result).failure(); \
+  } while (false)
 
 }  // namespace dalmoret

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "runtime/exit_status.hpp"
 #include "runtime/text.hpp"
 
 namespace dalmoret {
@@ -69,7 +70,7 @@ std::string runErrorSummary(int number, const Text& fileName);
 // standard error (what went wrong inside the error trap); it is empty after
 // the normal closing screen.
 struct ProgramEnd {
-  int status;
+  ExitStatus status;
   std::string report;
 };
 

@@ -635,10 +635,6 @@ TextWriter writeSheetCsv(const WindingSheet& sheet, TextWriter at) {
   return writeWarningKeys(at, sheet, texts.csvFirst, texts.csvNext);
 }
 
-void appendSheetCsv(const WindingSheet& sheet, std::string& out) {
-  appendWritten(out, kSheetTextRoom, [&](TextWriter at) { return writeSheetCsv(sheet, at); });
-}
-
 void appendNoSheetCsv(std::string& out) {
   const std::size_t columns =
       std::size(kCoreKeys) + 2 * std::size(kWindingKeys) + std::size(kOutputKeys) + 1;

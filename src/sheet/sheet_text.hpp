@@ -77,7 +77,6 @@ TextWriter writeSheetJson(const WindingSheet& sheet, TextWriter at);
 // The sheet's CSV columns: names (each with a comma before it), values
 // (likewise; an absent value is empty), and the empty columns of no sheet.
 void appendSheetCsvHeader(std::string& out);
-void appendSheetCsv(const WindingSheet& sheet, std::string& out);
 TextWriter writeSheetCsv(const WindingSheet& sheet, TextWriter at);
 void appendNoSheetCsv(std::string& out);
 

@@ -31,7 +31,7 @@ void onRunError(int number) {
     waitForKey();
   } catch (const RunError& raised) {
     // Trapping again could loop for ever on a failure that persists.
-    throw ProgramEnd{1, nestedErrorReport(number, raised.number)};
+    throw ProgramEnd{ExitStatus::failure, nestedErrorReport(number, raised.number)};
   }
 }
 

@@ -93,9 +93,9 @@ struct PrimaryFigures {
   int turns = 0;  // the whole primary's
   int halves = 1;
   double current = 0;
-  WireFigures wire;  // a dual primary's both halves, as the answer's keys say
-  WindingPlace place;         // the first half's
-  WindingPlace secondHalf;    // a dual primary's second half
+  WireFigures wire;         // a dual primary's both halves, as the answer's keys say
+  WindingPlace place;       // the first half's
+  WindingPlace secondHalf;  // a dual primary's second half
   FuseMarking fuseMarking;
 };
 
@@ -190,7 +190,7 @@ struct WindingDesign {
   // (one primary, one secondary, no centre tap, an ac load) whose chain ran
   // to its end.
   std::optional<double> screensPrimaryTurns;
-  int pass = 1;               // the pass reported, 1 to 5
+  int pass = 1;                // the pass reported, 1 to 5
   std::uint32_t warnings = 0;  // bit i: DesignWarning i
 
   bool has(DesignWarning warning) const {

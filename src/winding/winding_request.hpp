@@ -40,13 +40,13 @@ struct WindingRequest {
   bool dualPrimary = false;
   int hz = 50;  // 50 or 60
   std::array<SecondaryRequest, kMaxSecondaries> secondaries{};
-  int secondaryCount = 0;  // 1 to kMaxSecondaries in a valid request
-  double flux = 1.3;             // T
-  double currentDensity = 3.5;   // A/mm²
+  int secondaryCount = 0;       // 1 to kMaxSecondaries in a valid request
+  double flux = 1.3;            // T
+  double currentDensity = 3.5;  // A/mm²
   Insulation insulation = Insulation::splitBobbin;
   MaterialGroup materialGroup = MaterialGroup::groupIIIb;
   ThermalClass thermalClass = ThermalClass::classA;
-  double ambient = 40;             // °C
+  double ambient = 40;               // °C
   int lamination = kAutoLamination;  // an index of kLaminations, or automatic
 };
 
@@ -69,10 +69,10 @@ struct Lamination {
   double tongue;
 };
 inline constexpr std::array<Lamination, 19> kLaminations = {{
-    {"EI-30", 10},   {"EI-38", 12.7}, {"EI-42", 14},  {"EI-48", 16},    {"EI-54", 18},
-    {"EI-57", 19},   {"EI-60", 20},   {"EI-66", 22},  {"EI-76", 25.4},  {"EI-84", 28},
-    {"EI-96", 32},   {"EI-105", 35},  {"EI-114", 38}, {"EI-120", 40},   {"EI-133", 44.4},
-    {"EI-150", 50},  {"EI-171", 57},  {"EI-192", 64}, {"EI-240", 80},
+    {"EI-30", 10},  {"EI-38", 12.7}, {"EI-42", 14},  {"EI-48", 16},   {"EI-54", 18},
+    {"EI-57", 19},  {"EI-60", 20},   {"EI-66", 22},  {"EI-76", 25.4}, {"EI-84", 28},
+    {"EI-96", 32},  {"EI-105", 35},  {"EI-114", 38}, {"EI-120", 40},  {"EI-133", 44.4},
+    {"EI-150", 50}, {"EI-171", 57},  {"EI-192", 64}, {"EI-240", 80},
 }};
 
 }  // namespace dalmoret

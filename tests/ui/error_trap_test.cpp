@@ -88,7 +88,7 @@ TEST(ErrorTrap, AnErrorWhileHandlingAnotherEndsTheProgramWithAReport) {
     onRunError(53);
     FAIL() << "the trap returned";
   } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.status, 1);
+    EXPECT_EQ(end.status, ExitStatus::failure);
     EXPECT_NE(end.report.find("57"), std::string::npos) << end.report;
     EXPECT_NE(end.report.find("53"), std::string::npos) << end.report;
   }

@@ -27,6 +27,7 @@
 #include <string_view>
 
 #include "host/host.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
 
 namespace dalmoret {
@@ -42,7 +43,7 @@ enum class RunEnder { program, host };
 struct RunEnd {
   std::string closingLines;
   std::string report;
-  int status = 0;
+  int status = exitCode(ExitStatus::success);
 };
 
 RunEnd runEndOf(const ProgramOutcome& outcome, RunEnder ender);

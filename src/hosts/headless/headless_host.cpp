@@ -18,7 +18,7 @@ namespace dalmoret {
 HeadlessHost::HeadlessHost(KeyScriptReader items, std::optional<std::string> directory)
     : script(std::move(items)), shotDir(std::move(directory)) {}
 
-void HeadlessHost::endRun(int status, std::string report) {
+void HeadlessHost::endRun(ExitStatus status, std::string report) {
   ended = true;
   throw ProgramEnd{status, std::move(report)};
 }
@@ -33,10 +33,9 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
     const Result<std::optional<ScriptItem>> next = script.next();
     if (!next.ok()) {
       if (next.systemFailed()) {
-        endRun(exitCode(ExitStatus::failure),
-               "dalmoret: cannot read the key script: " + next.refusal());
+        endRun(ExitStatus::failure, "dalmoret: cannot read the key script: " + next.refusal());
       }
-      endRun(exitCode(ExitStatus::usage), "dalmoret: " + next.refusal());
+      endRun(ExitStatus::usage, "dalmoret: " + next.refusal());
     }
     if (!next.value()) endRun(kScriptUsedUpStatus, "key script ended");
     const ScriptItem& item = *next.value();
@@ -48,7 +47,7 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
           try {
             writeScreenPng(screen, *shotDir + "/" + item.shotName + ".png");
           } catch (const PngError& error) {
-            endRun(exitCode(ExitStatus::failure), std::string("dalmoret: ") + error.what());
+            endRun(ExitStatus::failure, std::string("dalmoret: ") + error.what());
           }
         }
         return {};
@@ -249,7 +248,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
       // A run the program ends comes back as its outcome; a poll that
       // ended it unwinds to here when the runner does not catch it.
       if (!host.endedTheRun()) throw;
-      outcome.status = end.status;
+      outcome.status = exitCode(end.status);
       outcome.report = end.report;
     }
   }

@@ -35,7 +35,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
 class HeadlessHost final : public Host {
  public:
   // Status of ProgramEnd when the script is used up.
-  static constexpr int kScriptUsedUpStatus = exitCode(ExitStatus::scriptEnded);
+  static constexpr ExitStatus kScriptUsedUpStatus = ExitStatus::scriptEnded;
 
   // Shots go to `shotDir`; without one, shots are skipped (their polls still
   // see no key).
@@ -50,7 +50,7 @@ class HeadlessHost final : public Host {
   const ScreenView& lastScreen() const { return polledScreen; }
 
  private:
-  [[noreturn]] void endRun(int status, std::string report);
+  [[noreturn]] void endRun(ExitStatus status, std::string report);
 
   KeyScriptReader script;
   std::optional<std::string> shotDir;

@@ -106,7 +106,7 @@ Result<std::optional<ScriptItem>> KeyScriptReader::next() {
     }
     if (ended) break;
     const Result<std::size_t> read = source.read(buffer.data(), buffer.size());
-    if (!read.ok()) return SystemError{read.errorNumber()};
+    DALMORET_RETURN_IF_FAILED(read);
     bufferStart = 0;
     bufferEnd = read.value();
     ended = read.value() == 0;
@@ -118,10 +118,7 @@ Result<std::optional<ScriptItem>> KeyScriptReader::next() {
 Result<Done> KeyScriptReader::check() {
   for (;;) {
     Result<std::optional<ScriptItem>> read = next();
-    if (!read.ok()) {
-      if (read.systemFailed()) return SystemError{read.errorNumber()};
-      return Refusal{read.refusal()};
-    }
+    DALMORET_RETURN_IF_FAILED(read);
     if (!read.value()) break;
   }
   if (!source.rewind()) return SystemError{errno};

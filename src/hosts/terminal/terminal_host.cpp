@@ -49,8 +49,8 @@ constexpr auto kImageInterval = std::chrono::milliseconds(250);
 constexpr auto kEscapeWait = std::chrono::milliseconds(50);
 
 // As a shell reports a process ended by Ctrl+C, or by its terminal hanging up.
-const int kInterruptStatus = exitCodeForSignal(SIGINT);
-const int kHangupStatus = exitCodeForSignal(SIGHUP);
+const ExitStatus kInterruptStatus = statusForSignal(SIGINT);
+const ExitStatus kHangupStatus = statusForSignal(SIGHUP);
 
 // How the host shows the screen, settled at the start.
 struct Presentation {
@@ -365,7 +365,7 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
     } catch (const ProgramEnd& end) {
       // Ctrl+C, or the terminal hung up.
       ended = RunEnder::host;
-      outcome.status = end.status;
+      outcome.status = exitCode(end.status);
       outcome.report = end.report;
     }
   }

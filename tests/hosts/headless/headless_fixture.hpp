@@ -60,7 +60,7 @@ inline ProgramEnd endOfPoll(HeadlessHost& host) {
     return end;
   }
   ADD_FAILURE() << "the poll did not end the run";
-  return {-1, ""};
+  return {ExitStatus::failure, "no end"};
 }
 
 // Program stand-ins: runHeadless takes a plain function.

@@ -22,7 +22,7 @@ TEST_F(HeadlessTest, HostTakesOneItemPerPoll) {
   EXPECT_FALSE(host.endedTheRun());
   for (int poll = 0; poll < 2; ++poll) {
     const ProgramEnd end = endOfPoll(host);
-    EXPECT_EQ(end.status, 3);
+    EXPECT_EQ(end.status, ExitStatus::scriptEnded);
     EXPECT_EQ(end.report, "key script ended");
   }
   EXPECT_TRUE(fs::exists(path("one.png")));
@@ -43,7 +43,7 @@ TEST_F(HeadlessTest, ShotThatCannotBeWrittenIsReported) {
   fs::create_directories(path("taken.png"));  // a directory where the file should go
   HeadlessHost host(script("{shot taken}"), directory.string());
   const ProgramEnd end = endOfPoll(host);
-  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.status, ExitStatus::failure);
   EXPECT_NE(end.report.find("taken.png"), std::string::npos) << end.report;
   EXPECT_EQ(fs::directory_iterator(directory)->path(), path("taken.png")) << "a file was left";
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host_loader.hpp"
+#include "entry/host_loader.hpp"
 
 #include <dlfcn.h>
 

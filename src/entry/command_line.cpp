@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "command_line.hpp"
+#include "entry/command_line.hpp"
 
 #include <algorithm>
 #include <array>
@@ -310,7 +310,7 @@ std::string suggestion(const ModeRow& mode, const std::vector<Item>& items) {
 
 Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
   Result<std::vector<Item>> read = readItems(arguments);
-  if (!read.ok()) return Refusal{read.refusal()};
+  DALMORET_RETURN_IF_FAILED(read);
   const std::vector<Item> items = std::move(read).value();
 
   // The mode: at most one; --help with a mode that has its own help goes to it.

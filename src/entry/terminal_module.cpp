@@ -2,8 +2,8 @@
 // dalmoret-terminal.so: the terminal host as a module of its own, the only
 // part of the program linked to the terminal database (tinfo).
 
-#include "host_module.hpp"
-#include "host_module_entry.hpp"
+#include "entry/host_module.hpp"
+#include "entry/host_module_entry.hpp"
 #include "hosts/terminal/terminal_host.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "host_module.hpp"
+#include "entry/host_module.hpp"
 
 namespace dalmoret {
 

@@ -25,8 +25,8 @@
 
 #include "batch/batch_calculator.hpp"
 #include "batch/sheet_page.hpp"
-#include "command_line.hpp"
-#include "host_loader.hpp"
+#include "entry/command_line.hpp"
+#include "entry/host_loader.hpp"
 #include "hosts/common/run_end.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/translation.hpp"
@@ -111,7 +111,7 @@ int runCommandLine(int argc, char** argv) {
   if (!parsed.ok()) {
     std::cerr << "dalmoret: " << parsed.refusal() << "\n"
               << dalmoret::translate("Try 'dalmoret --help' for the options.") << "\n";
-    return 2;
+    return dalmoret::exitCode(dalmoret::ExitStatus::usage);
   }
   const dalmoret::CommandLine& line = parsed.value();
   switch (line.mode) {
@@ -153,7 +153,7 @@ int runCommandLine(int argc, char** argv) {
             << dalmoret::translate(
                    "no display or terminal to run in; standard input and output\n"
                    "must be a terminal, or use --headless or --calc (see dalmoret --help).\n");
-  return 2;
+  return dalmoret::exitCode(dalmoret::ExitStatus::usage);
 }
 
 }  // namespace
@@ -169,5 +169,5 @@ int main(int argc, char** argv) {
   } catch (const std::exception& failure) {
     std::cerr << "dalmoret: " << failure.what() << "\n";
   }
-  return 1;
+  return dalmoret::exitCode(dalmoret::ExitStatus::failure);
 }

@@ -2,8 +2,8 @@
 // dalmoret-headless.so: the headless host (keys from a script, screens as PNG
 // files) as a module of its own, loaded for --headless.
 
-#include "host_module.hpp"
-#include "host_module_entry.hpp"
+#include "entry/host_module.hpp"
+#include "entry/host_module_entry.hpp"
 #include "hosts/headless/headless_host.hpp"
 
 namespace {

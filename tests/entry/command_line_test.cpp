@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The command line as the program reads it before any host is chosen.
 
-#include "command_line.hpp"
+#include "entry/command_line.hpp"
 
 #include <gtest/gtest.h>
 

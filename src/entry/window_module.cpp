@@ -2,8 +2,8 @@
 // dalmoret-window.so: the window host as a module of its own, the only part
 // of the program linked to SDL and the libraries behind it.
 
-#include "host_module.hpp"
-#include "host_module_entry.hpp"
+#include "entry/host_module.hpp"
+#include "entry/host_module_entry.hpp"
 #include "hosts/window/window_host.hpp"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "batch/batch_design.hpp"
 #include "hosts/web/web_host.hpp"
 #include "program/program.hpp"
+#include "runtime/exit_status.hpp"
 #include "sheet/sheet_html.hpp"
 #include "sheet/winding_sheet.hpp"
 
@@ -70,7 +71,7 @@ EMSCRIPTEN_KEEPALIVE int dalmoretCalculate() {
   if (output < 0) {
     calculatedText.clear();
     calculationMessages = "no room for the calculation";
-    return 1;
+    return dalmoret::exitCode(dalmoret::ExitStatus::failure);
   }
   std::ostringstream messages;
   const int status = dalmoret::runBatchCalculator(arguments, STDIN_FILENO, output, messages);

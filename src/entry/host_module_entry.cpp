@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "host_module_entry.hpp"
+#include "entry/host_module_entry.hpp"
 
 #include <exception>
 #include <iostream>
