@@ -53,6 +53,20 @@ constexpr NoteForm kNoteForms[] = {
                   "\"Alambre Primario φ\" stays {2}")},
 };
 
+// A note cut where its values go, once, rather than each time it is written.
+std::vector<NotePart> noteParts(std::string_view note) {
+  std::vector<NotePart> parts;
+  for (;;) {
+    const std::size_t open = note.find('{');
+    const bool slot = open + 2 < note.size() && note[open + 2] == '}' &&
+                      (note[open + 1] == '1' || note[open + 1] == '2');
+    parts.push_back(
+        {std::string(note.substr(0, slot ? open : note.size())), slot ? note[open + 1] - '0' : 0});
+    if (!slot) return parts;
+    note.remove_prefix(open + 3);
+  }
+}
+
 // The longest text of an int.
 constexpr std::size_t kLongestInt = 11;
 
@@ -194,7 +208,7 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
     stepFieldNames[step] = fieldName(kDesignSteps[step].field);
     if (kDesignSteps[step].key != nullptr) stepKeyNames[step] = fieldName(kDesignSteps[step].key);
     for (const NoteForm& note : kNoteForms) {
-      if (note.field == kDesignSteps[step].field) notes[step] = translate(note.english);
+      if (note.field == kDesignSteps[step].field) notes[step] = noteParts(translate(note.english));
     }
   }
 
@@ -278,17 +292,12 @@ void BatchFormatter::writePlain(const BatchDesign& design, OutputBuffer& out) co
 
 void BatchFormatter::appendNote(std::size_t step, const DesignValues& design,
                                 OutputBuffer& out) const {
-  std::string_view note = notes[step];
-  for (;;) {
-    const std::size_t open = note.find('{');
-    const bool slot = open + 2 < note.size() && note[open + 2] == '}' &&
-                      (note[open + 1] == '1' || note[open + 1] == '2');
-    out.append(note.substr(0, slot ? open : note.size()));
-    if (!slot) break;
+  for (const NotePart& part : notes[step]) {
+    out.append(part.text);
+    if (part.slot == 0) break;
     const float value =
-        design.*(note[open + 1] == '1' ? kDesignSteps[step].key : kDesignSteps[step].field);
+        design.*(part.slot == 1 ? kDesignSteps[step].key : kDesignSteps[step].field);
     appendNumber(value, noteDecimal, out);
-    note.remove_prefix(open + 3);
   }
   out.append('\n');
 }
