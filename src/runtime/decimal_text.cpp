@@ -32,22 +32,6 @@ void TextWriter::roomExceeded(std::size_t count) const {
 
 namespace {
 
-// The characters "00000000" as a word.
-constexpr std::uint64_t kZeroCharacters = 0x3030303030303030U;
-
-// The digits of two values below 10^4, the first in the low half of
-// `halves` and the second in the high half, as the eight bytes of a word,
-// leading zeros included, each 0 to 9: their four pairs, then the eight
-// digits are split off side by side within the word, by multiplications that
-// divide exactly over these ranges (10486 / 2^20 for 100 below 10^4, 103 /
-// 2^10 for 10 below 100).
-[[gnu::always_inline]] inline std::uint64_t digitsOfHalves(std::uint64_t halves) {
-  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
-  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
-  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
-  return tens | (pairs - tens * 10) << 8;
-}
-
 // The nearest whole number of a value from 0 to 2^52, ties to even: adding
 // and taking away 2^52 leaves no fraction, in every build alike.
 std::int64_t roundedPositive(double value) {
@@ -56,19 +40,6 @@ std::int64_t roundedPositive(double value) {
 }
 
 }  // namespace
-
-std::uint64_t withPointInWord(std::uint64_t text, int place) {
-  const auto shift = static_cast<unsigned>(8 * place);
-  const std::uint64_t head = text & ((std::uint64_t{1} << shift) - 1);
-  return head | std::uint64_t{'.'} << shift | (text >> shift << 8) << shift;
-}
-
-std::uint64_t eightDigitWord(std::uint64_t value) {
-  // The first four digits are value / 10^4, which the multiplication by
-  // 2^40 / 10^4 rounded up gives exactly below 10^8.
-  const std::uint64_t upper = value * 109951163 >> 40;
-  return digitsOfHalves(upper | (value - upper * 10000) << 32) + kZeroCharacters;
-}
 
 TextWriter writeWhole(TextWriter out, std::uint64_t value) {
   const int count = decimalDigitCount(value);
@@ -83,7 +54,10 @@ namespace {
 // form, whichever is shorter (fixed on a tie). Of the texts of the fewest
 // characters the one nearest the value wins, so a whole number in fixed form
 // is written with all its digits: `whole` is the value when it is a whole
-// number of at most 64 bits, else 0.
+// number of at most 64 bits, else 0. Needs kLongestShortestSingle bytes of
+// room for a single's digits, which then go in one word where they are at
+// most eight characters: the fixed form is the shorter one, so they start
+// within the first seven.
 TextWriter writeDecimal(TextWriter out, std::uint64_t digits, int powerOfLast,
                         std::uint64_t whole) {
   while (digits % 10 == 0) {
@@ -96,22 +70,31 @@ TextWriter writeDecimal(TextWriter out, std::uint64_t digits, int powerOfLast,
   if (powerOfLast < 0) fixedLength = powerOfFirst >= 0 ? count + 1 : count + 1 - powerOfFirst;
   const int exponentDigits = std::abs(powerOfFirst) >= 100 ? 3 : 2;
   const int exponentLength = count + (count > 1 ? 1 : 0) + 2 + exponentDigits;
+  const bool inWord = count < 8;  // and a point
   if (exponentLength < fixedLength) {
-    out = count > 1 ? writeDigitsWithPoint(out, digits, count, 1) : writeDigits(out, digits, 1);
+    if (count == 1) {
+      out.put(static_cast<char>('0' + digits));
+    } else {
+      out = inWord ? writeShortDigitsWithPoint(out, digits, count, 1)
+                   : writeDigitsWithPoint(out, digits, count, 1);
+    }
     out.put('e');
     out.put(powerOfFirst < 0 ? '-' : '+');
     return writeDigits(out, static_cast<std::uint64_t>(std::abs(powerOfFirst)), exponentDigits);
   }
   if (powerOfLast > 0 && whole != 0) return writeDigits(out, whole, decimalDigitCount(whole));
   if (powerOfLast >= 0) {
-    out = writeDigits(out, digits, count);
+    out = inWord ? writeShortDigits(out, digits, count) : writeDigits(out, digits, count);
     out.putRepeated('0', static_cast<std::size_t>(powerOfLast));
     return out;
   }
-  if (powerOfFirst >= 0) return writeDigitsWithPoint(out, digits, count, powerOfFirst + 1);
+  if (powerOfFirst >= 0) {
+    return inWord ? writeShortDigitsWithPoint(out, digits, count, powerOfFirst + 1)
+                  : writeDigitsWithPoint(out, digits, count, powerOfFirst + 1);
+  }
   out.put("0.");
   out.putRepeated('0', static_cast<std::size_t>(-powerOfFirst - 1));
-  return writeDigits(out, digits, count);
+  return inWord ? writeShortDigits(out, digits, count) : writeDigits(out, digits, count);
 }
 
 }  // namespace
@@ -144,7 +127,7 @@ TextWriter writeShortestDecimal(TextWriter out, float value) {
   // below 100000 are always shorter than an exponent form.
   if (exponent <= 0 && exponent > -24 && (significand & ((1u << -exponent) - 1)) == 0) {
     const std::uint32_t whole = significand >> -exponent;
-    if (whole < 100000) return writeDigits(out, whole, decimalDigitCount(whole));
+    if (whole < 100000) return writeShortDigits(out, whole, decimalDigitCount(whole));
     return writeDecimal(out, whole, 0, whole);
   }
 

@@ -103,12 +103,39 @@ inline constexpr std::size_t kLongestWhole = 20;
 TextWriter writeWhole(TextWriter out, std::uint64_t value);
 
 // The eight digits of a value below 10^8, leading zeros included, as the
-// characters of a word (the first in the lowest byte), for putWordText.
-std::uint64_t eightDigitWord(std::uint64_t value);
+// characters of a word (the first in the lowest byte), for putWordText:
+// value / 10^4 by a multiplication exact over that range, then each half's
+// pairs and digits split off side by side within the word (10486 / 2^20 for
+// a division by 100 below 10^4, 103 / 2^10 for one by 10 below 100).
+inline std::uint64_t eightDigitWord(std::uint64_t value) {
+  const std::uint64_t upper = value * 109951163 >> 40;
+  const std::uint64_t halves = upper | (value - upper * 10000) << 32;
+  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
+  return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030U;
+}
 
 // A text in a word with a point put in before its character `place` (0 to
 // 7); what is pushed past the word's end is lost.
-std::uint64_t withPointInWord(std::uint64_t text, int place);
+inline std::uint64_t withPointInWord(std::uint64_t text, int place) {
+  const auto shift = static_cast<unsigned>(8 * place);
+  const std::uint64_t head = text & ((std::uint64_t{1} << shift) - 1);
+  return head | std::uint64_t{'.'} << shift | (text >> shift << 8) << shift;
+}
+
+// writeDigits and writeDigitsWithPoint for at most eight characters in all,
+// stored as one word: they need eight bytes of room whatever the count.
+inline TextWriter writeShortDigits(TextWriter out, std::uint64_t value, int count) {
+  out.putWordText(eightDigitWord(value) >> (8 * (8 - count)), static_cast<std::size_t>(count));
+  return out;
+}
+inline TextWriter writeShortDigitsWithPoint(TextWriter out, std::uint64_t value, int count,
+                                            int before) {
+  out.putWordText(withPointInWord(eightDigitWord(value) >> (8 * (8 - count)), before),
+                  static_cast<std::size_t>(count) + 1);
+  return out;
+}
 
 // The shortest decimal that reads back as `value`, as std::to_chars writes
 // it without a format: fixed form ("0.1", "6.3", "1833", "0.001") or

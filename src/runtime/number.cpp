@@ -176,7 +176,7 @@ TextWriter writeNumberText(TextWriter out, float value) {
     // Whole numbers below ten million, the most common, are their digits.
     const auto whole = static_cast<std::uint32_t>(magnitude);
     if (static_cast<float>(whole) == magnitude) {
-      return writeDigits(out, whole, decimalDigitCount(whole));
+      return writeShortDigits(out, whole, decimalDigitCount(whole));
     }
   }
 
@@ -190,20 +190,23 @@ TextWriter writeNumberText(TextWriter out, float value) {
   const int powerOfFirst = seven.powerOfFirst;
   const int powerOfLast = powerOfFirst - (digitCount - 1);
   const int digitsBeforePoint = powerOfFirst + 1;
+  // At most seven digits and a point after the sign: one word, within the
+  // room, except after ".000000", where the digits go one pair at a time.
   if (powerOfLast >= -kShownDigits && digitsBeforePoint <= kShownDigits) {
     if (digitsBeforePoint >= digitCount) {
-      out = writeDigits(out, digits, digitCount);
+      out = writeShortDigits(out, digits, digitCount);
       out.putRepeated('0', static_cast<std::size_t>(digitsBeforePoint - digitCount));
       return out;
     }
-    if (digitsBeforePoint > 0)
-      return writeDigitsWithPoint(out, digits, digitCount, digitsBeforePoint);
+    if (digitsBeforePoint > 0) {
+      return writeShortDigitsWithPoint(out, digits, digitCount, digitsBeforePoint);
+    }
     out.put('.');
     out.putRepeated('0', static_cast<std::size_t>(-digitsBeforePoint));
     return writeDigits(out, digits, digitCount);
   }
-  out = digitCount > 1 ? writeDigitsWithPoint(out, digits, digitCount, 1)
-                       : writeDigits(out, digits, 1);
+  out = digitCount > 1 ? writeShortDigitsWithPoint(out, digits, digitCount, 1)
+                       : writeShortDigits(out, digits, 1);
   out.put('E');
   out.put(powerOfFirst < 0 ? '-' : '+');
   // Singles reach from 10^-45 to 10^38: always two digits.

@@ -81,20 +81,18 @@ TEST(ShortestDecimal, AgreesWithToChars) {
 }
 
 // The fast way writes at most kLongestShortestSingle characters, and
-// nothing past its text.
+// nothing past that room (it may use all of it).
 TEST(ShortestDecimal, FastWayStaysWithinItsRoom) {
   std::size_t longest = 0;
   for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 999983) {
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
-    char text[kLongestShortestSingle + 1];
+    char text[kLongestShortestSingle + 4];
     std::memset(text, '#', sizeof text);
     const TextWriter written =
         writeShortestDecimal(TextWriter(text, kLongestShortestSingle), value);
     const auto length = static_cast<std::size_t>(written.position() - text);
     ASSERT_LE(length, kLongestShortestSingle) << bits;
-    ASSERT_EQ(std::string(sizeof text - length, '#'),
-              std::string(text + length, sizeof text - length))
-        << bits;
+    ASSERT_EQ(std::string(text + kLongestShortestSingle, 4), "####") << bits;
     longest = std::max(longest, length);
   }
   EXPECT_EQ(longest, kLongestShortestSingle);
