@@ -6,7 +6,9 @@
 // of the batch's JSON and CSV), and a fixed number of places (the form for
 // people). Each form writes through a TextWriter (text_writer.hpp) and also
 // appends to a std::string. Everything is worked out the same way in every
-// build, the browser's included, so every build writes the same bytes.
+// build, the browser's included, so every build writes the same bytes. A
+// writer needs room for the longest text it writes (its kLongest...
+// constant) whatever the value, and may use all of that room.
 
 #include <array>
 #include <bit>
