@@ -16,14 +16,24 @@
 
 #include "support/shortest_decimal_written.hpp"
 
+// The standard library's shortest decimal is the reference where the
+// library has it (the browser build's has not).
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+#define DALMORET_TESTS_HAVE_TO_CHARS 1
+#else
+#define DALMORET_TESTS_HAVE_TO_CHARS 0
+#endif
+
 namespace dalmoret {
 namespace {
 
+#if DALMORET_TESTS_HAVE_TO_CHARS
 std::string toCharsText(float value) {
   char text[64];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
+#endif
 
 TEST(ShortestDecimal, WritesTheFormsOfTheExamples) {
   EXPECT_EQ(shortestDecimalWritten(0.0f), "0");
@@ -40,6 +50,7 @@ TEST(ShortestDecimal, WritesTheFormsOfTheExamples) {
   EXPECT_EQ(shortestDecimalWritten(std::numeric_limits<float>::max()), "3.4028235e+38");
 }
 
+#if DALMORET_TESTS_HAVE_TO_CHARS
 // The standard library's shortest form is the reference, for the fast way
 // and the written-out one: singles spread over every exponent, every power
 // of two (where the gaps below and above differ) and of ten with their
@@ -79,6 +90,7 @@ TEST(ShortestDecimal, AgreesWithToChars) {
   checkAround(std::numeric_limits<float>::denorm_min());
   EXPECT_EQ(mismatches, 0);
 }
+#endif
 
 // The fast way writes at most kLongestShortestSingle characters, and
 // nothing past that room (it may use all of it).
@@ -98,11 +110,13 @@ TEST(ShortestDecimal, FastWayStaysWithinItsRoom) {
   EXPECT_EQ(longest, kLongestShortestSingle);
 }
 
+#if DALMORET_TESTS_HAVE_TO_CHARS
 std::string toCharsText(double value) {
   char text[64];
   const auto result = std::to_chars(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
+#endif
 
 std::string writtenByPrintf(double value) {
   std::string text;
@@ -136,6 +150,7 @@ TEST(ShortestDecimalOfADouble, WritesTheFormsOfTheExamples) {
   EXPECT_EQ(kLongestShortestDouble, std::string_view("-2.2250738585072014e-308").size());
 }
 
+#if DALMORET_TESTS_HAVE_TO_CHARS
 // Both ways against the standard library: random bit patterns (every
 // exponent), short decimals and whole numbers, which most figures are, and
 // the powers of two and ten with their neighbours.
@@ -168,6 +183,7 @@ TEST(ShortestDecimalOfADouble, AgreesWithToChars) {
   }
   EXPECT_EQ(mismatches, 0);
 }
+#endif
 
 TEST(FixedPlaces, WritesThePlacesAsked) {
   const struct {
