@@ -97,7 +97,9 @@ TEST(ShortestDecimal, AgreesWithToChars) {
 TEST(ShortestDecimal, FastWayStaysWithinItsRoom) {
   std::size_t longest = 0;
   for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 999983) {
-    const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+    const auto pattern = static_cast<std::uint32_t>(bits);
+    float value = 0;
+    std::memcpy(&value, &pattern, sizeof value);  // as std::bit_cast, which not every library has
     char text[kLongestShortestSingle + 4];
     std::memset(text, '#', sizeof text);
     const TextWriter written =
