@@ -93,7 +93,7 @@ void BM_DesignWritten(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs[next]);
-    formatter.write(design, out);
+    formatter.write(design, 1, out);
     if (out.size() > (1 << 20)) out.clear();
     next = (next + 1) % inputs.size();
   }

@@ -52,7 +52,7 @@ const std::string& sampleInputFile(std::size_t count) {
             std::to_string(static_cast<int>(inputs.secondaryVoltage)) + ' ' +
             std::to_string(static_cast<int>(inputs.secondaryCurrent)) + '\n';
   }
-  if (descriptor < 0 || writeAll(descriptor, text) != 0) std::abort();
+  if (descriptor < 0 || !writeAll(descriptor, text).ok()) std::abort();
   close(descriptor);
   if (files.empty()) {
     std::atexit([] {
@@ -63,13 +63,16 @@ const std::string& sampleInputFile(std::size_t count) {
 }
 
 RunTimes timesOfRun(const std::string& program, const std::vector<std::string>& options,
-                    const std::string& input) {
+                    const std::string& input, OutputTo output) {
+  int ends[2] = {-1, -1};
+  if (output == OutputTo::pipe && pipe(ends) != 0) return {-1, -1};
   const auto started = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     const int in = open(input.c_str(), O_RDONLY);
-    const int out = open("/dev/null", O_WRONLY);
+    const int out = output == OutputTo::pipe ? ends[1] : open("/dev/null", O_WRONLY);
     if (in < 0 || out < 0) _exit(127);
+    if (output == OutputTo::pipe) close(ends[0]);
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     std::vector<char*> arguments{const_cast<char*>(program.c_str()), const_cast<char*>("--calc")};
@@ -79,6 +82,13 @@ RunTimes timesOfRun(const std::string& program, const std::vector<std::string>& 
     arguments.push_back(nullptr);
     execv(program.c_str(), arguments.data());
     _exit(127);
+  }
+  if (output == OutputTo::pipe) {
+    close(ends[1]);
+    std::vector<char> bytes(64 * 1024);
+    while (read(ends[0], bytes.data(), bytes.size()) > 0) {
+    }
+    close(ends[0]);
   }
   int status = 0;
   rusage usage{};

@@ -26,10 +26,14 @@ struct RunTimes {
   double processor;  // seconds of processor time, user and system, every thread
 };
 
+// Where a run's output goes: /dev/null, or a pipe that this process reads
+// in 64 kB steps and throws away, as `| cat > /dev/null` would.
+enum class OutputTo { null, pipe };
+
 // The times of a run of `program --calc options...` reading `input`, its
 // output thrown away; a wall time below 0 when it failed (exit status 1
 // only tells that some designs stopped at a run-time error).
 RunTimes timesOfRun(const std::string& program, const std::vector<std::string>& options,
-                    const std::string& input);
+                    const std::string& input, OutputTo output = OutputTo::null);
 
 }  // namespace dalmoret::bench

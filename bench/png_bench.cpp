@@ -42,7 +42,9 @@ void showClosingScreen() {
 void writeAsPalettePng(benchmark::State& state, void (*show)()) {
   show();
   const std::string path = shotPath();
-  for (auto _ : state) dalmoret::writeScreenPng(dalmoret::screenView(), path);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dalmoret::writeScreenPng(dalmoret::screenView(), path).ok());
+  }
   fs::remove(path);
 }
 
@@ -50,7 +52,8 @@ void writeAsRgbPng(benchmark::State& state, void (*show)()) {
   show();
   const std::string path = shotPath();
   for (auto _ : state) {
-    dalmoret::writeRgbPng(dalmoret::renderScreen(dalmoret::screenView()), path);
+    benchmark::DoNotOptimize(
+        dalmoret::writeRgbPng(dalmoret::renderScreen(dalmoret::screenView()), path).ok());
   }
   fs::remove(path);
 }

@@ -95,7 +95,7 @@ void BM_DesignWritten(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     const dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs[next]);
-    formatter.write(design, out);
+    formatter.write(design, 1, out);
     if (out.size() > (1 << 20)) out.clear();
     next = (next + 1) % inputs.size();
   }
@@ -121,7 +121,7 @@ void BM_ShareOfTheRate(benchmark::State& state) {
     for (const dalmoret::BatchFormatter* formatter : {&without, &with}) {
       const auto started = std::chrono::steady_clock::now();
       for (const BatchInputs& sample : inputs) {
-        formatter->write(dalmoret::computeBatchDesign(sample), out);
+        formatter->write(dalmoret::computeBatchDesign(sample), 1, out);
         if (out.size() > (1 << 20)) out.clear();
       }
       const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;

@@ -88,13 +88,13 @@ const Screens& calculatedData() {
 constexpr dalmoret::TerminalSize kTerminal{100, 40};
 constexpr dalmoret::CellSizePx kCell{10, 20};
 
-ImagePlacement placementFor(ImageProtocol protocol) {
+ImagePlacement placementFor(const ImageProtocol& protocol) {
   return dalmoret::placeImage(kTerminal, kCell, protocol, dalmoret::kLargestImageWidthPx,
                               dalmoret::kLargestImageHeightPx);
 }
 
 // A whole frame, as after a key that changes most of the screen.
-void wholeFrame(benchmark::State& state, ImageProtocol protocol) {
+void wholeFrame(benchmark::State& state, const ImageProtocol& protocol) {
   const Screens& screens = calculatedData();
   const ImagePlacement placement = placementFor(protocol);
   std::size_t bytes = 0;
@@ -109,7 +109,7 @@ void wholeFrame(benchmark::State& state, ImageProtocol protocol) {
 }
 
 // The key prompt blinking: rule, prompt, rule, prompt, ...
-void blink(benchmark::State& state, ImageProtocol protocol) {
+void blink(benchmark::State& state, const ImageProtocol& protocol) {
   const Screens& screens = calculatedData();
   const ImagePlacement placement = placementFor(protocol);
   ImageOutput output(protocol, false);
@@ -127,11 +127,11 @@ void blink(benchmark::State& state, ImageProtocol protocol) {
   state.counters["blinkBytes"] = static_cast<double>(bytes) / static_cast<double>(blinks);
 }
 
-BENCHMARK_CAPTURE(wholeFrame, kitty, ImageProtocol::kitty)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(wholeFrame, sixel, ImageProtocol::sixel)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(wholeFrame, iterm, ImageProtocol::iterm)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(blink, kitty, ImageProtocol::kitty)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(blink, sixel, ImageProtocol::sixel)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(blink, iterm, ImageProtocol::iterm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wholeFrame, kitty, dalmoret::kKittyImages)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wholeFrame, sixel, dalmoret::kSixelImages)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(wholeFrame, iterm, dalmoret::kItermImages)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(blink, kitty, dalmoret::kKittyImages)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(blink, sixel, dalmoret::kSixelImages)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(blink, iterm, dalmoret::kItermImages)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,8 @@
 # builds, whose instrumentation replaces those same functions. Checked
 # functions need the optimiser, so a Debug build goes without them.
 option(DALMORET_HARDENING "Build with the Debian hardening flags" ON)
-if(DALMORET_HARDENING AND NOT EMSCRIPTEN AND NOT DALMORET_SANITIZE AND NOT DALMORET_FUZZ)
+if(DALMORET_HARDENING AND NOT EMSCRIPTEN AND NOT DALMORET_SANITIZE AND NOT DALMORET_THREAD_SANITIZE
+   AND NOT DALMORET_FUZZ)
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)

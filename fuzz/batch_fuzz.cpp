@@ -41,10 +41,14 @@ std::string contentOf(int descriptor) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const kForms[] = {"--all", "--json", "--csv", "--jobs=1"};
-  std::vector<std::string> options = {kForms[size % 4], "--jobs=1"};
+  static const dalmoret::BatchForm kForms[] = {dalmoret::BatchForm::plainWithAll,
+                                               dalmoret::BatchForm::json, dalmoret::BatchForm::csv,
+                                               dalmoret::BatchForm::plain};
+  dalmoret::CalcOptions options;
+  options.form = kForms[size % 4];
+  options.jobs = 1;
   // Every other length also asks for the winding sheet of each design.
-  if (size / 4 % 2 == 1) options.emplace_back("--sheet");
+  options.sheet.shown = size / 4 % 2 == 1;
   const int input = memoryFile("batch-input", data, size);
   const int output = memoryFile("batch-output", data, 0);
   std::ostringstream errors;

@@ -33,8 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!idlesBriefly(script)) return -1;
   std::ostringstream out;
   std::ostringstream err;
-  const int status = dalmoret::runHeadless({"--keys", script}, DALMORET_PICTURE_DIR,
-                                           dalmoret::runProgramOnHost, out, err);
+  dalmoret::HeadlessOptions options;
+  options.keys = script;
+  const int status =
+      dalmoret::runHeadless(options, DALMORET_PICTURE_DIR, dalmoret::runProgramOnHost, out, err);
   dalmoret::fuzz::require(status >= 0 && status <= 3, "the exit status is 0, 1, 2 or 3");
   dalmoret::fuzz::require(status == 0 || !err.str().empty(), "a failure says what it is");
   return 0;

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # bash completion for dalmoret: the options of the mode already chosen on the
 # command line, directories after --pictures and --shots, files after
-# --keys-file, and the values of --graphics= and --scaling=.
+# --keys-file, and the values of --graphics=, --scaling= and the design's
+# named choices.
 
 _dalmoret() {
   local cur prev words cword split
@@ -16,7 +17,23 @@ _dalmoret() {
       _filedir
       return
       ;;
-    --keys | --jobs)
+    --keys | --jobs | --primary | --secondary | --flux | --current-density | --ambient)
+      return
+      ;;
+    --insulation)
+      mapfile -t COMPREPLY < <(compgen -W 'splitBobbin margins' -- "$cur")
+      return
+      ;;
+    --material-group)
+      mapfile -t COMPREPLY < <(compgen -W 'I II IIIa IIIb' -- "$cur")
+      return
+      ;;
+    --class)
+      mapfile -t COMPREPLY < <(compgen -W 'A E B F H' -- "$cur")
+      return
+      ;;
+    --lamination)
+      mapfile -t COMPREPLY < <(compgen -W 'auto' -- "$cur")
       return
       ;;
     --hz)
@@ -37,18 +54,20 @@ _dalmoret() {
   local mode="" word
   for word in "${words[@]:1:cword-1}"; do
     case "$word" in
-      --calc | --headless | --window | --terminal | --sheet-html) mode="$word" ;;
+      --calc | --design | --headless | --window | --terminal | --sheet-html) mode="$word" ;;
     esac
   done
 
   local options
   case "$mode" in
     --calc) options='--json --csv --decimal-comma --all --sheet --hz --jobs --help' ;;
+    --design) options='--primary --dual-primary --hz --secondary --flux --current-density
+                --insulation --material-group --class --ambient --lamination --json --html' ;;
     --sheet-html) options='--hz --help' ;;
     --headless) options='--keys --keys-file --shots --pictures --help' ;;
     --window) options='--fullscreen --scaling= --pictures' ;;
     --terminal) options='--graphics= --pictures' ;;
-    *) options='--window --terminal --headless --calc --sheet-html --fullscreen --scaling= --graphics=
+    *) options='--window --terminal --headless --calc --design --sheet-html --fullscreen --scaling= --graphics=
                 --pictures --help --version' ;;
   esac
   mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")

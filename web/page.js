@@ -269,15 +269,6 @@ var Module = (function () {
   }
   again.addEventListener('click', () => startAgain?.());
 
-  // The quick form. A value is a number from 0 to 9999, its decimals after a
-  // point or a comma; it goes to the calculator with a point.
-  function valueOf(text) {
-    const trimmed = text.trim();
-    if (!/^(\d+([.,]\d*)?|[.,]\d+)$/.test(trimmed)) return null;
-    const normal = trimmed.replace(',', '.');
-    return Number(normal) <= kLargestValue ? normal : null;
-  }
-
   // Hands a text to the next call of the program's (the calls below run
   // beside the waiting program, never through it).
   function writeText(text) {
@@ -299,22 +290,34 @@ var Module = (function () {
   const kFieldNames = ['la tensión del primario', 'la tensión del secundario',
                        'la corriente del secundario'];
 
+  // Why the calculator refuses a field's text, empty when it takes it: the
+  // batch's own reader for a value in a cell of its own, so the page reads
+  // every value as the batch and `dalmoret --calc` do.
+  function refusalOf(text) {
+    writeText(text);
+    return Module.UTF8ToString(Module._dalmoretValueRefusal());
+  }
+
+  // The quick form. A value is a number from 0 to 9999, its decimals after a
+  // point or a comma; the three go to the calculator as it reads them, between
+  // semicolons.
   function submitForm() {
     copyStatus.textContent = '';
-    const values = fields.map((field) => valueOf(field.value));
-    const wrong = values.findIndex((value) => value === null);
-    if (wrong >= 0) {
-      formMessage.textContent =
-        `Escriba ${kFieldNames[wrong]} como un número de 0 a ${kLargestValue}, ` +
-        'con punto o coma para los decimales.';
-      fields[wrong].focus();
-      return;
-    }
     if (!ready) {
       formMessage.textContent = 'El programa aún se está cargando; vuelva a intentarlo enseguida.';
       return;
     }
-    const json = calculate(['--json', ...values]);
+    const values = fields.map((field) => field.value.trim());
+    const refusals = values.map(refusalOf);
+    const wrong = refusals.findIndex((refusal) => refusal !== '');
+    if (wrong >= 0) {
+      formMessage.textContent =
+        `Escriba ${kFieldNames[wrong]} como un número de 0 a ${kLargestValue}, ` +
+        `con punto o coma para los decimales (${refusals[wrong]}).`;
+      fields[wrong].focus();
+      return;
+    }
+    const json = calculate(['--json', values.join(';')]);
     if (json.exitStatus === 2 || json.output === '') {
       // Refused by the calculator itself: its own words.
       formMessage.textContent = `El cálculo no admite estos valores: ${json.messages.trim()}`;
@@ -324,14 +327,14 @@ var Module = (function () {
     }
     formMessage.textContent = '';
     const design = JSON.parse(json.output);
-    calculated = { values, all: calculate(['--all', ...values]).output };
+    calculated = { values, all: calculate(['--all', values.join(';')]).output };
     designError.hidden = design.error === 0;
     designError.textContent = design.error === 0 ? ''
       : `El cálculo se detiene con el error ${design.error}: ${design.message}`;
     initialData.textContent = (design.initialData ?? []).join('\n');
     calculatedData.textContent = (design.calculatedData ?? []).join('\n');
     allValues.textContent = calculated.all;
-    writeText(values.join(' '));
+    writeText(values.join(';'));
     showSheet(Module.UTF8ToString(Module._dalmoretSheetHtml()));
     replayButton.hidden = !values.every((value) => /^\d+$/.test(value));
     results.hidden = false;

@@ -11,7 +11,6 @@
 #include "batch/batch_calculator.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <ostream>
 #include <string>
@@ -42,15 +41,20 @@ constexpr const char* kUsage = translatable(
     "numbers, reads one design per line of standard input until its end: three\n"
     "numbers separated by blanks, by commas (230,12,0.5) or by semicolons, whose\n"
     "values may have decimal commas (230;12;0,5). Blank lines and lines starting\n"
-    "with # are skipped. A refused line is reported on standard error and\n"
-    "skipped; so is a line that could be read two ways (12 1,5).\n"
+    "with # are skipped, and so are a byte-order mark and a first line of column\n"
+    "names (no digit in it). Cells in double quotes, separators after the last and\n"
+    "exponents (1e-04) are read. A line or a value that could be read two ways\n"
+    "(12 1,5; 230 12 ,5; 1.000) is refused with both readings. A refused line is\n"
+    "reported on standard error with its line number.\n"
     "\n"
-    "  --json            one JSON object per design instead of the two result\n"
-    "                    screens\n"
-    "  --csv             a header row, then one row per design: every field of the\n"
-    "                    record, the error number and message\n"
+    "  --json            one JSON object per line instead of the two result\n"
+    "                    screens: its \"line\", the design, or why it was \"refused\"\n"
+    "  --csv             a header row, then one row per line: its line, every field\n"
+    "                    of the record, the error number and message, and why it\n"
+    "                    was refused\n"
     "  --decimal-comma   with --csv: semicolons between the fields and decimal\n"
-    "                    commas, as a Spanish spreadsheet reads them\n"
+    "                    commas, as a Spanish spreadsheet reads them; the plain\n"
+    "                    form's figures and notes with decimal commas too\n"
     "  --csv=locale      CSV as the locale writes decimals: with --decimal-comma\n"
     "                    where its decimal separator is a comma\n"
     "  --all             with the result screens: also the values they leave out\n"
@@ -82,112 +86,10 @@ constexpr std::size_t kLongestLine = 1000;
 constexpr std::size_t kBlockLines = 1024;
 constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr std::size_t kReadSize = 64 * 1024;
-constexpr int kMostJobs = 256;
 
-struct Options {
-  BatchForm form = BatchForm::plain;
-  CsvStyle csvStyle = CsvStyle::commasAndPoints;
-  BatchSheet sheet;
-  int jobs = 0;  // 0: one for each processor
-  std::string values;
-  bool valuesGiven = false;
-  bool help = false;
-};
-
-bool isDigit(char character) { return character >= '0' && character <= '9'; }
-
-Result<int> jobCount(std::string_view text) {
-  int count = 0;
-  for (char character : text) {
-    if (!isDigit(character) || count > kMostJobs) {
-      count = 0;
-      break;
-    }
-    count = count * 10 + (character - '0');
-  }
-  if (count < 1 || count > kMostJobs) {
-    return Refusal{translate("--jobs takes a whole number from 1 to {1}, not {2}",
-                             {std::to_string(kMostJobs), echoValue(text)})};
-  }
-  return count;
-}
-
-Result<int> mainsFrequency(std::string_view text) {
-  if (text == "50") return kMainsHz;
-  if (text == "60") return kOtherMainsHz;
-  return Refusal{translate("--hz takes 50 or 60, not {1}", {echoValue(text)})};
-}
-
-Result<Options> readOptions(const std::vector<std::string>& arguments) {
-  Options options;
-  bool json = false;
-  bool csv = false;
-  bool all = false;
-  bool hzGiven = false;
-  for (std::size_t index = 0; index < arguments.size(); ++index) {
-    const std::string& argument = arguments[index];
-    const bool isOption = argument.size() > 1 && argument[0] == '-' && !isDigit(argument[1]);
-    if (argument == "--json") {
-      json = true;
-    } else if (argument == "--csv") {
-      csv = true;
-    } else if (argument == "--csv=locale") {
-      csv = true;
-      if (localeDecimalSeparator() == ',') options.csvStyle = CsvStyle::semicolonsAndCommas;
-    } else if (argument == "--decimal-comma") {
-      options.csvStyle = CsvStyle::semicolonsAndCommas;
-    } else if (argument == "--all") {
-      all = true;
-    } else if (argument == "--sheet") {
-      options.sheet.shown = true;
-    } else if (argument == "--hz" || argument.starts_with("--hz=")) {
-      std::string_view hertz;
-      if (argument.size() > 4) {
-        hertz = std::string_view(argument).substr(5);
-      } else if (index + 1 < arguments.size()) {
-        hertz = arguments[++index];
-      }
-      const Result<int> frequency = mainsFrequency(hertz);
-      DALMORET_RETURN_IF_FAILED(frequency);
-      options.sheet.settings.frequencyHz = frequency.value();
-      hzGiven = true;
-    } else if (argument == "--help" || argument == "-h") {
-      options.help = true;
-      return options;
-    } else if (argument == "--jobs" || argument.starts_with("--jobs=")) {
-      std::string_view count;
-      if (argument.size() > 6) {
-        count = std::string_view(argument).substr(7);
-      } else if (index + 1 < arguments.size()) {
-        count = arguments[++index];
-      }
-      const Result<int> jobs = jobCount(count);
-      DALMORET_RETURN_IF_FAILED(jobs);
-      options.jobs = jobs.value();
-    } else if (isOption) {
-      return Refusal{translate("unknown option {1}", {echoValue(argument)})};
-    } else {
-      options.values += argument;
-      options.values += ' ';
-      options.valuesGiven = true;
-    }
-  }
-  if (json && csv) return Refusal{translate("choose one of --json and --csv")};
-  if (hzGiven && !options.sheet.shown) {
-    return Refusal{translate("--hz is for the winding sheet: add --sheet")};
-  }
-  // JSON and CSV carry every field anyway.
-  if (json) {
-    options.form = BatchForm::json;
-  } else if (csv) {
-    options.form = BatchForm::csv;
-  } else if (all) {
-    options.form = BatchForm::plainWithAll;
-  }
-  return options;
-}
-
-// Computes every line of a block into its results.
+// Computes every line of a block into its results. JSON and CSV give every
+// line that holds a design a row, a refused one too; the plain form reports
+// a refused line on standard error only.
 void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
   std::string_view lines = block.lines;
   long lineNumber = block.firstLineNumber;
@@ -196,6 +98,12 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
     const std::string_view line = lines.substr(0, end);
     lines.remove_prefix(end + 1);
     const long number = lineNumber++;
+    if (number == block.columnNamesLine) {
+      block.messages += kName;
+      block.messages += translate("line {1}: column names, skipped", {std::to_string(number)});
+      block.messages += '\n';
+      continue;
+    }
     if (line.size() <= kLongestLine && isSkippedLine(line)) continue;
     const Result<BatchInputs> inputs =
         line.size() > kLongestLine ? Refusal{translate("the line is longer than {1} characters",
@@ -203,14 +111,21 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
                                    : parseDesignLine(line);
     if (!inputs.ok()) {
       block.messages += kName;
-      block.messages +=
-          translate("line {1}: {2}; skipped", {std::to_string(number), inputs.refusal()}) + "\n";
+      if (formatter.writesRefusals()) {
+        block.messages += translate("line {1}: {2}", {std::to_string(number), inputs.refusal()});
+        formatter.writeRefused(number, inputs.refusal(), block.output);
+        ++block.designs;
+      } else {
+        block.messages +=
+            translate("line {1}: {2}; skipped", {std::to_string(number), inputs.refusal()});
+      }
+      block.messages += '\n';
       block.refusedAny = true;
       continue;
     }
     const BatchDesign design = computeBatchDesign(inputs.value());
     block.output.append(formatter.separator());
-    formatter.write(design, block.output);
+    formatter.write(design, number, block.output);
     ++block.designs;
     block.stoppedAny = block.stoppedAny || design.stopped();
   }
@@ -226,6 +141,17 @@ class LineCutter {
   // False once the output failed.
   bool add(std::string_view bytes) {
     std::size_t at = 0;
+    // A byte-order mark before the first line is no part of it, even when
+    // the reads cut it.
+    while (byteOrderMarkRead < kByteOrderMark.size() && at < bytes.size()) {
+      if (bytes[at] != kByteOrderMark[byteOrderMarkRead]) {
+        partial.append(kByteOrderMark.substr(0, byteOrderMarkRead));
+        byteOrderMarkRead = kByteOrderMark.size();
+        break;
+      }
+      ++byteOrderMarkRead;
+      ++at;
+    }
     while (at < bytes.size()) {
       if (afterCarriageReturn) {
         afterCarriageReturn = false;
@@ -258,6 +184,9 @@ class LineCutter {
 
   // The end of the input ends its last line.
   bool finishLastLine() {
+    if (byteOrderMarkRead < kByteOrderMark.size()) {
+      partial.append(kByteOrderMark.substr(0, byteOrderMarkRead));
+    }
     if (partial.empty()) return true;
     block->lines += partial;
     partial.clear();
@@ -272,6 +201,19 @@ class LineCutter {
 
  private:
   bool endLine() {
+    // The first line that is neither blank nor a comment, when it has no
+    // digit, names the columns of a spreadsheet.
+    if (!dataLineSeen) {
+      const std::string_view lines = block->lines;
+      const std::size_t lastEnd = lines.rfind('\n');
+      const std::string_view line = lastEnd == lines.npos ? lines : lines.substr(lastEnd + 1);
+      if (line.size() > kLongestLine || !isSkippedLine(line)) {
+        dataLineSeen = true;
+        if (line.size() <= kLongestLine && line.find_first_of("0123456789") == line.npos) {
+          block->columnNamesLine = nextLineNumber;
+        }
+      }
+    }
     block->lines += '\n';
     ++block->lineCount;
     ++nextLineNumber;
@@ -295,46 +237,41 @@ class LineCutter {
   long nextLineNumber = 1;
   std::string partial;  // the start of a line the input has not ended yet
   bool afterCarriageReturn = false;
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::size_t byteOrderMarkRead = 0;  // its bytes so far; its size once past it
+  bool dataLineSeen = false;
 };
 
-std::string systemMessage(int error) { return std::strerror(error); }
-
-int run(const std::vector<std::string>& arguments, int input, int output, std::ostream& errors) {
-  const Result<Options> parsed = readOptions(arguments);
-  if (!parsed.ok()) {
-    errors << kName << parsed.refusal() << "\n" << translate(kShortUsage);
+int run(const CalcOptions& options, int input, int output, std::ostream& errors) {
+  if (!options.refusal.empty()) {
+    errors << kName << options.refusal << "\n" << translate(kShortUsage);
     return exitCode(ExitStatus::usage);
   }
-  const Options& options = parsed.value();
-  auto failedWrite = [&](int error) {
-    errors << kName << translate("the results could not be written: {1}", {systemMessage(error)})
+  auto failedWrite = [&](const Result<Done>& written) {
+    errors << kName << translate("the results could not be written: {1}", {written.refusal()})
            << "\n";
     return exitCode(ExitStatus::failure);
   };
   if (options.help) {
-    const int error = writeAll(output, translate(kUsage));
-    return error == 0 ? exitCode(ExitStatus::success) : failedWrite(error);
+    const Result<Done> written = writeAll(output, translate(kUsage));
+    return written.ok() ? exitCode(ExitStatus::success) : failedWrite(written);
   }
 
   const BatchFormatter formatter(options.form, options.sheet, options.csvStyle);
-  if (options.valuesGiven) {
-    const Result<BatchInputs> inputs = parseDesignLine(options.values);
-    if (!inputs.ok()) {
-      errors << kName << inputs.refusal() << "\n" << translate(kShortUsage);
-      return exitCode(ExitStatus::usage);
-    }
-    const BatchDesign design = computeBatchDesign(inputs.value());
+  if (options.design) {
+    const BatchDesign design = computeBatchDesign(*options.design);
     OutputBuffer buffer;
     buffer.append(formatter.header());
-    formatter.write(design, buffer);
-    const int error = writeAll(output, buffer.view());
-    if (error != 0) return failedWrite(error);
+    formatter.write(design, 0, buffer);
+    const Result<Done> written = writeAll(output, buffer.view());
+    if (!written.ok()) return failedWrite(written);
     return exitCode(design.stopped() ? ExitStatus::failure : ExitStatus::success);
   }
 
   if (isTerminal(input)) errors << kName << translate(kTerminalHint) << std::flush;
-  int writeError = writeAll(output, formatter.header());
-  if (writeError != 0) return failedWrite(writeError);
+  enlargePipe(output);
+  Result<Done> written = writeAll(output, formatter.header());
+  if (!written.ok()) return failedWrite(written);
 
   bool printedAny = false;
   bool refusedAny = false;
@@ -347,52 +284,51 @@ int run(const std::vector<std::string>& arguments, int input, int output, std::o
     // No separator before the first design of all.
     if (!printedAny && block.designs > 0) bytes.remove_prefix(formatter.separator().size());
     printedAny = printedAny || block.designs > 0;
-    writeError = writeAll(output, bytes);
-    return writeError == 0;
+    written = writeAll(output, bytes);
+    return written.ok();
   };
-  const int jobs = std::min(options.jobs > 0 ? options.jobs : availableProcessors(), kMostJobs);
+  const int jobs =
+      std::min(options.jobs > 0 ? options.jobs : availableProcessors(), kMostBatchJobs);
   BatchPipeline pipeline(
       jobs > 1 ? jobs : 0, [&](BatchBlock& block) { computeBlock(block, formatter); }, deliver);
   LineCutter cutter(pipeline);
 
-  int readError = 0;
+  std::string readFailure;  // empty while standard input reads
   std::vector<char> chunk(kReadSize);
   bool writing = true;
   for (;;) {
     // Every result so far is out before a read that may wait for the user.
     if (!inputReady(input)) writing = cutter.handOver() && pipeline.finish();
     if (!writing) break;
-    const ReadOutcome read = readSome(input, chunk.data(), chunk.size());
-    if (read.error != 0) {
-      readError = read.error;
+    const Result<std::size_t> read = readSome(input, chunk.data(), chunk.size());
+    if (!read.ok()) {
+      readFailure = read.refusal();
       break;
     }
-    if (read.count == 0) {
+    if (read.value() == 0) {
       writing = cutter.finishLastLine();
       break;
     }
-    writing = cutter.add(std::string_view(chunk.data(), read.count));
+    writing = cutter.add(std::string_view(chunk.data(), read.value()));
     if (!writing) break;
   }
   if (writing) writing = cutter.handOver() && pipeline.finish();
 
-  if (!writing) failedWrite(writeError);
-  if (readError != 0) {
-    errors << kName
-           << translate("standard input could not be read: {1}", {systemMessage(readError)})
-           << "\n";
+  // Delivery stops only when a write fails.
+  if (!writing && !written.ok()) failedWrite(written);
+  if (!readFailure.empty()) {
+    errors << kName << translate("standard input could not be read: {1}", {readFailure}) << "\n";
   }
   if (refusedAny) return exitCode(ExitStatus::usage);
-  return exitCode(stoppedAny || !writing || readError != 0 ? ExitStatus::failure
-                                                           : ExitStatus::success);
+  return exitCode(stoppedAny || !writing || !readFailure.empty() ? ExitStatus::failure
+                                                                 : ExitStatus::success);
 }
 
 }  // namespace
 
-int runBatchCalculator(const std::vector<std::string>& arguments, int input, int output,
-                       std::ostream& errors) {
+int runBatchCalculator(const CalcOptions& options, int input, int output, std::ostream& errors) {
   try {
-    return run(arguments, input, output, errors);
+    return run(options, input, output, errors);
   } catch (const std::bad_alloc&) {
     errors << kName << translate("out of memory") << "\n";
     return exitCode(ExitStatus::failure);

@@ -67,8 +67,10 @@ std::vector<NotePart> noteParts(std::string_view note) {
   }
 }
 
-// The longest text of an int.
-constexpr std::size_t kLongestInt = 11;
+bool isDigit(char character) { return character >= '0' && character <= '9'; }
+
+// The longest text of a long.
+constexpr std::size_t kLongestLong = 20;
 
 std::string_view fieldName(float DesignValues::*field) {
   for (const DesignField& named : kDesignFields) {
@@ -147,10 +149,10 @@ TextWriter writeInCsvStyle(TextWriter out, std::string_view commaFields, char se
   return out;
 }
 
-void appendWhole(OutputBuffer& out, int value) {
-  out.appendWith(kLongestInt, [&](TextWriter at) {
-    char* const start = at.reserve(kLongestInt);
-    at.advanceTo(std::to_chars(start, start + kLongestInt, value).ptr);
+void appendWhole(OutputBuffer& out, long value) {
+  out.appendWith(kLongestLong, [&](TextWriter at) {
+    char* const start = at.reserve(kLongestLong);
+    at.advanceTo(std::to_chars(start, start + kLongestLong, value).ptr);
     return at;
   });
 }
@@ -165,7 +167,6 @@ void appendShortest(OutputBuffer& out, float value) {
 BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyle csvStyle)
     : form(chosen),
       sheet(sheetChosen),
-      noteDecimal(localeDecimalSeparator()),
       csvSeparator(csvStyle == CsvStyle::semicolonsAndCommas ? ';' : ','),
       csvDecimal(csvStyle == CsvStyle::semicolonsAndCommas ? ',' : '.') {
   const bool json = form == BatchForm::json;
@@ -219,6 +220,8 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
 
   if (form == BatchForm::plain || form == BatchForm::plainWithAll) separatorText.push_back('\n');
   if (form == BatchForm::csv) {
+    headerText += "line";
+    headerText += csvSeparator;
     for (const DesignField& field : kDesignFields) {
       headerText += field.name;
       headerText += csvSeparator;
@@ -228,28 +231,54 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
       headerText += csvSeparator;
     }
     headerText += "tableGaps";
+    headerText += csvSeparator;
+    headerText += "refused";
     if (sheet.shown) {
       std::string sheetHeader;
       appendSheetCsvHeader(sheetHeader);
       std::replace(sheetHeader.begin(), sheetHeader.end(), ',', csvSeparator);
       headerText += sheetHeader;
+      headerText += csvSeparator;
+      headerText += "sheet.warningSentences";
+      noSheetColumns.assign(1 + static_cast<std::size_t>(std::count(
+                                    sheetHeader.begin(), sheetHeader.end(), csvSeparator)),
+                            csvSeparator);
     }
     headerText += '\n';
   }
 }
 
-void BatchFormatter::write(const BatchDesign& design, OutputBuffer& out) const {
+void BatchFormatter::write(const BatchDesign& design, long line, OutputBuffer& out) const {
   switch (form) {
     case BatchForm::plain:
     case BatchForm::plainWithAll:
       writePlain(design, out);
       break;
     case BatchForm::json:
-      writeJson(design, out);
+      writeJson(design, line, out);
       break;
     case BatchForm::csv:
-      writeCsv(design, out);
+      writeCsv(design, line, out);
       break;
+  }
+}
+
+void BatchFormatter::writeRefused(long line, std::string_view reason, OutputBuffer& out) const {
+  if (form == BatchForm::json) {
+    out.append("{\"line\":");
+    appendWhole(out, line);
+    out.append(",\"refused\":");
+    out.append(jsonString(reason));
+    out.append("}\n");
+  } else if (form == BatchForm::csv) {
+    appendWhole(out, line);
+    // The design's fields, the error, message, stopping step and gaps empty.
+    constexpr std::size_t kEmptyColumns = std::size(kDesignFields) + 4;
+    for (std::size_t column = 0; column < kEmptyColumns; ++column) out.append(csvSeparator);
+    out.append(csvSeparator);
+    out.append(csvField(reason, csvSeparator));
+    out.append(noSheetColumns);
+    out.append('\n');
   }
 }
 
@@ -297,22 +326,28 @@ void BatchFormatter::appendNote(std::size_t step, const DesignValues& design,
     if (part.slot == 0) break;
     const float value =
         design.*(part.slot == 1 ? kDesignSteps[step].key : kDesignSteps[step].field);
-    appendNumber(value, noteDecimal, out);
+    appendNumber(value, '.', out);
   }
   out.append('\n');
 }
 
-void BatchFormatter::writeJson(const BatchDesign& design, OutputBuffer& out) const {
+void BatchFormatter::writeJson(const BatchDesign& design, long line, OutputBuffer& out) const {
   DesignValues shown = design.design;
   auto writeLines = [&](const std::vector<EncodedLine>& lines) {
     out.append('[');
-    for (const EncodedLine& line : lines) {
-      if (&line != &lines.front()) out.append(',');
-      appendLine(line, shown, out);
+    for (const EncodedLine& encoded : lines) {
+      if (&encoded != &lines.front()) out.append(',');
+      appendLine(encoded, shown, out);
     }
     out.append(']');
   };
-  out.append("{\"input\":[");
+  out.append('{');
+  if (line > 0) {
+    out.append("\"line\":");
+    appendWhole(out, line);
+    out.append(',');
+  }
+  out.append("\"input\":[");
   appendShortest(out, design.inputs.primaryVoltage);
   out.append(',');
   appendShortest(out, design.inputs.secondaryVoltage);
@@ -370,7 +405,9 @@ void BatchFormatter::appendNumber(float value, char decimal, OutputBuffer& out) 
   });
 }
 
-void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) const {
+void BatchFormatter::writeCsv(const BatchDesign& design, long line, OutputBuffer& out) const {
+  if (line > 0) appendWhole(out, line);
+  out.append(csvSeparator);
   // The typed fields always stand; a field whose step did not run is left
   // empty, so it is not read as a result.
   constexpr std::size_t kTypedFields = 3;
@@ -402,6 +439,7 @@ void BatchFormatter::writeCsv(const BatchDesign& design, OutputBuffer& out) cons
     out.append(')');
   }
   if (quoted) out.append('"');
+  out.append(csvSeparator);  // not refused
   if (sheet.shown) writeSheet(design, out);
   out.append('\n');
 }
@@ -415,6 +453,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       out.appendWith(3 * noSheet.size(), [&](TextWriter at) {
         return writeInCsvStyle(at, noSheet, csvSeparator, csvDecimal);
       });
+      out.append(csvSeparator);  // no warnings
       return;
     }
     const WindingSheet computed =
@@ -430,6 +469,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
                              {commaText, static_cast<std::size_t>(commaEnd.position() - commaText)},
                              csvSeparator, csvDecimal);
     });
+    appendWarningSentences(computed, out);
     return;
   }
   if (hasSheet) {
@@ -449,6 +489,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       }
       return writeSheetCsv(computed, at);
     });
+    if (form == BatchForm::csv) appendWarningSentences(computed, out);
     return;
   }
   std::string text;
@@ -469,9 +510,28 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
       break;
     case BatchForm::csv:
       appendNoSheetCsv(text);
+      text += csvSeparator;  // no warnings
       break;
   }
   out.append(text);
+}
+
+void BatchFormatter::appendWarningSentences(const WindingSheet& computed, OutputBuffer& out) const {
+  std::string sentences;
+  for (int index = 0; index < kSheetWarningCount; ++index) {
+    const auto warning = static_cast<SheetWarning>(index);
+    if (!computed.has(warning)) continue;
+    if (!sentences.empty()) sentences += ' ';
+    sentences += warningSentence(computed, warning);
+  }
+  // The numbers' decimal points, not the full stops, take the CSV's sign.
+  for (std::size_t at = 1; at + 1 < sentences.size(); ++at) {
+    if (sentences[at] == '.' && isDigit(sentences[at - 1]) && isDigit(sentences[at + 1])) {
+      sentences[at] = csvDecimal;
+    }
+  }
+  out.append(csvSeparator);
+  out.append(csvField(sentences, csvSeparator));
 }
 
 }  // namespace dalmoret

@@ -22,7 +22,7 @@ enum class BatchForm { plain, plainWithAll, json, csv };
 
 // How CSV separates its fields and writes its decimals: commas and points, or,
 // as a Spanish spreadsheet reads it, semicolons and decimal commas. The other
-// forms always write points.
+// forms always write points, in their figures and notes alike.
 enum class CsvStyle { commasAndPoints, semicolonsAndCommas };
 
 // Whether each design also gets its winding sheet (--sheet), and at what
@@ -50,7 +50,16 @@ class BatchFormatter {
   // What stands between two designs: an empty line between plain designs.
   std::string_view separator() const { return separatorText; }
 
-  void write(const BatchDesign& design, OutputBuffer& out) const;
+  // Whether a refused line gets a row of its own (JSON and CSV), rather
+  // than only its message on standard error.
+  bool writesRefusals() const { return form == BatchForm::json || form == BatchForm::csv; }
+
+  // A design; `line` is its line of the input, written by JSON ("line") and
+  // CSV (its column), or 0 for values from the command line (JSON then has
+  // no "line", CSV an empty column).
+  void write(const BatchDesign& design, long line, OutputBuffer& out) const;
+  // The row of a refused line with the reason (JSON and CSV only).
+  void writeRefused(long line, std::string_view reason, OutputBuffer& out) const;
 
  private:
   // A line made of prefix + numberText(field) + suffix.
@@ -66,10 +75,13 @@ class BatchFormatter {
   // is shortened in `values` first, as the screen does.
   static void appendLine(const EncodedLine& line, DesignValues& values, OutputBuffer& out);
   void writePlain(const BatchDesign& design, OutputBuffer& out) const;
-  void writeJson(const BatchDesign& design, OutputBuffer& out) const;
-  void writeCsv(const BatchDesign& design, OutputBuffer& out) const;
+  void writeJson(const BatchDesign& design, long line, OutputBuffer& out) const;
+  void writeCsv(const BatchDesign& design, long line, OutputBuffer& out) const;
   // The winding sheet of a design in the form's way, after everything else.
   void writeSheet(const BatchDesign& design, OutputBuffer& out) const;
+  // CSV's last column beside the warnings' keys: their Spanish sentences, as
+  // the plain form gives them, the numbers with the CSV's decimal sign.
+  void appendWarningSentences(const WindingSheet& computed, OutputBuffer& out) const;
 
   // The shortest decimal of `value` with `decimal` as its separator.
   static void appendNumber(float value, char decimal, OutputBuffer& out);
@@ -78,11 +90,11 @@ class BatchFormatter {
 
   BatchForm form;
   BatchSheet sheet;
-  char noteDecimal;  // the locale's
   char csvSeparator;
   char csvDecimal;
   std::string headerText;
   std::string separatorText;
+  std::string noSheetColumns;  // the empty sheet columns of a refused CSV row
   std::vector<EncodedLine> initialLines;
   std::vector<EncodedLine> calculatedLines;
   std::vector<EncodedLine> extraLines;

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "batch/batch_io.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sched.h>
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -36,7 +39,7 @@ void OutputBuffer::grow(std::size_t count) {
   storage.resize(size);
 }
 
-int writeAll(int descriptor, std::string_view bytes) {
+Result<Done> writeAll(int descriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(descriptor, bytes.data(), bytes.size());
     if (written >= 0) {
@@ -44,20 +47,43 @@ int writeAll(int descriptor, std::string_view bytes) {
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
       waitFor(descriptor, POLLOUT);
     } else if (errno != EINTR) {
-      return errno;
+      return SystemError{errno};
     }
   }
-  return 0;
+  return Done{};
 }
 
-ReadOutcome readSome(int descriptor, char* buffer, std::size_t capacity) {
+void enlargePipe(int descriptor) {
+#if defined(F_SETPIPE_SZ)
+  struct stat status {};
+  if (fstat(descriptor, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  // The most an unprivileged process may ask for: 1 MiB unless the system
+  // was set otherwise; more than 4 MiB gains nothing measurable.
+  constexpr long kWorthAsking = 4L * 1024L * 1024L;
+  long most = 1024L * 1024L;
+  if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+    long read = 0;
+    if (std::fscanf(limit, "%ld", &read) == 1 && read > 0) most = read;
+    std::fclose(limit);
+  }
+  if (most > kWorthAsking) most = kWorthAsking;
+  if (fcntl(descriptor, F_GETPIPE_SZ) >= most) return;
+  // A refusal (the user's pipes already at their limit, an old kernel)
+  // keeps the pipe as it is.
+  (void)fcntl(descriptor, F_SETPIPE_SZ, static_cast<int>(most));
+#else
+  (void)descriptor;
+#endif
+}
+
+Result<std::size_t> readSome(int descriptor, char* buffer, std::size_t capacity) {
   for (;;) {
     const ssize_t count = read(descriptor, buffer, capacity);
-    if (count >= 0) return {static_cast<std::size_t>(count), 0};
+    if (count >= 0) return static_cast<std::size_t>(count);
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       waitFor(descriptor, POLLIN);
     } else if (errno != EINTR) {
-      return {0, errno};
+      return SystemError{errno};
     }
   }
 }

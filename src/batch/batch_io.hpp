@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/result.hpp"
 #include "runtime/text_writer.hpp"
 
 namespace dalmoret {
@@ -88,19 +89,21 @@ class OutputBuffer {
 };
 
 // Writes all of `bytes`, through partial and interrupted writes, waiting
-// while a non-blocking descriptor is full. Returns 0, or the error number of
-// the first write that failed.
-int writeAll(int descriptor, std::string_view bytes);
+// while a non-blocking descriptor is full. Fails with the error of the first
+// write that failed.
+Result<Done> writeAll(int descriptor, std::string_view bytes);
 
-struct ReadOutcome {
-  std::size_t count;  // bytes read; 0 with error 0 at the end of the input
-  int error;          // the system's error number, 0 when the read worked
-};
+// Where `descriptor` is a pipe, asks for the largest pipe buffer the system
+// allows a user (pipe-max-size, at most 4 MiB), so that a reader taking its
+// time does not stop the batch every 64 kB and computing and moving the
+// bytes overlap. Anything else, or a refusal, keeps the descriptor as it is.
+void enlargePipe(int descriptor);
 
 // Reads what is there, up to `capacity` bytes, waiting for at least one byte
 // or the end of the input; retries an interrupted read and waits on a
-// non-blocking descriptor.
-ReadOutcome readSome(int descriptor, char* buffer, std::size_t capacity);
+// non-blocking descriptor. The count of bytes read, 0 at the end of the
+// input.
+Result<std::size_t> readSome(int descriptor, char* buffer, std::size_t capacity);
 
 // False when a read would have to wait for the input to arrive (a terminal or
 // a slow pipe); true when data, the end of the input or an error is there.

@@ -4,8 +4,10 @@
 // One line of a batch, read as people write it: three numbers from 0 to 9999,
 // each with a decimal point, or a decimal comma where the values stand
 // between blanks ("230 12 0,5"), separated by blanks, by commas ("230,12,0.5"),
-// or by semicolons as a Spanish spreadsheet writes them ("230;12;0,5"). A
-// line that could mean two things is refused, never guessed.
+// or by semicolons as a Spanish spreadsheet writes them ("230;12;0,5"), in
+// double quotes or not, with separators after the last. A line or a value
+// that could mean two things is refused, never guessed. The quick form of
+// the page reads its fields with the same rules.
 
 #include <string_view>
 
@@ -28,16 +30,30 @@ struct BatchInputs {
 // character other than a blank is "#".
 bool isSkippedLine(std::string_view line);
 
-// The three values of a line:
+// The three values of a line, once the separators (and blanks) that end it
+// are dropped:
+// - with a double quote: the cells between semicolons, else between commas,
+//   else between blanks (outside the quotes); a quoted cell is one value
+//   with a decimal point or comma ("230","12","0,5");
 // - with a ";": the values between the semicolons, each with a decimal point
 //   or a decimal comma;
-// - else, where a comma stands between two digits and a blank alone between
-//   two values: the values between the blanks, the comma a decimal comma
+// - else, where a comma stands before a digit and a blank alone between two
+//   values: the values between the blanks, the comma a decimal comma
 //   ("230 12 0,5"); should that give no design while commas as separators
-//   would ("12 1,5"), the line is refused with both readings;
+//   would ("12 1,5"), or give another one ("230 12 ,5"), the line is refused
+//   with both readings;
 // - else the values between blanks or commas (blanks around a comma allowed),
 //   each with a decimal point.
-// A refusal says what is wrong in a sentence in the user's language.
+// A value is digits with at most one decimal separator and an optional
+// exponent as the JSON and CSV forms write one ("1e-04"); one to three
+// digits, a separator and three more ("1.000", "1,250") are refused with
+// both readings, the separator's as a decimal one and as one between
+// thousands. A refusal says what is wrong in a sentence in the user's
+// language.
 Result<BatchInputs> parseDesignLine(std::string_view line);
+
+// One value in a cell of its own (a field of the page's form), by the rules
+// of a value between semicolons; blanks around it are ignored.
+Result<float> parseDesignValue(std::string_view text);
 
 }  // namespace dalmoret

@@ -75,6 +75,7 @@ BatchBlock& BatchPipeline::nextBlock() {
   slot.triedAgain = false;
   block.lines.clear();
   block.lineCount = 0;
+  block.columnNamesLine = 0;
   clearResults(block);
   return block;
 }

@@ -29,6 +29,7 @@ struct BatchBlock {
   std::string lines;
   long firstLineNumber = 1;
   std::size_t lineCount = 0;
+  long columnNamesLine = 0;  // the line of column names in the block, 0 when none
   // Results.
   OutputBuffer output;   // the designs, each after the separator of its form
   std::string messages;  // the refusals of lines, for standard error

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "design/design_values.hpp"
+#include "design/selection_tables.hpp"
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 
@@ -97,17 +99,17 @@ bool computeSecondaryWireDiameter(DesignValues& design, RunStatus& status) {
 
 using V = DesignValues;
 
-}  // namespace
-
-const std::array<DesignStep, 15> kDesignSteps = {{
+// The table the chain runs, as a constant: each step it names is called
+// directly and inlined where it is written here.
+constexpr std::array<DesignStep, 15> kChainSteps = {{
     {&V::power, nullptr, computePower},
-    {&V::primaryPower, &V::power, selectPrimaryPower},
+    {&V::primaryPower, &V::power, selection::lookUpPrimaryPower},
     {&V::coreSection, nullptr, computeCoreSection},
     {&V::coreWidth, nullptr, computeCoreWidth},
-    {&V::laminationNumber, &V::coreWidth, selectLamination},
+    {&V::laminationNumber, &V::coreWidth, selection::lookUpLamination},
     // Reads laminationNumber as the lamination look-up left it.
-    {&V::coreWeight, &V::laminationNumber, selectCoreWeight},
-    {&V::bobbinNumber, &V::coreWidth, selectBobbin},
+    {&V::coreWeight, &V::laminationNumber, selection::lookUpCoreWeight},
+    {&V::bobbinNumber, &V::coreWidth, selection::lookUpBobbin},
     {&V::primaryTurns, nullptr, computePrimaryTurns},
     {&V::turnsPerVolt, nullptr, computeTurnsPerVolt},
     {&V::secondaryTurns, nullptr, computeSecondaryTurns},
@@ -115,21 +117,39 @@ const std::array<DesignStep, 15> kDesignSteps = {{
     {&V::primaryCurrent, nullptr, computePrimaryCurrent},
     {&V::primaryWireSection, nullptr, computePrimaryWireSection},
     {&V::secondaryWireDiameter, nullptr, computeSecondaryWireDiameter},
-    {&V::primaryWireDiameter, &V::primaryWireSection, selectPrimaryWire},
+    {&V::primaryWireDiameter, &V::primaryWireSection, selection::lookUpPrimaryWire},
 }};
 
-ChainOutcome runDesignChain(DesignValues& design) {
+// Step `Step` of the chain, its function known when compiled; false once
+// the chain stops.
+template <std::size_t Step>
+bool runStep(DesignValues& design, RunStatus& status, ChainOutcome& outcome) {
+  constexpr auto run = kChainSteps[Step].run;
+  const bool found = run(design, status);
+  if (status.failed()) {
+    outcome.error = status.error;
+    return false;
+  }
+  if (!found) outcome.tableGaps |= std::uint32_t{1} << Step;
+  outcome.completedSteps = Step + 1;
+  return true;
+}
+
+template <std::size_t... Step>
+ChainOutcome runChainSteps(DesignValues& design, std::index_sequence<Step...> /*steps*/) {
   ChainOutcome outcome;
   RunStatus status;
-  for (std::size_t& step = outcome.completedSteps; step < kDesignSteps.size(); ++step) {
-    const bool found = kDesignSteps[step].run(design, status);
-    if (status.failed()) {
-      outcome.error = status.error;
-      break;
-    }
-    if (!found) outcome.tableGaps |= std::uint32_t{1} << step;
-  }
+  // One step after the other, in order, up to the first that fails.
+  (void)(runStep<Step>(design, status, outcome) && ...);
   return outcome;
+}
+
+}  // namespace
+
+const std::array<DesignStep, 15> kDesignSteps = kChainSteps;
+
+ChainOutcome runDesignChain(DesignValues& design) {
+  return runChainSteps(design, std::make_index_sequence<kChainSteps.size()>());
 }
 
 void computeDesign(DesignValues& design) {

@@ -1,133 +1,26 @@
 // SPDX-License-Identifier: MIT
-// The five selection tables of the design chain and their look-ups.
-//
-// Every table is a constant list of rows tried in order; the first row whose
-// test holds decides. Bounds, values and results are the singles nearest to
-// their decimals, and each test compares them with the key's stored single.
-// No row is a default: when none holds, the written field keeps its value.
+// The five look-ups for callers outside the chain.
 
-#include <limits>
-#include <span>
+#include "design/selection_tables.hpp"
 
 #include "design/design_values.hpp"
-#include "runtime/number.hpp"
 
 namespace dalmoret {
 
-namespace {
-
-// A row holds for the keys from `lower` to `upper`, the upper bound itself
-// left out when `upperOpen`. The five kinds of test are such bands: "below"
-// and "at most" start at minus infinity, "at least" ends at infinity, and
-// "equal" is a band of one value. Comparisons with a NaN key all fail, as the
-// tests themselves do.
-struct BandRow {
-  float lower;
-  float upper;
-  bool upperOpen;
-  float result;
-};
-
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
-
-constexpr BandRow below(float upper, float result) { return {-kInfinity, upper, true, result}; }
-constexpr BandRow atMost(float upper, float result) { return {-kInfinity, upper, false, result}; }
-constexpr BandRow equal(float value, float result) { return {value, value, false, result}; }
-constexpr BandRow range(float lower, float upper, float result) {
-  return {lower, upper, false, result};
-}
-constexpr BandRow atLeast(float lower, float result) { return {lower, kInfinity, false, result}; }
-
-// Key power (VA), result the efficiency percentage. 499 VA falls between rows
-// 3 and 4 and matches nothing.
-constexpr BandRow kEfficiencyBands[] = {
-    below(49.9f, 75),
-    range(50, 74.8f, 85),
-    range(75, 498, 90),
-    atLeast(500, 95),
-};
-
-// Key coreWidth (mm), result laminationNumber.
-constexpr BandRow kLaminationBands[] = {
-    below(12.5f, 37),   range(12.5f, 15, 25), range(16, 18, 62),  range(19, 21, 75),
-    range(22, 24, 77),  range(25, 27, 111),   range(28, 31, 112), equal(32, 125),
-    range(33, 37, 100), range(38, 39, 155),   range(40, 41, 60),  range(42, 44, 42),
-    range(45, 49, 150), range(50, 63, 600),   range(64, 79, 700), range(80, 101, 850),
-    equal(102, 102),
-};
-
-// Key laminationNumber, result coreWeight (kg).
-constexpr BandRow kWeightTable[] = {
-    equal(37, 0.04f),  equal(25, 0.1f), equal(62, 0.23f),  equal(75, 0.3f),   equal(77, 0.5f),
-    equal(111, 0.7f),  equal(112, 1),   equal(125, 1.34f), equal(100, 1.65f), equal(155, 2.36f),
-    equal(60, 2.65f),  equal(42, 5.1f), equal(150, 5.3f),  equal(600, 5.7f),  equal(700, 16.5f),
-    equal(850, 34.5f), equal(102, 44),
-};
-
-// Key coreWidth (mm), result bobbinNumber. Width 6.5 meets rows 1 and 2; the
-// first takes it.
-constexpr BandRow kBobbinBands[] = {
-    atMost(6.5f, 63),   range(6.5f, 9, 37), range(10, 12.4f, 25), range(12.5f, 15, 62),
-    range(16, 19, 75),  range(20, 21, 77),  range(22, 25, 111),   range(26, 28, 112),
-    range(29, 32, 125), range(33, 39, 60),  range(40, 50, 600),
-};
-
-// Key primaryWireSection (mm²), result primaryWireDiameter (mm). The gap
-// after 0.0116 and the last bound 7853 stand as the catalogue has them.
-constexpr BandRow kPrimaryWireBands[] = {
-    below(0.00785f, 0.1f),          range(0.00785f, 0.0116f, 0.15f), range(0.0177f, 0.0253f, 0.18f),
-    range(0.0254f, 0.0313f, 0.2f),  range(0.0314f, 0.049f, 0.25f),   range(0.0491f, 0.0706f, 0.3f),
-    range(0.0707f, 0.0961f, 0.35f), range(0.0962f, 0.1256f, 0.4f),   range(0.1257f, 0.158f, 0.45f),
-    range(0.159f, 0.1962f, 0.5f),   range(0.1963f, 0.2375f, 0.55f),  range(0.2376f, 0.2826f, 0.6f),
-    range(0.2827f, 0.3327f, 0.65f), range(0.3328f, 0.3847f, 0.7f),   range(0.3848f, 0.5026f, 0.8f),
-    range(0.5027f, 0.6361f, 0.9f),  range(0.6362f, 7853, 1),
-};
-
-bool rowHolds(const BandRow& row, float key) {
-  return row.lower <= key && (key < row.upper || (!row.upperOpen && key == row.upper));
-}
-
-// The first row that holds for `key`, or nullptr when none does.
-const BandRow* findRow(std::span<const BandRow> table, float key) {
-  for (const BandRow& row : table) {
-    if (rowHolds(row, key)) return &row;
-  }
-  return nullptr;
-}
-
-bool selectInto(std::span<const BandRow> table, float key, float& field) {
-  const BandRow* row = findRow(table, key);
-  if (row == nullptr) return false;
-  field = row->result;
-  return true;
-}
-
-}  // namespace
-
 bool selectPrimaryPower(DesignValues& design, RunStatus& status) {
-  const BandRow* row = findRow(kEfficiencyBands, design.power);
-  if (row == nullptr) return false;
-  // Multiply first, then divide by the efficiency, then round down, all
-  // before the one store.
-  storeSingle(design.primaryPower, floorToInt(Extended{design.power} * 100 / Extended{row->result}),
-              status);
-  return true;
+  return selection::lookUpPrimaryPower(design, status);
 }
-
-bool selectLamination(DesignValues& design, RunStatus& /*status*/) {
-  return selectInto(kLaminationBands, design.coreWidth, design.laminationNumber);
+bool selectLamination(DesignValues& design, RunStatus& status) {
+  return selection::lookUpLamination(design, status);
 }
-
-bool selectCoreWeight(DesignValues& design, RunStatus& /*status*/) {
-  return selectInto(kWeightTable, design.laminationNumber, design.coreWeight);
+bool selectCoreWeight(DesignValues& design, RunStatus& status) {
+  return selection::lookUpCoreWeight(design, status);
 }
-
-bool selectBobbin(DesignValues& design, RunStatus& /*status*/) {
-  return selectInto(kBobbinBands, design.coreWidth, design.bobbinNumber);
+bool selectBobbin(DesignValues& design, RunStatus& status) {
+  return selection::lookUpBobbin(design, status);
 }
-
-bool selectPrimaryWire(DesignValues& design, RunStatus& /*status*/) {
-  return selectInto(kPrimaryWireBands, design.primaryWireSection, design.primaryWireDiameter);
+bool selectPrimaryWire(DesignValues& design, RunStatus& status) {
+  return selection::lookUpPrimaryWire(design, status);
 }
 
 }  // namespace dalmoret

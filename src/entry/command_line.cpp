@@ -7,7 +7,9 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 
+#include "batch/batch_design.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/translation.hpp"
 
@@ -19,6 +21,11 @@ const char* const kUsage = translatable(
     "       dalmoret --headless (--keys SCRIPT | --keys-file FILE) [--shots DIR] [--pictures DIR]\n"
     "       dalmoret --calc [--json | --csv[=locale] [--decimal-comma]] [--all]\n"
     "                [--sheet [--hz 60]] [--jobs N] [V1 V2 I]\n"
+    "       dalmoret --design --primary V [--dual-primary] [--hz F] --secondary V:I[:LOAD] ...\n"
+    "                [--flux B] [--current-density J] [--insulation KIND]\n"
+    "                [--material-group GROUP] [--class CLASS] [--ambient T]\n"
+    "                [--lamination NAME] [--json | --html]\n"
+    "       dalmoret --design [--json | --html] < requests.jsonl\n"
     "       dalmoret --sheet-html [--hz 60] V1 V2 I > hoja.html\n"
     "       dalmoret --help\n"
     "       dalmoret --version\n"
@@ -47,6 +54,14 @@ const char* const kUsage = translatable(
     "               layers, losses, output under load, fuses, warnings)\n"
     "  --hz 60      with --sheet or --sheet-html: for 60 Hz mains (default 50)\n"
     "  --jobs N     with --calc: compute a large input on N threads\n"
+    "  --design     the winding design of a transformer for mains voltage V and\n"
+    "               each --secondary V:I[:LOAD] in its order (V as 15, 2x15 or\n"
+    "               15-0-15; LOAD ac, bridge, fullWave or dualRail); --flux in T,\n"
+    "               --current-density in A/mm2, --insulation splitBobbin or\n"
+    "               margins, --material-group I, II, IIIa or IIIb, --class A, E,\n"
+    "               B, F or H, --ambient in degrees C, --lamination auto or a name;\n"
+    "               --json: one JSON object, --html: the printable page; without\n"
+    "               --primary, one JSON request per line of standard input\n"
     "  --sheet-html the winding sheet of one design as a printable HTML page\n");
 
 namespace {
@@ -58,16 +73,38 @@ constexpr ModeSet kTerminal = 1U << 1U;
 constexpr ModeSet kHeadless = 1U << 2U;
 constexpr ModeSet kCalc = 1U << 3U;
 constexpr ModeSet kSheetHtml = 1U << 4U;
+constexpr ModeSet kDesign = 1U << 5U;
 constexpr ModeSet kScreens = kWindow | kTerminal;
+constexpr ModeSet kEveryMode = kScreens | kHeadless | kCalc | kSheetHtml | kDesign;
 
 enum class ValueForm {
   none,      // --json
   separate,  // --pictures DIR, also written --pictures=DIR
+  list,      // separate, and given as often as wanted: --secondary 12:1 --secondary 5:2
   choice,    // --scaling=sharp, also written --scaling sharp
   // --csv alone or --csv=locale; the next argument is never its value, so
   // --csv 230 12 1 stays a design.
   optionalChoice,
 };
+
+// What has been read so far: the records, and what the options of a mode
+// say together, checked once all of them are read.
+struct Reading {
+  CommandLine line;
+  bool json = false;
+  bool csv = false;
+  bool html = false;
+  bool all = false;
+  bool hzGiven = false;
+  bool decimalComma = false;
+  std::string values;  // the design's values, as one line of input holds them
+  bool valuesGiven = false;
+  // The mode's --help or its refusal ends the reading: what follows is not read.
+  bool ended = false;
+};
+
+// Fills the field of the option in the records of the modes that take it.
+using Fill = void (*)(Reading& reading, const std::string& value);
 
 struct OptionRow {
   std::string_view name;
@@ -75,25 +112,177 @@ struct OptionRow {
   ModeSet modes;
   // separate: what the value is, for "needs ..."; choice: the choices, by '|'.
   std::string_view value;
+  Fill fill;
+  // The modes that keep a choice's value as typed, for their own reader to check.
+  ModeSet anyValue = 0;
 };
 
-// Every option of every mode. A mode reads its options itself; this table
-// only makes sure each one reaches a mode that takes it, with its value.
+// The refusal of the mode being read, said in its own voice.
+void refuse(Reading& reading, std::string refusal) {
+  CommandLine& line = reading.line;
+  std::string& target = line.mode == RunMode::headless    ? line.headless.refusal
+                        : line.mode == RunMode::sheetHtml ? line.sheetPage.refusal
+                                                          : line.calc.refusal;
+  target = std::move(refusal);
+  reading.ended = true;
+}
+
+// A file or directory name may not be empty (a key script may).
+void refuseEmptyName(Reading& reading, std::string_view option, const std::string& value,
+                     const char* refusal) {
+  if (reading.line.mode == RunMode::headless && value.empty()) {
+    refuse(reading, translate(refusal, {option}));
+  }
+}
+
+constexpr std::array<std::pair<std::string_view, Scaling>, 3> kScalings = {{
+    {"sharp", Scaling::sharp},
+    {"nearest", Scaling::nearest},
+    {"square", Scaling::square},
+}};
+
+constexpr std::array<std::pair<std::string_view, GraphicsChoice>, 5> kGraphics = {{
+    {"auto", GraphicsChoice::automatic},
+    {"kitty", GraphicsChoice::kitty},
+    {"sixel", GraphicsChoice::sixel},
+    {"iterm", GraphicsChoice::iterm},
+    {"blocks", GraphicsChoice::blocks},
+}};
+
+template <typename Value, std::size_t count>
+Value valueNamed(const std::array<std::pair<std::string_view, Value>, count>& names,
+                 std::string_view name) {
+  for (const auto& [known, value] : names) {
+    if (known == name) return value;
+  }
+  return names.front().second;
+}
+
+template <typename Value, std::size_t count>
+std::string_view nameOf(const std::array<std::pair<std::string_view, Value>, count>& names,
+                        Value value) {
+  for (const auto& [name, known] : names) {
+    if (known == value) return name;
+  }
+  return names.front().first;
+}
+
+bool isDigit(char character) { return character >= '0' && character <= '9'; }
+
+void fillJobs(Reading& reading, const std::string& value) {
+  int count = 0;
+  for (char character : value) {
+    if (!isDigit(character) || count > kMostBatchJobs) {
+      count = 0;
+      break;
+    }
+    count = count * 10 + (character - '0');
+  }
+  if (count < 1 || count > kMostBatchJobs) {
+    refuse(reading, translate("--jobs takes a whole number from 1 to {1}, not {2}",
+                              {std::to_string(kMostBatchJobs), echoValue(value)}));
+    return;
+  }
+  reading.line.calc.jobs = count;
+}
+
+void fillHz(Reading& reading, const std::string& value) {
+  reading.hzGiven = true;
+  reading.line.design.hz = value;
+  const int hertz = value == "60" ? kOtherMainsHz : kMainsHz;
+  reading.line.calc.sheet.settings.frequencyHz = hertz;
+  reading.line.sheetPage.settings.frequencyHz = hertz;
+}
+
+// Every option of every mode, and the field each fills.
 constexpr std::array kOptions = {
-    OptionRow{"--fullscreen", ValueForm::none, kWindow, ""},
-    OptionRow{"--scaling", ValueForm::choice, kWindow, "sharp|nearest|square"},
-    OptionRow{"--graphics", ValueForm::choice, kTerminal, "auto|kitty|sixel|iterm|blocks"},
-    OptionRow{"--pictures", ValueForm::separate, kScreens | kHeadless, translatable("a directory")},
-    OptionRow{"--keys", ValueForm::separate, kHeadless, translatable("a key script")},
-    OptionRow{"--keys-file", ValueForm::separate, kHeadless, translatable("a file name")},
-    OptionRow{"--shots", ValueForm::separate, kHeadless, translatable("a directory")},
-    OptionRow{"--json", ValueForm::none, kCalc, ""},
-    OptionRow{"--csv", ValueForm::optionalChoice, kCalc, "locale"},
-    OptionRow{"--decimal-comma", ValueForm::none, kCalc, ""},
-    OptionRow{"--all", ValueForm::none, kCalc, ""},
-    OptionRow{"--jobs", ValueForm::separate, kCalc, translatable("a number of threads")},
-    OptionRow{"--sheet", ValueForm::none, kCalc, ""},
-    OptionRow{"--hz", ValueForm::choice, kCalc | kSheetHtml, "50|60"},
+    OptionRow{"--fullscreen", ValueForm::none, kWindow, "",
+              [](Reading& reading, const std::string&) { reading.line.window.fullscreen = true; }},
+    OptionRow{"--scaling", ValueForm::choice, kWindow, "sharp|nearest|square",
+              [](Reading& reading, const std::string& value) {
+                reading.line.window.scaling = valueNamed(kScalings, value);
+              }},
+    OptionRow{"--graphics", ValueForm::choice, kTerminal, "auto|kitty|sixel|iterm|blocks",
+              [](Reading& reading, const std::string& value) {
+                reading.line.terminal.graphics = valueNamed(kGraphics, value);
+              }},
+    OptionRow{"--pictures", ValueForm::separate, kScreens | kHeadless, translatable("a directory"),
+              [](Reading& reading, const std::string& value) {
+                reading.line.window.pictureDir = value;
+                reading.line.terminal.pictureDir = value;
+                reading.line.headless.pictureDir = value;
+                refuseEmptyName(reading, "--pictures", value,
+                                translatable("{1}: the directory name is empty"));
+              }},
+    OptionRow{
+        "--keys", ValueForm::separate, kHeadless, translatable("a key script"),
+        [](Reading& reading, const std::string& value) { reading.line.headless.keys = value; }},
+    OptionRow{"--keys-file", ValueForm::separate, kHeadless, translatable("a file name"),
+              [](Reading& reading, const std::string& value) {
+                reading.line.headless.keysFile = value;
+                refuseEmptyName(reading, "--keys-file", value,
+                                translatable("{1}: the file name is empty"));
+              }},
+    OptionRow{"--shots", ValueForm::separate, kHeadless, translatable("a directory"),
+              [](Reading& reading, const std::string& value) {
+                reading.line.headless.shotDir = value;
+                refuseEmptyName(reading, "--shots", value,
+                                translatable("{1}: the directory name is empty"));
+              }},
+    OptionRow{"--json", ValueForm::none, kCalc | kDesign, "",
+              [](Reading& reading, const std::string&) { reading.json = true; }},
+    OptionRow{"--csv", ValueForm::optionalChoice, kCalc, "locale",
+              [](Reading& reading, const std::string& value) {
+                reading.csv = true;
+                if (value == "locale" && localeDecimalSeparator() == ',') {
+                  reading.line.calc.csvStyle = CsvStyle::semicolonsAndCommas;
+                }
+              }},
+    OptionRow{"--decimal-comma", ValueForm::none, kCalc, "",
+              [](Reading& reading, const std::string&) {
+                reading.decimalComma = true;
+                reading.line.calc.csvStyle = CsvStyle::semicolonsAndCommas;
+              }},
+    OptionRow{"--all", ValueForm::none, kCalc, "",
+              [](Reading& reading, const std::string&) { reading.all = true; }},
+    OptionRow{"--jobs", ValueForm::separate, kCalc, translatable("a number of threads"), fillJobs},
+    OptionRow{"--sheet", ValueForm::none, kCalc, "",
+              [](Reading& reading, const std::string&) { reading.line.calc.sheet.shown = true; }},
+    OptionRow{"--hz", ValueForm::choice, kCalc | kSheetHtml | kDesign, "50|60", fillHz, kDesign},
+    OptionRow{
+        "--primary", ValueForm::separate, kDesign, translatable("a mains voltage"),
+        [](Reading& reading, const std::string& value) { reading.line.design.primary = value; }},
+    OptionRow{"--dual-primary", ValueForm::none, kDesign, "",
+              [](Reading& reading, const std::string&) { reading.line.design.dualPrimary = true; }},
+    OptionRow{"--secondary", ValueForm::list, kDesign, translatable("a secondary, V:I[:LOAD]"),
+              [](Reading& reading, const std::string& value) {
+                reading.line.design.secondaries.push_back(value);
+              }},
+    OptionRow{"--flux", ValueForm::separate, kDesign, translatable("a flux density"),
+              [](Reading& reading, const std::string& value) { reading.line.design.flux = value; }},
+    OptionRow{"--current-density", ValueForm::separate, kDesign, translatable("a current density"),
+              [](Reading& reading, const std::string& value) {
+                reading.line.design.currentDensity = value;
+              }},
+    OptionRow{
+        "--insulation", ValueForm::separate, kDesign, translatable("an insulation"),
+        [](Reading& reading, const std::string& value) { reading.line.design.insulation = value; }},
+    OptionRow{"--material-group", ValueForm::separate, kDesign, translatable("a material group"),
+              [](Reading& reading, const std::string& value) {
+                reading.line.design.materialGroup = value;
+              }},
+    OptionRow{"--class", ValueForm::separate, kDesign, translatable("a thermal class"),
+              [](Reading& reading, const std::string& value) {
+                reading.line.design.thermalClass = value;
+              }},
+    OptionRow{
+        "--ambient", ValueForm::separate, kDesign, translatable("a temperature"),
+        [](Reading& reading, const std::string& value) { reading.line.design.ambient = value; }},
+    OptionRow{
+        "--lamination", ValueForm::separate, kDesign, translatable("a lamination"),
+        [](Reading& reading, const std::string& value) { reading.line.design.lamination = value; }},
+    OptionRow{"--html", ValueForm::none, kDesign, "",
+              [](Reading& reading, const std::string&) { reading.html = true; }},
 };
 
 struct ModeRow {
@@ -108,6 +297,7 @@ constexpr std::array kModes = {
     ModeRow{"--terminal", "", RunMode::terminal, kTerminal},
     ModeRow{"--headless", "", RunMode::headless, kHeadless},
     ModeRow{"--calc", "", RunMode::calc, kCalc},
+    ModeRow{"--design", "", RunMode::design, kDesign},
     ModeRow{"--sheet-html", "", RunMode::sheetHtml, kSheetHtml},
     ModeRow{"--help", "-h", RunMode::help, 0},
     ModeRow{"--version", "-V", RunMode::version, 0},
@@ -132,6 +322,12 @@ const ModeRow* modeNamed(std::string_view name) {
 const ModeRow& modeOf(RunMode mode) {
   return *std::find_if(kModes.begin(), kModes.end(),
                        [&](const ModeRow& row) { return row.mode == mode; });
+}
+
+// The first mode, in the order of the table, of those that take an option.
+const ModeRow& firstModeOf(ModeSet modes) {
+  return *std::find_if(kModes.begin(), kModes.end(),
+                       [&](const ModeRow& row) { return (row.bit & modes) != 0; });
 }
 
 // "--window", "--window or --terminal", "--window, --terminal or --headless".
@@ -240,7 +436,9 @@ struct Item {
   std::string written;  // as the user wrote it, for messages
 };
 
-Result<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
+// The arguments as items. A choice's value is checked against its choices
+// unless one of `modesNamed` keeps it as typed.
+Result<std::vector<Item>> readItems(const std::vector<std::string>& arguments, ModeSet modesNamed) {
   std::vector<Item> items;
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     const std::string& argument = arguments[index];
@@ -276,13 +474,13 @@ Result<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
       item.value = argument.substr(equals + 1);
     } else {
       // The value is the next argument, whatever it looks like: a key script
-      // may well begin with "-". A choice takes it only when it is one.
+      // may well begin with "-". A choice takes it unless it is an option,
+      // so that a wrong one is named.
       const bool next = index + 1 < arguments.size();
-      if (next &&
-          (form == ValueForm::separate || isChoice(item.option->value, arguments[index + 1]))) {
+      if (next && (form != ValueForm::choice || !looksLikeOption(arguments[index + 1]))) {
         item.value = arguments[++index];
         item.written += " " + item.value;
-      } else if (form == ValueForm::separate) {
+      } else if (form != ValueForm::choice) {
         return Refusal{translate("{1} needs {2}", {name, translate(item.option->value.data())})};
       } else {
         return Refusal{translate("{1} needs one of {2}: {1}={3}",
@@ -290,13 +488,25 @@ Result<std::vector<Item>> readItems(const std::vector<std::string>& arguments) {
                                   item.option->value.substr(0, item.option->value.find('|'))})};
       }
     }
-    if (form == ValueForm::choice && !isChoice(item.option->value, item.value)) {
+    if (form == ValueForm::choice && (item.option->anyValue & modesNamed) == 0 &&
+        !isChoice(item.option->value, item.value)) {
       return Refusal{translate("{1} takes {2}, not {3}",
                                {name, choiceNames(item.option->value), quoted(item.value)})};
     }
     items.push_back(std::move(item));
   }
   return items;
+}
+
+// The modes the arguments name, with the values taken as the items take them.
+ModeSet modesNamedIn(const std::vector<std::string>& arguments) {
+  const Result<std::vector<Item>> read = readItems(arguments, kEveryMode);
+  ModeSet modes = 0;
+  if (!read.ok()) return modes;
+  for (const Item& item : read.value()) {
+    if (item.mode != nullptr) modes |= item.mode->bit;
+  }
+  return modes;
 }
 
 // What the user most likely meant by an option given without its mode.
@@ -306,10 +516,67 @@ std::string suggestion(const ModeRow& mode, const std::vector<Item>& items) {
   return line;
 }
 
+// What the options of the mode say together, once all are read; a refusal
+// here is the mode's own, or for --design the command line's.
+Result<Done> finishReading(Reading& reading) {
+  CommandLine& line = reading.line;
+  switch (line.mode) {
+    case RunMode::calc: {
+      CalcOptions& calc = line.calc;
+      if (reading.json && reading.csv) {
+        refuse(reading, translate("choose one of --json and --csv"));
+      } else if (reading.hzGiven && !calc.sheet.shown) {
+        refuse(reading, translate("--hz is for the winding sheet: add --sheet"));
+      } else if (reading.decimalComma && !reading.csv) {
+        refuse(reading, translate("--decimal-comma is for CSV: add --csv"));
+      }
+      if (reading.ended) break;
+      // JSON and CSV carry every field anyway.
+      calc.form = reading.json  ? BatchForm::json
+                  : reading.csv ? BatchForm::csv
+                  : reading.all ? BatchForm::plainWithAll
+                                : BatchForm::plain;
+      if (!reading.valuesGiven) break;
+      Result<BatchInputs> design = parseDesignLine(reading.values);
+      if (design.ok()) {
+        calc.design = design.value();
+      } else {
+        refuse(reading, design.refusal());
+      }
+      break;
+    }
+    case RunMode::sheetHtml: {
+      Result<BatchInputs> design = parseDesignLine(reading.values);
+      if (design.ok()) {
+        line.sheetPage.design = design.value();
+      } else {
+        refuse(reading, design.refusal());
+      }
+      break;
+    }
+    case RunMode::headless:
+      if (line.headless.keys.has_value() == line.headless.keysFile.has_value()) {
+        refuse(reading, translate("give exactly one of --keys and --keys-file"));
+      }
+      break;
+    case RunMode::design:
+      if (reading.json && reading.html) {
+        return Refusal{translate("choose one of {1} and {2}", {"--json", "--html"})};
+      }
+      line.design.form = reading.json   ? DesignForm::json
+                         : reading.html ? DesignForm::html
+                                        : DesignForm::plain;
+      break;
+    default:
+      break;
+  }
+  return Done{};
+}
+
 }  // namespace
 
 Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
-  Result<std::vector<Item>> read = readItems(arguments);
+  Result<std::vector<Item>> read = readItems(arguments, modesNamedIn(arguments));
   DALMORET_RETURN_IF_FAILED(read);
   const std::vector<Item> items = std::move(read).value();
 
@@ -331,7 +598,9 @@ Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
     return Refusal{translate("choose one of {1} and {2}", {"--help", "--version"})};
   }
   if (help && (mode == nullptr || (mode->bit & kModesWithHelp) == 0)) {
-    return CommandLine{RunMode::help, {}};
+    CommandLine line;
+    line.mode = RunMode::help;
+    return line;
   }
 
   // Every option with a mode that takes it.
@@ -351,7 +620,8 @@ Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
       return Refusal{translate("{1} takes no argument {2}", {mode->name, quoted(item.value)})};
     }
     const OptionRow& option = *item.option;
-    if (option.form != ValueForm::none && option.form != ValueForm::optionalChoice) {
+    if (option.form != ValueForm::none && option.form != ValueForm::optionalChoice &&
+        option.form != ValueForm::list) {
       if (std::find(seen.begin(), seen.end(), option.name) != seen.end()) {
         return Refusal{translate("{1} is given twice", {option.name})};
       }
@@ -360,10 +630,9 @@ Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
     if ((option.modes & modeBits) == 0) {
       const std::string goesWith = modeNames(option.modes);
       if (mode == nullptr) {
-        const ModeRow& meant =
-            modeOf((option.modes & kCalc) != 0 ? RunMode::calc : RunMode::headless);
-        return Refusal{translate("{1} goes with {2}; did you mean {3}?",
-                                 {option.name, goesWith, suggestion(meant, items)})};
+        return Refusal{
+            translate("{1} goes with {2}; did you mean {3}?",
+                      {option.name, goesWith, suggestion(firstModeOf(option.modes), items)})};
       }
       return Refusal{translate("{1} is not an option of {2}; it goes with {3}",
                                {option.name, mode->name, goesWith})};
@@ -379,7 +648,9 @@ Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
     }
   }
 
-  CommandLine line;
+  // Each option into its field, in the order given.
+  Reading reading;
+  CommandLine& line = reading.line;
   if (mode != nullptr) {
     line.mode = mode->mode;
   } else if (implied == kWindow) {
@@ -388,20 +659,67 @@ Result<CommandLine> readCommandLine(const std::vector<std::string>& arguments) {
     line.mode = RunMode::terminal;
   }
   for (const Item& item : items) {
-    if (item.mode != nullptr && item.mode->mode != RunMode::help) continue;
+    if (reading.ended) break;
     if (item.mode != nullptr) {
-      line.options.emplace_back("--help");
+      if (item.mode->mode != RunMode::help) continue;
+      line.calc.help = true;
+      line.headless.help = true;
+      line.sheetPage.help = true;
+      reading.ended = true;
     } else if (item.option == nullptr) {
-      line.options.push_back(item.value);
-    } else if (item.option->form == ValueForm::choice ||
-               (item.option->form == ValueForm::optionalChoice && !item.value.empty())) {
-      line.options.push_back(std::string(item.option->name) + "=" + item.value);
+      reading.values += item.value;
+      reading.values += ' ';
+      reading.valuesGiven = true;
     } else {
-      line.options.emplace_back(item.option->name);
-      if (item.option->form == ValueForm::separate) line.options.push_back(item.value);
+      item.option->fill(reading, item.value);
     }
   }
-  return line;
+  if (!reading.ended) {
+    const Result<Done> finished = finishReading(reading);
+    if (!finished.ok()) return Refusal{finished.refusal()};
+  }
+  return std::move(line);
+}
+
+std::vector<std::string> hostOptionWords(const CommandLine& line, RunMode host) {
+  std::vector<std::string> words;
+  const auto pictures = [&](const std::optional<std::string>& directory) {
+    if (!directory) return;
+    words.emplace_back("--pictures");
+    words.push_back(*directory);
+  };
+  const auto separate = [&](std::string_view name, const std::optional<std::string>& value) {
+    if (!value) return;
+    words.emplace_back(name);
+    words.push_back(*value);
+  };
+  switch (host) {
+    case RunMode::window:
+      if (line.window.fullscreen) words.emplace_back("--fullscreen");
+      words.push_back("--scaling=" + std::string(nameOf(kScalings, line.window.scaling)));
+      pictures(line.window.pictureDir);
+      break;
+    case RunMode::terminal:
+      words.push_back("--graphics=" + std::string(nameOf(kGraphics, line.terminal.graphics)));
+      pictures(line.terminal.pictureDir);
+      break;
+    case RunMode::headless:
+      separate("--keys", line.headless.keys);
+      separate("--keys-file", line.headless.keysFile);
+      separate("--shots", line.headless.shotDir);
+      pictures(line.headless.pictureDir);
+      if (line.headless.help) words.emplace_back("--help");
+      break;
+    default:
+      break;
+  }
+  return words;
+}
+
+Result<CommandLine> readHostOptionWords(RunMode host, const std::vector<std::string>& words) {
+  std::vector<std::string> arguments{std::string(modeOf(host).name)};
+  arguments.insert(arguments.end(), words.begin(), words.end());
+  return readCommandLine(arguments);
 }
 
 }  // namespace dalmoret

@@ -4,20 +4,27 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <vector>
 
-#include "program/program.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/translation.hpp"
 
 namespace dalmoret {
 
-int runHostModule(HostRun run, int optionCount, const char* const* options,
+int runHostModule(RunMode host, HostRun run, int optionCount, const char* const* options,
                   const char* defaultPictureDir) noexcept {
   int status = exitCode(ExitStatus::failure);
   try {
     startTranslations();
-    const std::vector<std::string> arguments(options, options + optionCount);
-    status = run(arguments, defaultPictureDir, runProgramOnHost);
+    const Result<CommandLine> line =
+        readHostOptionWords(host, std::vector<std::string>(options, options + optionCount));
+    if (line.ok()) {
+      status = run(line.value(), defaultPictureDir);
+    } else {
+      // Only a program of another build hands over words its module refuses.
+      std::cerr << "dalmoret: " << line.refusal() << "\n";
+      status = exitCode(ExitStatus::usage);
+    }
   } catch (const std::bad_alloc&) {
     std::cerr << "dalmoret: " << translate("out of memory") << "\n";
   } catch (const std::exception& failure) {

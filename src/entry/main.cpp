@@ -6,10 +6,11 @@
 //   dalmoret --terminal      in this terminal, failing when there is none
 //   dalmoret --headless ...  keys from a script, screens as PNG files
 //   dalmoret --calc ...      designs computed without a screen
+//   dalmoret --design ...    the winding design of a transformer
 //   dalmoret --sheet-html .. the winding sheet of a design as an HTML page
 //
-// command_line.cpp reads and checks the whole command line first; this file
-// only chooses the mode and hands it its options.
+// command_line.cpp reads the whole command line into the record of its mode
+// first; this file only chooses the mode and hands it its record.
 
 #include <unistd.h>
 
@@ -81,7 +82,8 @@ bool windowCanOpen() {
   return module != nullptr && module->canRun() != 0;
 }
 
-int runHost(HostName host, const std::vector<std::string>& options) {
+// The host of `mode` (window, terminal or headless), run on its record.
+int runHost(HostName host, dalmoret::RunMode mode, const dalmoret::CommandLine& line) {
   const HostFacts& facts = factsOf(host);
   if (!facts.inBuild) {
     std::cerr << "dalmoret: "
@@ -98,6 +100,7 @@ int runHost(HostName host, const std::vector<std::string>& options) {
     std::cerr << "dalmoret: " << dalmoret::translate(facts.cannotRun, {failure}) << "\n";
     return dalmoret::exitCode(dalmoret::ExitStatus::usage);
   }
+  const std::vector<std::string> options = dalmoret::hostOptionWords(line, mode);
   std::vector<const char*> words;
   words.reserve(options.size());
   for (const std::string& option : options) words.push_back(option.c_str());
@@ -114,7 +117,8 @@ int runCommandLine(int argc, char** argv) {
     return dalmoret::exitCode(dalmoret::ExitStatus::usage);
   }
   const dalmoret::CommandLine& line = parsed.value();
-  switch (line.mode) {
+  const RunMode mode = line.mode;
+  switch (mode) {
     case RunMode::help:
       return dalmoret::writeStandardOutput(
           std::string(dalmoret::translate(dalmoret::kUsage)) + "\n" +
@@ -127,26 +131,36 @@ int runCommandLine(int argc, char** argv) {
                                            dalmoret::exitCode(dalmoret::ExitStatus::success),
                                            std::cout, std::cerr);
     case RunMode::calc:
-      return dalmoret::runBatchCalculator(line.options, STDIN_FILENO, STDOUT_FILENO, std::cerr);
+      return dalmoret::runBatchCalculator(line.calc, STDIN_FILENO, STDOUT_FILENO, std::cerr);
+    case RunMode::design:
+      // The winding design comes with its own branch; until then the mode is
+      // read and said to be missing.
+      std::cerr << "dalmoret: "
+                << dalmoret::translate(
+                       "this build of dalmoret has no {1}; use --headless or --calc, or a build "
+                       "with it.",
+                       {"--design"})
+                << "\n";
+      return dalmoret::exitCode(dalmoret::ExitStatus::usage);
     case RunMode::sheetHtml:
-      return dalmoret::runSheetPage(line.options, STDOUT_FILENO, std::cerr);
+      return dalmoret::runSheetPage(line.sheetPage, STDOUT_FILENO, std::cerr);
     case RunMode::headless:
-      return runHost(HostName::headless, line.options);
+      return runHost(HostName::headless, mode, line);
     case RunMode::window:
-      return runHost(HostName::window, line.options);
+      return runHost(HostName::window, mode, line);
     case RunMode::terminal:
-      return runHost(HostName::terminal, line.options);
+      return runHost(HostName::terminal, mode, line);
     case RunMode::chosenByMachine:
       break;
   }
   // The window when a display can be opened, else the terminal. A terminal
   // module that cannot be loaded is named rather than taken for no terminal.
-  if (windowCanOpen()) return runHost(HostName::window, line.options);
+  if (windowCanOpen()) return runHost(HostName::window, RunMode::window, line);
   if (factsOf(HostName::terminal).inBuild) {
     std::string failure;
     const dalmoret::HostModule* terminal = dalmoret::hostModule(HostName::terminal, failure);
     if (terminal == nullptr || terminal->canRun() != 0) {
-      return runHost(HostName::terminal, line.options);
+      return runHost(HostName::terminal, RunMode::terminal, line);
     }
   }
   std::cerr << "dalmoret: "

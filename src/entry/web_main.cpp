@@ -16,6 +16,8 @@
 
 #include "batch/batch_calculator.hpp"
 #include "batch/batch_design.hpp"
+#include "batch/batch_line.hpp"
+#include "entry/command_line.hpp"
 #include "hosts/web/web_host.hpp"
 #include "program/program.hpp"
 #include "runtime/exit_status.hpp"
@@ -38,6 +40,7 @@ std::string bufferText() {
 std::string calculatedText;
 std::string calculationMessages;
 std::string sheetHtml;
+std::string valueRefusal;
 
 std::string readWhole(int descriptor) {
   std::string text;
@@ -62,7 +65,7 @@ EMSCRIPTEN_KEEPALIVE char* dalmoretTextBuffer() { return textBuffer.data(); }
 // output and its messages are then at dalmoretCalculatedText and
 // dalmoretCalculationMessages.
 EMSCRIPTEN_KEEPALIVE int dalmoretCalculate() {
-  std::vector<std::string> arguments;
+  std::vector<std::string> arguments{"--calc"};
   std::istringstream lines(bufferText());
   for (std::string line; std::getline(lines, line);) arguments.push_back(line);
   // The output goes through a file of the page's memory, as it would to a
@@ -74,7 +77,13 @@ EMSCRIPTEN_KEEPALIVE int dalmoretCalculate() {
     return dalmoret::exitCode(dalmoret::ExitStatus::failure);
   }
   std::ostringstream messages;
-  const int status = dalmoret::runBatchCalculator(arguments, STDIN_FILENO, output, messages);
+  const dalmoret::Result<dalmoret::CommandLine> line = dalmoret::readCommandLine(arguments);
+  int status = dalmoret::exitCode(dalmoret::ExitStatus::usage);
+  if (line.ok() && line.value().mode == dalmoret::RunMode::calc) {
+    status = dalmoret::runBatchCalculator(line.value().calc, STDIN_FILENO, output, messages);
+  } else {
+    messages << "dalmoret: " << (line.ok() ? "--calc only" : line.refusal()) << "\n";
+  }
   calculatedText = readWhole(output);
   ::close(output);
   calculationMessages = messages.str();
@@ -96,6 +105,15 @@ EMSCRIPTEN_KEEPALIVE const char* dalmoretSheetHtml() {
   sheetHtml = "<style>" + dalmoret::windingSheetHtmlStyle() + "</style>" +
               dalmoret::windingSheetHtmlFragment(dalmoret::computeWindingSheet(design.design, {}));
   return sheetHtml.c_str();
+}
+
+// Why the value in the text buffer, one field of the page's form, is
+// refused, by the rules of the batch's reader for a value in a cell of its
+// own; empty when it reads.
+EMSCRIPTEN_KEEPALIVE const char* dalmoretValueRefusal() {
+  const dalmoret::Result<float> value = dalmoret::parseDesignValue(bufferText());
+  valueRefusal = value.ok() ? "" : value.refusal();
+  return valueRefusal.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* dalmoretCalculationMessages() {

@@ -118,11 +118,15 @@ FileStatus ReadableFile::open(const std::string& path) {
   return FileStatus::ok;
 }
 
-ReadableFile::ReadResult ReadableFile::read(char* buffer, std::size_t capacity) {
+FileStatus ReadableFile::read(char* buffer, std::size_t capacity, std::size_t& count) {
+  count = 0;
   for (;;) {
-    const ssize_t count = ::read(descriptor, buffer, capacity);
-    if (count >= 0) return {static_cast<std::size_t>(count), FileStatus::ok};
-    if (errno != EINTR) return {0, statusOfReadFailure(errno)};
+    const ssize_t bytesRead = ::read(descriptor, buffer, capacity);
+    if (bytesRead >= 0) {
+      count = static_cast<std::size_t>(bytesRead);
+      return FileStatus::ok;
+    }
+    if (errno != EINTR) return statusOfReadFailure(errno);
   }
 }
 

@@ -46,12 +46,10 @@ class ReadableFile {
   // stall the opening.
   FileStatus open(const std::string& path);
 
-  struct ReadResult {
-    std::size_t count;  // bytes read; 0 at the end of the file
-    FileStatus status;
-  };
-  // Reads up to `capacity` bytes into `buffer`; retries an interrupted read.
-  ReadResult read(char* buffer, std::size_t capacity);
+  // Reads up to `capacity` bytes into `buffer` and sets `count` to the bytes
+  // read, 0 at the end of the file (and after a failure); retries an
+  // interrupted read.
+  FileStatus read(char* buffer, std::size_t capacity, std::size_t& count);
 
   bool isOpen() const { return descriptor >= 0; }
 

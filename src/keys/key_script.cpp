@@ -11,12 +11,6 @@
 namespace dalmoret {
 namespace {
 
-// Unwinds the reading of one braced item to the parser, which turns it into
-// the refusal.
-struct KeyScriptFault {
-  std::string message;
-};
-
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t index = 0; index < a.size(); ++index) {
@@ -36,48 +30,49 @@ std::string faultAt(std::int64_t position, const std::string& fault) {
 
 ScriptItem keyItem(Text key) { return {ScriptItemKind::key, std::move(key), {}, 0}; }
 
-ScriptItem shotItem(std::string_view name) {
-  if (name.empty()) throw KeyScriptFault{translate("{shot NAME} needs a name")};
+// The item of a braced text: its refusal says what is wrong with it, and the
+// parser adds where it stands.
+Result<ScriptItem> shotItem(std::string_view name) {
+  if (name.empty()) return Refusal{translate("{shot NAME} needs a name")};
   const std::string quoted = "\"" + printableText(name) + "\"";
   for (const char character : name) {
     const auto byte = static_cast<unsigned char>(character);
     if (character == '/' || character == '\\' || byte < 32 || byte == 127) {
-      throw KeyScriptFault{translate("shot name {1} must be a plain file name", {quoted})};
+      return Refusal{translate("shot name {1} must be a plain file name", {quoted})};
     }
   }
   if (name.find("..") != std::string_view::npos) {
-    throw KeyScriptFault{translate("shot name {1} must not contain \"..\"", {quoted})};
+    return Refusal{translate("shot name {1} must not contain \"..\"", {quoted})};
   }
   if (name.size() > kMaxShotNameBytes) {
-    throw KeyScriptFault{
+    return Refusal{
         translate("shot name longer than {1} bytes", {std::to_string(kMaxShotNameBytes)})};
   }
   if (name == kEndShotName) {
-    throw KeyScriptFault{
+    return Refusal{
         translate("shot name {1} is kept for the last screen, {2}.png", {quoted, kEndShotName})};
   }
-  return {ScriptItemKind::shot, {}, std::string(name), 0};
+  return ScriptItem{ScriptItemKind::shot, {}, std::string(name), 0};
 }
 
-ScriptItem idleItem(std::string_view count) {
-  if (count.empty()) throw KeyScriptFault{translate("{idle N} needs a number of polls")};
+Result<ScriptItem> idleItem(std::string_view count) {
+  if (count.empty()) return Refusal{translate("{idle N} needs a number of polls")};
   const std::string item = "{idle " + printableText(count) + "}";
   std::int64_t polls = 0;
   for (const char character : count) {
     if (character < '0' || character > '9') {
-      throw KeyScriptFault{translate("{1}: not a whole number of polls", {item})};
+      return Refusal{translate("{1}: not a whole number of polls", {item})};
     }
     polls = polls * 10 + (character - '0');
     if (polls > kMaxIdlePolls) {
-      throw KeyScriptFault{
-          translate("{1}: more than {2} polls", {item, std::to_string(kMaxIdlePolls)})};
+      return Refusal{translate("{1}: more than {2} polls", {item, std::to_string(kMaxIdlePolls)})};
     }
   }
-  return {ScriptItemKind::idle, {}, {}, polls};
+  return ScriptItem{ScriptItemKind::idle, {}, {}, polls};
 }
 
 // The item of the text between a pair of braces.
-ScriptItem namedItem(std::string_view inside) {
+Result<ScriptItem> namedItem(std::string_view inside) {
   const std::size_t blank = inside.find(' ');
   if (blank != std::string_view::npos) {
     const std::string_view word = inside.substr(0, blank);
@@ -90,7 +85,7 @@ ScriptItem namedItem(std::string_view inside) {
   for (const KeyName& key : kKeyNames) {
     if (sameIgnoringCase(inside, key.scriptName)) return keyItem(key.key.text());
   }
-  throw KeyScriptFault{translate("unknown key name {1}", {"{" + printableText(inside) + "}"})};
+  return Refusal{translate("unknown key name {1}", {"{" + printableText(inside) + "}"})};
 }
 
 const char* const kNeverClosed = translatable("'{' is never closed");
@@ -157,11 +152,9 @@ Result<std::optional<ScriptItem>> KeyScriptParser::takeWithinBraces(char byte) {
     return std::optional<ScriptItem>();
   }
   within = Within::nothing;
-  try {
-    return std::optional(namedItem(pending));
-  } catch (const KeyScriptFault& fault) {
-    return refuse(fault.message, itemPosition);
-  }
+  Result<ScriptItem> item = namedItem(pending);
+  if (!item.ok()) return refuse(item.refusal(), itemPosition);
+  return std::optional(std::move(item).value());
 }
 
 Result<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
@@ -178,8 +171,8 @@ Result<std::optional<ScriptItem>> KeyScriptParser::takeUtf8Byte(char byte) {
   return std::optional(keyItem(Text(1, static_cast<char>(static_cast<unsigned char>(code)))));
 }
 
-std::optional<Refusal> KeyScriptParser::finish() const {
-  if (refusal) return refusal;
+Result<Done> KeyScriptParser::finish() const {
+  if (refusal) return *refusal;
   switch (within) {
     case Within::braces:
     case Within::openingBraces:
@@ -189,7 +182,7 @@ std::optional<Refusal> KeyScriptParser::finish() const {
     case Within::nothing:
       break;
   }
-  return std::nullopt;
+  return Done{};
 }
 
 Result<std::vector<ScriptItem>> parseKeyScript(std::string_view script) {
@@ -200,7 +193,8 @@ Result<std::vector<ScriptItem>> parseKeyScript(std::string_view script) {
     DALMORET_RETURN_IF_FAILED(taken);
     if (taken.value()) items.push_back(*std::move(taken).value());
   }
-  if (std::optional<Refusal> refusal = parser.finish()) return *refusal;
+  const Result<Done> finished = parser.finish();
+  DALMORET_RETURN_IF_FAILED(finished);
   return items;
 }
 

@@ -53,8 +53,9 @@ class KeyScriptParser {
  public:
   // Takes the next byte of the script: the item it completes, if any.
   Result<std::optional<ScriptItem>> take(char byte);
-  // The end of the script: a refusal when it cuts an item short.
-  std::optional<Refusal> finish() const;
+  // The end of the script: refused when it cuts an item short, or after a
+  // refusal.
+  Result<Done> finish() const;
 
  private:
   enum class Within { nothing, braces, openingBraces, utf8Letter };

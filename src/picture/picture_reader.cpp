@@ -50,13 +50,14 @@ bool PictureNumberReader::refill() {
       break;
     }
     currentHost().checkForInterrupt();
-    const ReadableFile::ReadResult result = file_->read(buffer_.data(), buffer_.size());
-    if (result.status != FileStatus::ok) raiseError(errorOfFileStatus(result.status));
-    if (result.count == 0) {
+    std::size_t count = 0;
+    const FileStatus status = file_->read(buffer_.data(), buffer_.size(), count);
+    if (status != FileStatus::ok) raiseError(errorOfFileStatus(status));
+    if (count == 0) {
       ended_ = true;
       break;
     }
-    window_ = std::string_view(buffer_.data(), result.count);
+    window_ = std::string_view(buffer_.data(), count);
     position_ = 0;
   }
   return !ended_;

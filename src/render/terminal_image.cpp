@@ -30,16 +30,14 @@ std::uint8_t paletteEntry(std::vector<Rgb>& palette, Rgb colour) {
 
 }  // namespace
 
-ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol protocol,
+ImagePlacement placeImage(TerminalSize size, CellSizePx cell, const ImageProtocol& protocol,
                           int largestWidthPx, int largestHeightPx) {
   if (cell.widthPx <= 0 || cell.heightPx <= 0) return {};
-  const int usableRows = protocol == ImageProtocol::kitty ? size.rows : size.rows - 1;
+  const int usableRows = protocol.usesLastRow ? size.rows : size.rows - 1;
   if (size.columns <= 0 || usableRows <= 0) return {};
   const std::int64_t availableWidth = std::int64_t{size.columns} * cell.widthPx;
   std::int64_t availableHeight = std::int64_t{usableRows} * cell.heightPx;
-  // A sixel image is drawn in bands of six pixel rows; a last band cut short
-  // is left out.
-  if (protocol == ImageProtocol::sixel) availableHeight -= availableHeight % kSixelBandPx;
+  availableHeight -= availableHeight % protocol.bandHeightPx;
   const std::int64_t width =
       std::min({availableWidth, availableHeight * 4 / 3, std::int64_t{largestWidthPx},
                 std::int64_t{largestHeightPx} * 4 / 3});
@@ -54,9 +52,9 @@ ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol prot
   placement.heightPx = placement.rows * cell.heightPx;
   placement.screenWidthPx = static_cast<int>(width);
   placement.screenHeightPx = static_cast<int>(height);
-  // A sixel image is as high as its whole bands, so its last band does not
-  // reach into the row below.
-  if (protocol == ImageProtocol::sixel) placement.heightPx -= placement.heightPx % kSixelBandPx;
+  // The image is as high as its whole bands, so its last band does not reach
+  // into the row below.
+  placement.heightPx -= placement.heightPx % protocol.bandHeightPx;
   placement.screenLeftPx = (placement.widthPx - placement.screenWidthPx) / 2;
   placement.screenTopPx = (placement.heightPx - placement.screenHeightPx) / 2;
   return placement;

@@ -7,6 +7,7 @@
 // protocol take it from here. Pure: no terminal is needed.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/host.hpp"
@@ -15,7 +16,32 @@
 
 namespace dalmoret {
 
-enum class ImageProtocol { kitty, sixel, iterm };
+// How a terminal shows images by one protocol: a constant record for each,
+// chosen once for a run.
+struct ImageProtocol {
+  const char* name;
+  // Output at the cursor that paints `image` into the `columns` x `rows`
+  // cells from there; null where the terminal keeps images apart from the
+  // text by an id and places them again (kitty), which ImageOutput sends
+  // itself.
+  std::string (*paint)(const IndexedImage& image, int columns, int rows);
+  // Output that takes every image off the screen; null where the images
+  // painted the cells, which a clear of the screen removes.
+  std::string (*removeAll)();
+  // Whether the image may cover the terminal's last row: a painted one there
+  // would scroll as the cursor moves past.
+  bool usesLastRow;
+  // The image is drawn in bands of this many pixel rows, a last band cut
+  // short left out.
+  int bandHeightPx;
+  // Whether the largest image the terminal says it takes bounds the image.
+  bool boundedByTerminal;
+};
+
+// The kitty graphics protocol, sixel, and the iTerm2 inline images.
+extern const ImageProtocol kKittyImages;
+extern const ImageProtocol kSixelImages;
+extern const ImageProtocol kItermImages;
 
 // Where the image goes: the cells it covers from column `left`, row `top`
 // (from 0), its size in pixels (whole cells; a sixel image as high as its
@@ -44,11 +70,11 @@ constexpr int kSmallestImageWidthPx = 160;
 constexpr int kSixelBandPx = 6;
 
 // The placement for a terminal of `size` cells of `cell` pixels, the image
-// no larger than `largestWidthPx` x `largestHeightPx`. Sixel and iTerm2
-// images stay off the terminal's last row, where the terminal would scroll
-// them as the cursor moves past; sixel keeps the screen within whole bands
-// of six pixel rows. Empty (columns 0) when the image would be too small.
-ImagePlacement placeImage(TerminalSize size, CellSizePx cell, ImageProtocol protocol,
+// no larger than `largestWidthPx` x `largestHeightPx`. A painted image stays
+// off the terminal's last row, where the terminal would scroll it as the
+// cursor moves past; a sixel image keeps the screen within whole bands of
+// six pixel rows. Empty (columns 0) when the image would be too small.
+ImagePlacement placeImage(TerminalSize size, CellSizePx cell, const ImageProtocol& protocol,
                           int largestWidthPx, int largestHeightPx);
 
 // The screen scaled to the placement's image, each image pixel the nearest

@@ -24,7 +24,19 @@ std::string cursorAt(int row, int column) {
   return out;
 }
 
+std::string paintSixel(const IndexedImage& image, int /*columns*/, int /*rows*/) {
+  return sixelImage(image);
+}
+
+std::string paintIterm(const IndexedImage& image, int columns, int rows) {
+  return itermImage(palettePng(image, PngCompression::quick), columns, rows);
+}
+
 }  // namespace
+
+const ImageProtocol kKittyImages{"kitty", nullptr, kittyRemoveEverything, true, 1, false};
+const ImageProtocol kSixelImages{"sixel", paintSixel, nullptr, false, kSixelBandPx, true};
+const ImageProtocol kItermImages{"iterm", paintIterm, nullptr, false, 1, false};
 
 std::uint64_t screenFingerprint(const ScreenView& screen) {
   std::uint64_t key = 1469598103934665603ULL;
@@ -45,8 +57,8 @@ std::uint64_t screenFingerprint(const ScreenView& screen) {
   return key;
 }
 
-ImageOutput::ImageOutput(ImageProtocol protocolUsed, bool passThroughTmux)
-    : protocol(protocolUsed), throughTmux(passThroughTmux) {}
+ImageOutput::ImageOutput(const ImageProtocol& protocolUsed, bool passThroughTmux)
+    : protocol(&protocolUsed), throughTmux(passThroughTmux) {}
 
 void ImageOutput::forget() {
   valid = false;
@@ -57,7 +69,7 @@ void ImageOutput::forget() {
 }
 
 std::string ImageOutput::removal() const {
-  return protocol == ImageProtocol::kitty ? wrapped(kittyRemoveEverything()) : std::string{};
+  return protocol->removeAll != nullptr ? wrapped(protocol->removeAll()) : std::string{};
 }
 
 std::string ImageOutput::wrapped(const std::string& commands) const {
@@ -71,9 +83,8 @@ std::string ImageOutput::show(const ScreenView& view, const ImagePlacement& plac
   const std::uint64_t key = screenFingerprint(view);
   if (valid && key == shownKey) return {};
   IndexedImage next = indexedImage(view, placement);
-  std::string out = protocol == ImageProtocol::kitty
-                        ? showKitty(key, std::move(next), placement, cell)
-                        : showPainted(std::move(next), placement, cell);
+  std::string out = protocol->paint == nullptr ? showKitty(key, std::move(next), placement, cell)
+                                               : showPainted(std::move(next), placement, cell);
   valid = true;
   shownPlacement = placement;
   shownKey = key;
@@ -89,21 +100,17 @@ std::string ImageOutput::showPainted(IndexedImage next, const ImagePlacement& pl
     const int topPx = cells.firstRow * cell.heightPx;
     const int leftPx = cells.firstColumn * cell.widthPx;
     const int widthPx = cells.columns() * cell.widthPx;
-    int heightPx = std::min((cells.lastRow + 1) * cell.heightPx, next.heightPx) - topPx;
-    if (protocol == ImageProtocol::sixel) {
-      // Whole bands; the rows below the change that this takes in are
-      // painted as they are.
-      heightPx = std::min(next.heightPx - topPx,
-                          (heightPx + kSixelBandPx - 1) / kSixelBandPx * kSixelBandPx);
-    }
+    // Whole bands; the rows below the change that this takes in are painted
+    // as they are.
+    const int band = protocol->bandHeightPx;
+    const int changedHeightPx =
+        std::min((cells.lastRow + 1) * cell.heightPx, next.heightPx) - topPx;
+    const int heightPx =
+        std::min(next.heightPx - topPx, (changedHeightPx + band - 1) / band * band);
     const bool whole = widthPx == next.widthPx && heightPx == next.heightPx;
     const IndexedImage part = whole ? next : imagePart(next, leftPx, topPx, widthPx, heightPx);
     out = cursorAt(placement.top + cells.firstRow, placement.left + cells.firstColumn);
-    if (protocol == ImageProtocol::sixel) {
-      out += sixelImage(part);
-    } else {
-      out += itermImage(palettePng(part, PngCompression::quick), cells.columns(), cells.rows());
-    }
+    out += protocol->paint(part, cells.columns(), cells.rows());
   }
   shown = std::move(next);
   return out;

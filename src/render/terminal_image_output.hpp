@@ -26,7 +26,7 @@ std::uint64_t screenFingerprint(const ScreenView& screen);
 class ImageOutput {
  public:
   // Kitty commands are wrapped for tmux's passthrough when `throughTmux`.
-  ImageOutput(ImageProtocol protocol, bool throughTmux);
+  ImageOutput(const ImageProtocol& protocol, bool throughTmux);
 
   // Output that shows `view` at `placement`, in cells of `cell` pixels.
   // After forget() or at another placement, the whole image.
@@ -54,7 +54,7 @@ class ImageOutput {
   std::string showPainted(IndexedImage next, const ImagePlacement& placement, CellSizePx cell);
   std::string wrapped(const std::string& commands) const;
 
-  ImageProtocol protocol;
+  const ImageProtocol* protocol;
   bool throughTmux;
   bool valid = false;  // the terminal shows `shown` at `placement`
   ImagePlacement shownPlacement;

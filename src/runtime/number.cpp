@@ -18,15 +18,12 @@ namespace dalmoret {
 
 namespace {
 
-// Half a unit in the last place above the largest finite single: a value of
-// this size or more rounds to infinity when stored.
-constexpr Extended kSingleOverflowBound = 0x1.ffffffp+127L;
-
 // The same bound for doubles: 2^1023 * (2 - 2^-53).
 constexpr long double kDoubleOverflowBound = 0x1.fffffffffffff8p+1023L;
 
 // A number text shows at most this many significant digits.
 constexpr int kShownDigits = 7;
+
 
 // 10^0 to 10^27 are exact in the 64-bit significand (5^27 < 2^63).
 constexpr int kLargestExactPowerOfTen = 27;
@@ -39,6 +36,7 @@ constexpr std::array<long double, kLargestExactPowerOfTen + 1> kExactPowersOfTen
   }
   return powers;
 }();
+
 
 // The seven digits of a number text before trailing zeros are dropped, and
 // the power of ten of the first of them.
@@ -83,58 +81,34 @@ SevenDigits sevenDigits(float magnitude) {
   return {digits, power};
 }
 
-// The tests of the number model, shared by its raising and its recording
-// forms.
-bool fitsSingle(Extended value) {
-  // Also false for infinities and, through the comparison, NaNs; the
-  // conversion to single is then always in range.
-  return std::fabs(value) < kSingleOverflowBound;
+void raiseIfFailed(const RunStatus& status) {
+  if (status.failed()) throw RunError{status.error};
 }
-
-ErrorNumber zeroDivisorError(Extended dividend) {
-  return dividend == 0 || std::isnan(dividend) ? ErrorNumber::overflow
-                                               : ErrorNumber::divisionByZero;
-}
-
-bool hasSquareRoot(Extended value) { return !(value < 0 || std::isnan(value)); }
 
 }  // namespace
 
+// The raising forms are the recording ones, raising what they recorded.
 float storeSingle(Extended value) {
-  if (!fitsSingle(value)) raiseError(ErrorNumber::overflow);
-  return static_cast<float>(value);
+  RunStatus status;
+  float stored = 0;
+  storeSingle(stored, value, status);
+  raiseIfFailed(status);
+  return stored;
 }
 
 Extended divide(Extended dividend, Extended divisor) {
-  if (divisor == 0) raiseError(zeroDivisorError(dividend));
-  return dividend / divisor;
+  RunStatus status;
+  const Extended quotient = divide(dividend, divisor, status);
+  raiseIfFailed(status);
+  return quotient;
 }
 
 Extended squareRoot(Extended value) {
-  if (!hasSquareRoot(value)) raiseError(ErrorNumber::overflow);
-  return std::sqrt(value);
+  RunStatus status;
+  const Extended root = squareRoot(value, status);
+  raiseIfFailed(status);
+  return root;
 }
-
-void storeSingle(float& field, Extended value, RunStatus& status) {
-  if (status.failed()) return;
-  if (!fitsSingle(value)) {
-    status.record(ErrorNumber::overflow);
-    return;
-  }
-  field = static_cast<float>(value);
-}
-
-Extended divide(Extended dividend, Extended divisor, RunStatus& status) {
-  if (divisor == 0) status.record(zeroDivisorError(dividend));
-  return dividend / divisor;
-}
-
-Extended squareRoot(Extended value, RunStatus& status) {
-  if (!hasSquareRoot(value)) status.record(ErrorNumber::overflow);
-  return std::sqrt(value);
-}
-
-Extended floorToInt(Extended value) { return std::floor(value); }
 
 Extended roundHalfToEven(Extended value) {
   // Worked out by hand so the result does not depend on the rounding mode.

@@ -5,6 +5,7 @@
 // every expression is evaluated with a 64-bit significand (`Extended`) and
 // rounded to single only when it is stored, through storeSingle.
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
@@ -39,17 +40,38 @@ Extended divide(Extended dividend, Extended divisor);
 // argument raises 6.
 Extended squareRoot(Extended value);
 
+// Half a unit in the last place above the largest finite single: a value of
+// this size or more rounds to infinity when stored.
+inline constexpr Extended kSingleOverflowBound = 0x1.ffffffp+127L;
+
 // The same three for a calculation that reports its errors in a RunStatus:
 // each records the error the form above raises, where that one would raise
 // it. A value computed after an error is meaningless, and this store leaves
 // its field as it was once `status` has failed, as a raised error stores
-// nothing.
-void storeSingle(float& field, Extended value, RunStatus& status);
-Extended divide(Extended dividend, Extended divisor, RunStatus& status);
-Extended squareRoot(Extended value, RunStatus& status);
+// nothing. Inline, as the design chain runs them millions of times a second.
+inline void storeSingle(float& field, Extended value, RunStatus& status) {
+  if (status.failed()) return;
+  // Also false for infinities and, through the comparison, NaNs.
+  if (!(std::fabs(value) < kSingleOverflowBound)) {
+    status.record(ErrorNumber::overflow);
+    return;
+  }
+  field = static_cast<float>(value);
+}
+inline Extended divide(Extended dividend, Extended divisor, RunStatus& status) {
+  if (divisor == 0) {
+    status.record(dividend == 0 || std::isnan(dividend) ? ErrorNumber::overflow
+                                                        : ErrorNumber::divisionByZero);
+  }
+  return dividend / divisor;
+}
+inline Extended squareRoot(Extended value, RunStatus& status) {
+  if (value < 0 || std::isnan(value)) status.record(ErrorNumber::overflow);
+  return std::sqrt(value);
+}
 
 // Greatest whole number not above value, as a floating value.
-Extended floorToInt(Extended value);
+inline Extended floorToInt(Extended value) { return std::floor(value); }
 
 // Nearest whole number of a finite value as a floating value, ties to even,
 // whatever the floating-point rounding mode.

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "runtime/printable.hpp"
 
+#include <algorithm>
+
+#include "runtime/hidden_characters.hpp"
 #include "runtime/text.hpp"
 
 namespace dalmoret {
@@ -15,6 +18,26 @@ void appendEscaped(std::string& out, std::string_view bytes) {
     out += kHexDigits[code >> 4];
     out += kHexDigits[code & 0xf];
   }
+}
+
+bool isHidden(char32_t character) {
+  const auto after =
+      std::upper_bound(kHiddenCharacters.begin(), kHiddenCharacters.end(), character,
+                       [](char32_t code, const CodeRange& range) { return code < range.first; });
+  return after != kHiddenCharacters.begin() && character <= (after - 1)->last;
+}
+
+void appendCodePoint(std::string& out, char32_t character) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = kHexDigits[character & 0xfU];
+    character >>= 4U;
+  } while (character != 0);
+  out += "\\u{";
+  while (count > 0) out += digits[--count];
+  out += '}';
 }
 
 }  // namespace
@@ -39,7 +62,11 @@ std::string printableText(std::string_view text) {
     const std::size_t length = decoded.status == Utf8Status::complete ? decoded.length : 1;
     const bool control = decoded.character >= 0x80 && decoded.character <= 0x9f;
     if (decoded.status == Utf8Status::complete && !control) {
-      shown += text.substr(at, length);
+      if (isHidden(decoded.character)) {
+        appendCodePoint(shown, decoded.character);
+      } else {
+        shown += text.substr(at, length);
+      }
     } else {
       appendEscaped(shown, text.substr(at, length));
     }

@@ -37,11 +37,8 @@ class [[nodiscard]] Result {
   Result(Refusal refusal) : content(std::move(refusal)) {}  // NOLINT: or its refusal
   Result(SystemError error) : content(error) {}             // NOLINT: or the system's error
   Result(Failure failure) {  // NOLINT: or the failure of an operation it called
-    if (const auto* error = std::get_if<SystemError>(&failure)) {
-      content = *error;
-    } else {
-      content = std::get<Refusal>(std::move(failure));
-    }
+    std::visit([this](auto&& kind) { content = std::forward<decltype(kind)>(kind); },
+               std::move(failure));
   }
 
   bool ok() const { return std::holds_alternative<Value>(content); }

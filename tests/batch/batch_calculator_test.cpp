@@ -16,7 +16,10 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "entry/command_line.hpp"
 
 namespace dalmoret {
 namespace {
@@ -54,18 +57,24 @@ class TemporaryFile {
   std::FILE* file;
 };
 
+// `dalmoret --calc ARGUMENTS` as the program runs it: the command line read,
+// then the batch run on its record.
 CalcRun runCalcOn(const std::vector<std::string>& arguments, int input, int output) {
+  std::vector<std::string> line{"--calc"};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  const Result<CommandLine> read = readCommandLine(line);
+  if (!read.ok()) return {2, "", "dalmoret: " + read.refusal() + "\n"};
   std::ostringstream errors;
-  const int status = runBatchCalculator(arguments, input, output, errors);
+  const int status = runBatchCalculator(read.value().calc, input, output, errors);
   return {status, "", errors.str()};
 }
 
 CalcRun runCalc(const std::vector<std::string>& arguments, const std::string& input = "") {
   TemporaryFile in(input);
   TemporaryFile out;
-  std::ostringstream errors;
-  const int status = runBatchCalculator(arguments, in.descriptor(), out.descriptor(), errors);
-  return {status, out.content(), errors.str()};
+  CalcRun run = runCalcOn(arguments, in.descriptor(), out.descriptor());
+  run.output = out.content();
+  return run;
 }
 
 const std::string kDesign220_12_1 =
@@ -139,7 +148,8 @@ TEST(BatchCalculator, JsonFailureKeepsWhatTheChainLeftAndNamesTheStep) {
   const CalcRun run = runCalc({"--json"}, "220 499 1\n0 9999 9999\n");
   EXPECT_EQ(1, run.status);
   EXPECT_EQ(
-      "{\"input\":[220,499,1],\"error\":11,\"message\":\"Detectada divisi\u00f3n por 0\","
+      "{\"line\":1,\"input\":[220,499,1],\"error\":11,\"message\":\"Detectada divisi\u00f3n por "
+      "0\","
       "\"stoppedAt\":\"primaryTurns\",\"design\":{\"primaryVoltage\":220,\"secondaryVoltage\":499,"
       "\"secondaryCurrent\":1,"
       "\"power\":499,\"primaryPower\":0,\"coreSection\":0,\"coreWidth\":0,"
@@ -148,7 +158,8 @@ TEST(BatchCalculator, JsonFailureKeepsWhatTheChainLeftAndNamesTheStep) {
       "\"primaryWireSection\":0,\"secondaryWireDiameter\":0,\"primaryWireDiameter\":0},"
       "\"initialData\":null,\"calculatedData\":null,"
       "\"tableGaps\":[{\"field\":\"primaryPower\",\"key\":\"power\",\"value\":499}]}\n"
-      "{\"input\":[0,9999,9999],\"error\":6,\"message\":\"\",\"stoppedAt\":\"turnsPerVolt\","
+      "{\"line\":2,\"input\":[0,9999,9999],\"error\":6,\"message\":\"\",\"stoppedAt\":"
+      "\"turnsPerVolt\","
       "\"design\":{\"primaryVoltage\":0,\"secondaryVoltage\":9999,\"secondaryCurrent\":9999,"
       "\"power\":99980000,\"primaryPower\":105242104,\"coreSection\":12310,"
       "\"coreWidth\":1109.5044,\"laminationNumber\":0,\"coreWeight\":0,\"bobbinNumber\":0,"
@@ -208,14 +219,14 @@ TEST(BatchCalculator, RefusesMalformedLines) {
       "10000 12 1",
       "-1 12 1",
       "abc 12 1",
-      "1e3 12 1",
+      "1e5 12 1",
       "+220 12 1",
       "220 12",
       "220 12 1 4",
       ",220 12 1",
       "220,,12,1",
-      "220 12 1,",
-      "220 12 1;",
+      "220 12 ;1",
+      "220 12 1.000",
       "0x10 12 1",
       "99999999999999999999 1 1",
       std::string("220\0 12 1", 9),
@@ -268,8 +279,8 @@ TEST(BatchCalculator, CommandLineErrorsAndHelp) {
     const char* errorStart;
   };
   const Case cases[] = {
-      {{"--bogus"}, "dalmoret --calc: unknown option '--bogus'\n"},
-      {{"-x", "220", "12", "1"}, "dalmoret --calc: unknown option '-x'\n"},
+      {{"--bogus"}, "dalmoret: unknown option '--bogus'\n"},
+      {{"-x", "220", "12", "1"}, "dalmoret: unknown option '-x'\n"},
       {{"220", "12"}, "dalmoret --calc: expected three values"},
       {{"220", "12", "1", "5"}, "dalmoret --calc: expected three values"},
       {{"220", "12", "-1"}, "dalmoret --calc: '-1' is not a number from 0 to 9999\n"},
@@ -306,12 +317,12 @@ TEST(BatchCalculator, ReadsCarriageReturnsAsLineEnds) {
 
   // A carriage return and a line feed together end one line, also when a
   // read ends between them (input is read 64 KiB at a time).
-  const std::string input = "\rabc\r\n220 12\n" + std::string(65536 - 13 - 1, '\n') + "\r\nx\n";
+  const std::string input = "\r1bc\r\n220 12\n" + std::string(65536 - 13 - 1, '\n') + "\r\nx\n";
   ASSERT_EQ('\r', input[65535]);
   const CalcRun counted = runCalc({}, input);
   EXPECT_EQ(2, counted.status);
   EXPECT_EQ(
-      "dalmoret --calc: line 2: 'abc' is not a number from 0 to 9999; skipped\n"
+      "dalmoret --calc: line 2: '1bc' is not a number from 0 to 9999; skipped\n"
       "dalmoret --calc: line 3: expected three values (primary voltage, secondary voltage, "
       "secondary current), found 2; skipped\n"
       "dalmoret --calc: line 65527: 'x' is not a number from 0 to 9999; skipped\n",
@@ -326,7 +337,7 @@ TEST(BatchCalculator, AStoppedDesignEndsWithStatusOneAfterEveryDesign) {
   EXPECT_EQ("", stopped.errors);
   // A refused line still gives 2.
   EXPECT_EQ(2, runCalc({}, "0 12 1\nabc\n").status);
-  EXPECT_EQ(2, runCalc({"--json"}, "abc\n0 12 1\n").status);
+  EXPECT_EQ(2, runCalc({"--json"}, "1bc\n0 12 1\n").status);
 }
 
 TEST(BatchCalculator, InputThatCannotBeReadIsAFailure) {
@@ -411,11 +422,48 @@ TEST(BatchCalculator, EveryJobCountWritesTheSameBytes) {
   }
 }
 
-constexpr bool kAddressSanitizer =
-#if defined(__SANITIZE_ADDRESS__)
+// Into a pipe the batch asks for a larger one (the default is 64 kB, and a
+// reader such as `| cat` then stops it at every 64 kB), and writes the same
+// bytes as into a file. The reader here is a thread, as slow as it likes.
+TEST(BatchCalculator, APipeIsEnlargedAndCarriesTheSameBytes) {
+  const std::string input = mixedInput(5000);
+  const CalcRun toFile = runCalc({"--jobs", "2"}, input);
+  TemporaryFile in(input);
+  int ends[2];
+  ASSERT_EQ(0, pipe(ends));
+  std::string piped;
+  std::thread reader([&] {
+    char buffer[4096];
+    ssize_t count;
+    while ((count = read(ends[0], buffer, sizeof buffer)) > 0) {
+      piped.append(buffer, static_cast<std::size_t>(count));
+    }
+  });
+  const CalcRun piping = runCalcOn({"--jobs", "2"}, in.descriptor(), ends[1]);
+  const int pipeSize = fcntl(ends[1], F_GETPIPE_SZ);
+  close(ends[1]);
+  reader.join();
+  close(ends[0]);
+  EXPECT_EQ(toFile.status, piping.status);
+  EXPECT_TRUE(toFile.output == piped);
+  EXPECT_EQ(toFile.errors, piping.errors);
+  long most = 0;
+  if (std::FILE* limit = std::fopen("/proc/sys/fs/pipe-max-size", "r")) {
+    EXPECT_EQ(1, std::fscanf(limit, "%ld", &most));
+    std::fclose(limit);
+  }
+  if (most > 64 * 1024) {
+    EXPECT_GT(pipeSize, 64 * 1024);
+  }
+}
+
+// The address and thread sanitizers reserve terabytes of address space, so
+// no address-space limit leaves them room.
+constexpr bool kSanitizerReservesAddressSpace =
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     true;
 #else
     false;
@@ -456,9 +504,8 @@ CalcRun runCalcWithLimit(const std::vector<std::string>& arguments, const Tempor
 // enough memory. The limits are found from the smallest one a single
 // thread needs, so the test does not depend on the size of the libraries.
 TEST(BatchCalculator, ManyJobsInLittleMemoryGoOnWithFewerThreads) {
-  if (kAddressSanitizer) {
-    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space, so no "
-                    "address-space limit leaves it room";
+  if (kSanitizerReservesAddressSpace) {
+    GTEST_SKIP() << "the sanitizer leaves no address-space limit room";
   }
   const TemporaryFile input(mixedInput(30000));
   const CalcRun expected = runCalcWithLimit({"--jobs", "1"}, input, 0);
@@ -486,18 +533,108 @@ TEST(BatchCalculator, CsvHasAHeaderAndARowADesign) {
   const CalcRun run = runCalc({"--csv"}, "220 12 1\n220 12 2\n0 12 1\n");
   EXPECT_EQ(1, run.status);
   EXPECT_EQ(
-      "primaryVoltage,secondaryVoltage,secondaryCurrent,power,primaryPower,coreSection,"
+      "line,primaryVoltage,secondaryVoltage,secondaryCurrent,power,primaryPower,coreSection,"
       "coreWidth,laminationNumber,coreWeight,bobbinNumber,primaryTurns,turnsPerVolt,"
       "secondaryTurns,secondaryWireSection,primaryCurrent,primaryWireSection,"
-      "secondaryWireDiameter,primaryWireDiameter,error,message,stoppedAt,tableGaps\n"
-      "220,12,1,12,16,4,20,75,0.3,77,2750,12.5,150,0.25,0.07272727,0.018181818,0.5661385,0.18,"
-      "0,,,\n"
-      "220,12,2,24,32,6,24.494898,0,0,111,1833,8.331819,99.98183,0.5,0.14545454,0.036363635,"
+      "secondaryWireDiameter,primaryWireDiameter,error,message,stoppedAt,tableGaps,refused\n"
+      "1,220,12,1,12,16,4,20,75,0.3,77,2750,12.5,150,0.25,0.07272727,0.018181818,0.5661385,0.18,"
+      "0,,,,\n"
+      "2,220,12,2,24,32,6,24.494898,0,0,111,1833,8.331819,99.98183,0.5,0.14545454,0.036363635,"
       "0.80064076,0.25,0,,,laminationNumber (coreWidth 24.494898); coreWeight (laminationNumber "
-      "0)\n"
+      "0),\n"
       // The fields after the step that stopped are left empty.
-      "0,12,1,12,16,4,20,75,0.3,77,2750,,,,,,,,11,Detectada divisi\u00f3n por 0,turnsPerVolt,\n",
+      "3,0,12,1,12,16,4,20,75,0.3,77,2750,,,,,,,,11,Detectada divisi\u00f3n por 0,turnsPerVolt,,"
+      "\n",
       run.output);
+}
+
+TEST(BatchCalculator, SpreadsheetRowsKeepTheirLineNumbersAndRefusals) {
+  // A spreadsheet's export: a byte-order mark, column names, CRLF, quoted
+  // cells, separators after the last cell; blank and comment lines get no
+  // row, every other line one, a refused one with its reason.
+  const std::string input =
+      "\xEF\xBB\xBFprimario;secundario;corriente\r\n230;12;2\r\n\r\n# a "
+      "note\r\n1bc;12;2\r\n\"230\";\"12\";\"0,5\";\r\n";
+  const CalcRun json = runCalc({"--json"}, input);
+  EXPECT_EQ(2, json.status);
+  EXPECT_EQ(
+      "dalmoret --calc: line 1: column names, skipped\n"
+      "dalmoret --calc: line 5: '1bc' is not a number from 0 to 9999\n",
+      json.errors);
+  std::vector<std::string> rows;
+  std::istringstream jsonLines(json.output);
+  for (std::string row; std::getline(jsonLines, row);) rows.push_back(row);
+  ASSERT_EQ(3U, rows.size()) << json.output;
+  EXPECT_TRUE(rows[0].starts_with("{\"line\":2,\"input\":[230,12,2],\"error\":0,")) << rows[0];
+  EXPECT_EQ("{\"line\":5,\"refused\":\"'1bc' is not a number from 0 to 9999\"}", rows[1]);
+  EXPECT_TRUE(rows[2].starts_with("{\"line\":6,\"input\":[230,12,0.5],")) << rows[2];
+
+  const CalcRun csv = runCalc({"--csv", "--decimal-comma", "--sheet"}, input);
+  EXPECT_EQ(2, csv.status);
+  std::istringstream csvLines(csv.output);
+  std::vector<std::string> csvRows;
+  for (std::string row; std::getline(csvLines, row);) csvRows.push_back(row);
+  ASSERT_EQ(4U, csvRows.size()) << csv.output;
+  // The separators outside quotes.
+  const auto columns = [](const std::string& row) {
+    int count = 0;
+    bool quoted = false;
+    for (const char character : row) {
+      quoted = quoted != (character == '"');
+      count += !quoted && character == ';' ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_TRUE(csvRows[0].starts_with("line;primaryVoltage;")) << csvRows[0];
+  EXPECT_NE(std::string::npos, csvRows[0].find(";tableGaps;refused;sheet.")) << csvRows[0];
+  EXPECT_TRUE(csvRows[1].starts_with("2;230;12;2;")) << csvRows[1];
+  // Beside the warnings' keys, their sentences, the numbers with commas.
+  EXPECT_TRUE(csvRows[0].ends_with(";sheet.warnings;sheet.warningSentences")) << csvRows[0];
+  EXPECT_NE(
+      std::string::npos,
+      csvRows[1].find(";\"lowOutput; tableGap; dangerousVoltage\";A plena carga el secundario "
+                      "da unos 10,27 V, menos del 95 % de los 12 V pedidos"))
+      << csvRows[1];
+  // The refused row: its line, the fields empty, the reason quoted (it
+  // holds no separator here, so it stands as it is), the sheet empty.
+  EXPECT_TRUE(
+      csvRows[2].starts_with("5;;;;;;;;;;;;;;;;;;;;;;;'1bc' is not a number from 0 to 9999;;"))
+      << csvRows[2];
+  EXPECT_TRUE(csvRows[3].starts_with("6;230;12;0,5;")) << csvRows[3];
+  for (const std::string& row : csvRows) EXPECT_EQ(columns(csvRows[0]), columns(row)) << row;
+
+  // The plain form keeps a refusal on standard error only; a line without a
+  // digit after the first data line is refused, not taken for names.
+  const CalcRun plain = runCalc({}, "220 12 1\nabc\n");
+  EXPECT_EQ(2, plain.status);
+  EXPECT_EQ(kDesign220_12_1, plain.output);
+  EXPECT_EQ("dalmoret --calc: line 2: 'abc' is not a number from 0 to 9999; skipped\n",
+            plain.errors);
+  // Column names after comments, and a byte-order mark alone.
+  EXPECT_EQ("dalmoret --calc: line 3: column names, skipped\n",
+            runCalc({}, "# designs\n\ntension;tension;corriente\n").errors);
+  EXPECT_EQ(0, runCalc({}, "\xEF\xBB\xBF").status);
+  EXPECT_EQ("dalmoret --calc: line 1: '\\xef\\xbb1' is not a number from 0 to 9999; skipped\n",
+            runCalc({},
+                    "\xEF\xBB"
+                    "1 2 3\n")
+                .errors);
+}
+
+TEST(BatchCalculator, ReadsBackTheNumbersItWrites) {
+  // JSON and CSV write small and large values with an exponent; each reads
+  // back as the same single.
+  const CalcRun written = runCalc({"--json", "0.0001", "0.000001", "9999"});
+  ASSERT_EQ("", written.errors);
+  ASSERT_TRUE(written.output.starts_with("{\"input\":[1e-04,1e-06,9999],")) << written.output;
+  const CalcRun again = runCalc({"--json", "1e-04", "1e-06", "9.999e+03"});
+  EXPECT_EQ(written.output, again.output);
+  // A value the design writes above the inputs' range is refused for its size.
+  const CalcRun large = runCalc({"--json", "3.3e+08", "12", "1"});
+  EXPECT_EQ(2, large.status);
+  EXPECT_TRUE(
+      large.errors.starts_with("dalmoret --calc: '3.3e+08' is not a number from 0 to 9999\n"))
+      << large.errors;
 }
 
 TEST(BatchCalculator, AllShowsTheValuesTheScreensLeaveOut) {
@@ -533,8 +670,11 @@ TEST(BatchCalculator, RefusesBadJobCountsAndTwoForms) {
       {{"--jobs", "0"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not '0'\n"},
       {{"--jobs=257"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not '257'\n"},
       {{"--jobs", "x"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not 'x'\n"},
-      {{"--jobs"}, "dalmoret --calc: --jobs takes a whole number from 1 to 256, not ''\n"},
+      {{"--jobs"}, "dalmoret: --jobs needs a number of threads\n"},
       {{"--json", "--csv"}, "dalmoret --calc: choose one of --json and --csv\n"},
+      {{"--hz", "60"}, "dalmoret --calc: --hz is for the winding sheet: add --sheet\n"},
+      {{"--decimal-comma"}, "dalmoret --calc: --decimal-comma is for CSV: add --csv\n"},
+      {{"--json", "--decimal-comma"}, "dalmoret --calc: --decimal-comma is for CSV: add --csv\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -559,7 +699,7 @@ TEST(BatchCalculator, HintsHowToEndATypedInput) {
   ASSERT_EQ(static_cast<ssize_t>(sizeof keys - 1), write(terminal, keys, sizeof keys - 1));
   TemporaryFile out;
   std::ostringstream errors;
-  EXPECT_EQ(0, runBatchCalculator({}, typed, out.descriptor(), errors));
+  EXPECT_EQ(0, runBatchCalculator(CalcOptions{}, typed, out.descriptor(), errors));
   EXPECT_EQ(kDesign220_12_1, out.content());
   EXPECT_EQ(
       "dalmoret --calc: reading designs from standard input, one a line (V1 V2 I), until its "

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <string>
 
 #include "design/design_values.hpp"
@@ -172,67 +173,85 @@ TEST(SelectCoreWeight, EveryLaminationNumberAndNoOther) {
   }
 }
 
-TEST(SelectPrimaryWire, SectionsAtBoundsAndInGaps) {
+// A row of the wire catalogue: the sections from `lower` to `upper` (below
+// `upper` when `upperOpen`) take `diameter`.
+struct WireBand {
+  float lower;
+  float upper;
+  bool upperOpen;
+  float diameter;
+};
+
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+// As the catalogue prints them: the gap after 0.0116 (not 0.0176) and the
+// last bound 7853 (not 0.7853) included.
+constexpr WireBand kWireCatalogue[] = {
+    {-kInfinity, 0.00785f, true, 0.1f}, {0.00785f, 0.0116f, false, 0.15f},
+    {0.0177f, 0.0253f, false, 0.18f},   {0.0254f, 0.0313f, false, 0.2f},
+    {0.0314f, 0.049f, false, 0.25f},    {0.0491f, 0.0706f, false, 0.3f},
+    {0.0707f, 0.0961f, false, 0.35f},   {0.0962f, 0.1256f, false, 0.4f},
+    {0.1257f, 0.158f, false, 0.45f},    {0.159f, 0.1962f, false, 0.5f},
+    {0.1963f, 0.2375f, false, 0.55f},   {0.2376f, 0.2826f, false, 0.6f},
+    {0.2827f, 0.3327f, false, 0.65f},   {0.3328f, 0.3847f, false, 0.7f},
+    {0.3848f, 0.5026f, false, 0.8f},    {0.5027f, 0.6361f, false, 0.9f},
+    {0.6362f, 7853, false, 1},
+};
+
+// The diameter the catalogue gives `section`: its first row that holds it.
+float catalogueDiameter(float section) {
+  for (const WireBand& band : kWireCatalogue) {
+    const bool belowUpper = band.upperOpen ? section < band.upper : section <= band.upper;
+    if (band.lower <= section && belowUpper) return band.diameter;
+  }
+  return kNone;
+}
+
+float primaryWireDiameterOf(float section) {
+  DesignValues design;
+  design.primaryWireSection = section;
+  design.primaryWireDiameter = kUntouched;
+  RunStatus status;
+  selectPrimaryWire(design, status);
+  EXPECT_FALSE(status.failed());
+  return design.primaryWireDiameter;
+}
+
+// Each end of each row, and the single just outside it: the next row where
+// two rows meet, nothing in a gap.
+TEST(SelectPrimaryWire, EveryRowAtItsEndsAndJustOutside) {
+  for (const WireBand& band : kWireCatalogue) {
+    for (const float end : {band.lower, band.upper}) {
+      if (std::isinf(end)) continue;
+      for (const float section :
+           {std::nextafter(end, -kInfinity), end, std::nextafter(end, kInfinity)}) {
+        SCOPED_TRACE(testing::Message() << std::setprecision(9) << "section " << section);
+        EXPECT_EQ(catalogueDiameter(section), primaryWireDiameterOf(section));
+      }
+    }
+  }
+}
+
+TEST(SelectPrimaryWire, SectionsInsideRowsAndGaps) {
   struct Case {
     float section;
     float diameter;
   };
   const Case cases[] = {
       {0, 0.1f},
-      {0.004545454401522875f, 0.1f},
-      {std::nextafter(0.00785f, 0.0f), 0.1f},
-      {0.00785f, 0.15f},  // rows 1 and 2 meet without a gap
-      {0.0116f, 0.15f},
-      {std::nextafter(0.0116f, 1.0f), kNone},
-      {0.013636363670229912f, kNone},  // the upper bound is 0.0116, not 0.0176
-      {std::nextafter(0.0177f, 0.0f), kNone},
-      {0.0177f, 0.18f},
-      {0.0253f, 0.18f},
-      {0.02534562163054943f, kNone},
-      {0.0254f, 0.2f},
-      {0.0313f, 0.2f},
-      {0.0314f, 0.25f},
-      {0.04899999871850014f, 0.25f},  // equal to the single of the bound 0.049
-      {0.0491f, 0.3f},
-      {0.0706f, 0.3f},
-      {0.0707f, 0.35f},
-      {0.0961f, 0.35f},
-      {0.0962f, 0.4f},
-      {0.1256f, 0.4f},
-      {0.1257f, 0.45f},
-      {0.158f, 0.45f},
-      {0.1585f, kNone},  // the one step of 0.001 between rows
-      {0.159f, 0.5f},
-      {0.1962f, 0.5f},
-      {0.1963f, 0.55f},
-      {0.2375f, 0.55f},
-      {0.2376f, 0.6f},
-      {0.2826f, 0.6f},
-      {0.2827f, 0.65f},
+      {0.004545454401522875f, 0.1f},  // sections the design chain gives
       {0.3022727370262146f, 0.65f},
-      {0.3327f, 0.65f},
-      {0.3328f, 0.7f},
-      {0.3847f, 0.7f},
-      {0.3848f, 0.8f},
-      {0.5026f, 0.8f},
-      {0.5027f, 0.9f},
-      {0.6361f, 0.9f},
-      {std::nextafter(0.6362f, 0.0f), kNone},
-      {0.6362f, 1},
       {0.6886363625526428f, 1},
-      {2631.5f, 1},  // the last bound is 7853, not 0.7853
-      {7853, 1},
-      {std::nextafter(7853.0f, 8000.0f), kNone},
+      {0.013636363670229912f, kNone},  // inside the gap after 0.0116
+      {0.02534562163054943f, kNone},   // a step of 0.0001 between rows
+      {0.1585f, kNone},                // the one step of 0.001 between rows
+      {0.04899999871850014f, 0.25f},   // the single of the bound 0.049
+      {2631.5f, 1},
       {119593.296875f, kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::setprecision(9) << "section " << c.section);
-    DesignValues design;
-    design.primaryWireSection = c.section;
-    design.primaryWireDiameter = kUntouched;
-    RunStatus status;
-    selectPrimaryWire(design, status);
-    EXPECT_EQ(c.diameter, design.primaryWireDiameter);
+    EXPECT_EQ(c.diameter, primaryWireDiameterOf(c.section));
   }
 }
 

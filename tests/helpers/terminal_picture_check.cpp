@@ -17,7 +17,9 @@
 #include <iostream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/headless/png_file.hpp"
@@ -28,6 +30,12 @@ namespace {
 using dalmoret::Rgb;
 using dalmoret::RgbImage;
 namespace picture = dalmoret::terminal_picture;
+
+RgbImage readPng(const std::string& path) {
+  dalmoret::Result<RgbImage> image = dalmoret::readRgbPng(path);
+  if (!image.ok()) throw std::runtime_error(image.refusal());
+  return std::move(image).value();
+}
 
 std::vector<unsigned char> readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -180,15 +188,15 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   try {
     if ((arguments.size() == 5 || arguments.size() == 6) && arguments[0] == "blocks") {
-      return checkBlocks(dalmoret::readRgbPng(arguments[1]), readPpm(arguments[2]),
-                         std::stoi(arguments[3]), std::stoi(arguments[4]),
+      return checkBlocks(readPng(arguments[1]), readPpm(arguments[2]), std::stoi(arguments[3]),
+                         std::stoi(arguments[4]),
                          arguments.size() == 6 ? std::stoi(arguments[5]) : 0);
     }
     if (arguments.size() == 2 && arguments[0] == "solid") {
-      return listSolidCells(dalmoret::readRgbPng(arguments[1]));
+      return listSolidCells(readPng(arguments[1]));
     }
     if ((arguments.size() == 3 || arguments.size() == 4) && arguments[0] == "screenshot") {
-      return checkScreenshot(dalmoret::readRgbPng(arguments[1]), readXwd(arguments[2]),
+      return checkScreenshot(readPng(arguments[1]), readXwd(arguments[2]),
                              arguments.size() == 4 ? std::stoi(arguments[3]) : 0);
     }
   } catch (const std::exception& error) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/batch_calculator.hpp"
+#include "entry/command_line.hpp"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: dalmoret_calc.js --calc [--json] [V1 V2 I]\n";
     return 2;
   }
-  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-  return dalmoret::runBatchCalculator(rest, STDIN_FILENO, STDOUT_FILENO, std::cerr);
+  const dalmoret::Result<dalmoret::CommandLine> line = dalmoret::readCommandLine(arguments);
+  if (!line.ok()) {
+    std::cerr << "dalmoret: " << line.refusal() << "\n";
+    return 2;
+  }
+  return dalmoret::runBatchCalculator(line.value().calc, STDIN_FILENO, STDOUT_FILENO, std::cerr);
 }

@@ -23,6 +23,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/headless/png_file.hpp"
@@ -35,6 +36,12 @@ using dalmoret::RgbImage;
 struct DumpError {
   std::string message;
 };
+
+RgbImage readPng(const std::string& path) {
+  dalmoret::Result<RgbImage> image = dalmoret::readRgbPng(path);
+  if (!image.ok()) throw DumpError{image.refusal()};
+  return std::move(image).value();
+}
 
 std::uint32_t bigEndian32(const std::vector<unsigned char>& bytes, std::size_t offset) {
   if (offset + 4 > bytes.size()) throw DumpError{"the file ends inside its header"};
@@ -192,19 +199,19 @@ int compare(const std::vector<std::string>& arguments) {
     const int litBars = countLitBarPixels(shot, area);
     bool matched = false;
     for (const std::string& golden : goldens) {
-      const int mismatches = countMismatches(shot, dalmoret::readRgbPng(golden), area);
+      const int mismatches = countMismatches(shot, readPng(golden), area);
       std::cout << golden << ": " << mismatches << " logical pixels differ\n";
       matched = matched || mismatches == 0;
     }
     if (litBars > 0) std::cout << litBars << " pixels of the black bars are lit\n";
     if (matched && litBars == 0) return 0;
-    if (!actualPath.empty()) dalmoret::writeRgbPng(shot, actualPath);
+    if (!actualPath.empty()) {
+      const dalmoret::Result<dalmoret::Done> written = dalmoret::writeRgbPng(shot, actualPath);
+      if (!written.ok()) std::cerr << written.refusal() << "\n";
+    }
     return 1;
   } catch (const DumpError& error) {
     std::cerr << error.message << "\n";
-    return 2;
-  } catch (const dalmoret::PngError& error) {
-    std::cerr << error.what() << "\n";
     return 2;
   }
 }

@@ -45,10 +45,10 @@ TEST(FileAccess, ReadsAFileToItsEnd) {
   std::string content;
   char buffer[7];
   for (;;) {
-    const ReadableFile::ReadResult result = file.read(buffer, sizeof buffer);
-    ASSERT_EQ(result.status, FileStatus::ok);
-    if (result.count == 0) break;
-    content.append(buffer, result.count);
+    std::size_t count = 0;
+    ASSERT_EQ(file.read(buffer, sizeof buffer, count), FileStatus::ok);
+    if (count == 0) break;
+    content.append(buffer, count);
   }
   EXPECT_EQ(content.substr(0, 6), "1\r\n6\r\n");
 }

@@ -18,9 +18,10 @@ RgbImage decoded(const std::string& png) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("dalmoret-palette-" + std::to_string(getpid()) + ".png");
   std::ofstream(path, std::ios::binary) << png;
-  RgbImage image = readRgbPng(path.string());
+  Result<RgbImage> image = readRgbPng(path.string());
   std::filesystem::remove(path);
-  return image;
+  EXPECT_TRUE(image.ok()) << image.refusal();
+  return image.ok() ? std::move(image).value() : RgbImage{};
 }
 
 // An image of an odd width (rows end inside a byte at every depth) that uses

@@ -20,7 +20,7 @@ TEST(TerminalImage, PlacesTheLargest4To3AreaCentred) {
     const char* name;
     TerminalSize size;
     CellSizePx cell;
-    ImageProtocol protocol;
+    const ImageProtocol* protocol;
     ImagePlacement expected;
   };
   const std::vector<Case> cases{
@@ -28,36 +28,28 @@ TEST(TerminalImage, PlacesTheLargest4To3AreaCentred) {
       {"wide window",
        {100, 40},
        {10, 20},
-       ImageProtocol::kitty,
+       &kKittyImages,
        {0, 1, 100, 38, 1000, 760, 0, 5, 1000, 750}},
       // Sixel keeps off the last row (1000x780 pixels give 1000x750 again) and
       // centres the screen in the 756 rows of whole six-row bands.
-      {"sixel",
-       {100, 40},
-       {10, 20},
-       ImageProtocol::sixel,
-       {0, 0, 100, 38, 1000, 756, 0, 3, 1000, 750}},
+      {"sixel", {100, 40}, {10, 20}, &kSixelImages, {0, 0, 100, 38, 1000, 756, 0, 3, 1000, 750}},
       // 800x1200 pixels: the width decides, 800x600, off the last row.
-      {"tall window",
-       {80, 60},
-       {10, 20},
-       ImageProtocol::iterm,
-       {0, 14, 80, 30, 800, 600, 0, 0, 800, 600}},
+      {"tall window", {80, 60}, {10, 20}, &kItermImages, {0, 14, 80, 30, 800, 600, 0, 0, 800, 600}},
       // A huge terminal: no larger than 1920x1440, centred.
       {"huge",
        {65535, 65535},
        {10, 20},
-       ImageProtocol::kitty,
+       &kKittyImages,
        {32671, 32731, 192, 72, 1920, 1440, 0, 0, 1920, 1440}},
   };
   for (const Case& testCase : cases) {
-    EXPECT_EQ(placeImage(testCase.size, testCase.cell, testCase.protocol, kLargestImageWidthPx,
+    EXPECT_EQ(placeImage(testCase.size, testCase.cell, *testCase.protocol, kLargestImageWidthPx,
                          kLargestImageHeightPx),
               testCase.expected)
         << testCase.name;
   }
-  EXPECT_EQ(placeImage({15, 10}, {10, 20}, ImageProtocol::kitty, 1920, 1440).columns, 0);
-  EXPECT_EQ(placeImage({100, 40}, {0, 0}, ImageProtocol::kitty, 1920, 1440).columns, 0);
+  EXPECT_EQ(placeImage({15, 10}, {10, 20}, kKittyImages, 1920, 1440).columns, 0);
+  EXPECT_EQ(placeImage({100, 40}, {0, 0}, kKittyImages, 1920, 1440).columns, 0);
 }
 
 // A graphics screen whose pixels differ from their neighbours in a pattern
@@ -113,9 +105,9 @@ TEST(TerminalImage, StreamsDecodeBackToThePictureWithNoWrongPixel) {
     CellSizePx cell;
   };
   for (const Terminal terminal : {Terminal{{64, 25}, {10, 20}}, Terminal{{80, 30}, {9, 15}}}) {
-    for (const ImageProtocol protocol :
-         {ImageProtocol::kitty, ImageProtocol::sixel, ImageProtocol::iterm}) {
-      const std::string name = std::to_string(static_cast<int>(protocol)) + " at " +
+    for (const ImageProtocol* protocolUsed : {&kKittyImages, &kSixelImages, &kItermImages}) {
+      const ImageProtocol& protocol = *protocolUsed;
+      const std::string name = std::string(protocol.name) + " at " +
                                std::to_string(terminal.cell.heightPx) + " pixels a row";
       const ImagePlacement placement = placeImage(terminal.size, terminal.cell, protocol,
                                                   kLargestImageWidthPx, kLargestImageHeightPx);
@@ -144,7 +136,7 @@ TEST(TerminalImage, StreamsDecodeBackToThePictureWithNoWrongPixel) {
       const int transmissions = decoder.kittyTransmissions;
       screen = first;
       showAndCheck("the first again");
-      if (protocol == ImageProtocol::kitty) {
+      if (protocolUsed == &kKittyImages) {
         EXPECT_EQ(decoder.kittyTransmissions, transmissions) << "an image kept is sent again";
       }
       EXPECT_EQ(output.show(screen.view(), placement, terminal.cell), "") << name;

@@ -27,8 +27,8 @@ TEST(PrintableText, EscapesWhatATerminalWouldActOn) {
       {"C:\\dir", "C:\\x5cdir"},
       // C1 controls in UTF-8: U+009B is a CSI to some terminals.
       {"\xc2\x9b"
-       "31m \xc2\x85 \xc2\xa0",
-       "\\xc2\\x9b31m \\xc2\\x85 \xc2\xa0"},
+       "31m \xc2\x85",
+       "\\xc2\\x9b31m \\xc2\\x85"},
       // Broken UTF-8: a lone continuation, a bad lead, an overlong form, a
       // surrogate, a sequence cut short at the end and in the middle.
       {"\x80", "\\x80"},
@@ -37,6 +37,31 @@ TEST(PrintableText, EscapesWhatATerminalWouldActOn) {
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
       {"ab\xc3", "ab\\xc3"},
       {"\xe2\x82z", "\\xe2\\x82z"},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(printableText(test.text), test.shown) << test.shown;
+  }
+}
+
+TEST(PrintableText, ShowsWhatWouldFoolTheEyeByItsCodePoint) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  };
+  const Case cases[] = {
+      // A right-to-left override makes "230 12 5.0" look like "230 12 0.5".
+      {"230 12 \u202e5.0", "230 12 \\u{202e}5.0"},
+      {"\u202a\u202b\u202c\u202d", "\\u{202a}\\u{202b}\\u{202c}\\u{202d}"},
+      {"\u2066a\u2067b\u2068c\u2069", "\\u{2066}a\\u{2067}b\\u{2068}c\\u{2069}"},
+      // Zero-width characters and the byte-order mark hide inside a number.
+      {"2\u200b3\u200c0\u200d\u2060\ufeff", "2\\u{200b}3\\u{200c}0\\u{200d}\\u{2060}\\u{feff}"},
+      // Spaces that look like blanks but are no separators.
+      {"230\u00a012", "230\\u{a0}12"},
+      {"1\u2009000\u202f5\u3000\u2028", "1\\u{2009}000\\u{202f}5\\u{3000}\\u{2028}"},
+      // Unassigned code points, in the first plane and beyond it.
+      {"\u0378 \U000e0080 \U0010ffff", "\\u{378} \\u{e0080} \\u{10ffff}"},
+      // Letters of every script stay, the last and first of a range too.
+      {"ÿ Ω я א 中 😀 \u0377", "ÿ Ω я א 中 😀 \u0377"},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(printableText(test.text), test.shown) << test.shown;

@@ -57,40 +57,33 @@ std::string goldenPath(const std::string& goldenName) {
 }
 
 RgbImage decodePng(const std::string& path) {
-  try {
-    return readRgbPng(path);
-  } catch (const PngError& error) {
-    ADD_FAILURE() << error.what();
-    return {};
-  }
+  Result<RgbImage> image = readRgbPng(path);
+  if (image.ok()) return std::move(image).value();
+  ADD_FAILURE() << image.refusal();
+  return {};
 }
 
 void expectImageMatchesGolden(const RgbImage& actual, const std::string& goldenName) {
   const std::string golden = goldenPath(goldenName);
   if (updatingGoldens()) {
     std::filesystem::create_directories(std::filesystem::path(golden).parent_path());
-    writeRgbPng(actual, golden);
+    const Result<Done> written = writeRgbPng(actual, golden);
+    EXPECT_TRUE(written.ok()) << written.refusal();
     std::filesystem::remove(actualPath(goldenName));
     std::cout << "[golden] wrote " << golden << "\n";
     return;
   }
-  RgbImage expected;
-  std::string problem;
-  try {
-    expected = readRgbPng(golden);
-    problem = differences(expected, actual);
-  } catch (const PngError& error) {
-    problem = std::string(error.what()) + " (DALMORET_UPDATE_GOLDEN=1 writes it)";
-  }
+  const Result<RgbImage> expected = readRgbPng(golden);
+  const std::string problem = expected.ok()
+                                  ? differences(expected.value(), actual)
+                                  : expected.refusal() + " (DALMORET_UPDATE_GOLDEN=1 writes it)";
   if (problem.empty()) {
     std::filesystem::remove(actualPath(goldenName));
     return;
   }
   std::string written = actualPath(goldenName);
-  try {
-    writeRgbPng(actual, written);
-  } catch (const PngError& error) {
-    written = std::string("not written: ") + error.what();
+  if (const Result<Done> wrote = writeRgbPng(actual, written); !wrote.ok()) {
+    written = "not written: " + wrote.refusal();
   }
   ADD_FAILURE() << "screen differs from golden " << goldenName << ": " << problem
                 << "\n  actual: " << written;

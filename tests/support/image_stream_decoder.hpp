@@ -44,13 +44,15 @@ inline std::string base64Decode(const std::string& text) {
   return bytes;
 }
 
+// The image of PNG `bytes`; an empty one when they are broken or cut short,
+// which the decoder counts as an image of the wrong size.
 inline RgbImage decodePng(const std::string& bytes) {
   const std::filesystem::path path = std::filesystem::temp_directory_path() /
                                      ("dalmoret-stream-" + std::to_string(getpid()) + ".png");
   std::ofstream(path, std::ios::binary) << bytes;
-  RgbImage image = readRgbPng(path.string());
+  Result<RgbImage> image = readRgbPng(path.string());
   std::filesystem::remove(path);
-  return image;
+  return image.ok() ? std::move(image).value() : RgbImage{};
 }
 
 class ImageStreamDecoder {

@@ -33,7 +33,7 @@ designs="$(printf '220 12 1\n\n220,12,1\nabc\n' | "$program" --calc 2>/dev/null 
 
 json="$(printf '220 12 2\n' | "$program" --calc --json)" || fail "--calc --json exited with $?"
 case "$json" in
-  '{"input":[220,12,2],"error":0,"message":"",'*'"secondaryWireDiameter":0.80064076,'*) ;;
+  '{"line":1,"input":[220,12,2],"error":0,"message":"",'*'"secondaryWireDiameter":0.80064076,'*) ;;
   *) fail "JSON line is '$json'" ;;
 esac
 
@@ -48,7 +48,9 @@ expect_status 2 --calc 220 12 </dev/null
 expect_status 2 --calc 220 12 x </dev/null
 
 # The mode may stand anywhere among its options; two modes are refused.
-[ "$("$program" --json --calc 220 12 2)" = "$json" ] || fail "--json before --calc differs"
+# Values of the command line have no line number.
+[ "$("$program" --json --calc 220 12 2)" = "${json/\"line\":1,/}" ] ||
+  fail "--json before --calc differs"
 expect_status 2 --calc --headless 220 12 1 </dev/null
 expect_status 2 --bogus </dev/null
 

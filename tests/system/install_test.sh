@@ -153,8 +153,8 @@ completions="$(
     echo "$1|${COMPREPLY[*]}"
   }
   for line in 'dalmoret --' 'dalmoret --calc --' 'dalmoret --headless --' \
-    'dalmoret --window --' 'dalmoret --terminal --' \
-    'dalmoret --calc --j' 'dalmoret --headless --k' 'dalmoret --scaling=' \
+    'dalmoret --window --' 'dalmoret --terminal --' 'dalmoret --design --' \
+    'dalmoret --design --c' 'dalmoret --design --class ' 'dalmoret --calc --j' 'dalmoret --headless --k' 'dalmoret --scaling=' \
     'dalmoret --terminal --graphics=s' \
     "dalmoret --headless --pictures $source_dir/pict"; do
     complete_line "$line"
@@ -166,12 +166,14 @@ expect_completion() {
   [ "${got#*|}" = "$2" ] || fail "completing '$1' gave '${got#*|}', expected '$2'"
 }
 expect_completion 'dalmoret --calc --j' '--json --jobs'
+expect_completion 'dalmoret --design --c' '--current-density --class'
+expect_completion 'dalmoret --design --class ' 'A E B F H'
 expect_completion 'dalmoret --headless --k' '--keys --keys-file'
 expect_completion 'dalmoret --scaling=' 'sharp nearest square'
 expect_completion 'dalmoret --terminal --graphics=s' 'sixel'
 expect_completion "dalmoret --headless --pictures $source_dir/pict" "$source_dir/pictures"
 # Whatever it offers is an option the program has.
-for option in $(printf '%s\n' "$completions" | head -n 5 | cut -d'|' -f2); do
+for option in $(printf '%s\n' "$completions" | head -n 6 | cut -d'|' -f2); do
   printf '%s\n' "$program_options" | grep -qx -- "${option%=}" ||
     fail "the completion offers $option, which the program does not know"
 done
@@ -223,7 +225,7 @@ else
   # their own checks), so lintian's hardening tags say nothing there.
   suppressed=()
   grep -q '^DALMORET_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" &&
-    suppressed=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie)
+    suppressed=(--suppress-tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie,unused-override)
   if ! findings="$(lintian --pedantic --display-info --display-experimental "${suppressed[@]}" \
     --fail-on error,warning,info,pedantic,experimental "$deb" 2>"$work/lintian.err")" ||
     [ -n "$findings" ]; then

@@ -55,10 +55,13 @@ line="$(env -u LC_ALL LANG=C LANGUAGE=es "$program" --calc --help | head -n 1)"
 [ "${line%% *}" = "usage:" ] || fail "LANGUAGE=es over LANG=C gave: $line"
 
 # A note names the table, the key with its unit and the screen's label, its
-# numbers as the locale writes them.
+# numbers with the point of the figures beside it in any locale.
 note="$("${spanish[@]}" "$program" --calc 0 12 2 | grep -m 1 '^Nota')"
-[ "$note" = "Nota: la tabla de laminaciones no tiene fila para un ancho de núcleo de 24,494898 mm; «Laminacion Nro» queda en 0" ] ||
+[ "$note" = "Nota: la tabla de laminaciones no tiene fila para un ancho de núcleo de 24.494898 mm; «Laminacion Nro» queda en 0" ] ||
   fail "Spanish note: $note"
+# The comma is only for CSV: the plain form keeps the screens' point.
+"${spanish[@]}" "$program" --calc --decimal-comma 0 12.5 2 >/dev/null 2>&1 &&
+  fail "--decimal-comma without --csv was taken"
 note="$("${english[@]}" "$program" --calc 0 12 2 | grep -m 1 '^Note')"
 [ "$note" = 'Note: the lamination table has no row for a core width of 24.494898 mm; "Laminacion Nro" stays 0' ] ||
   fail "English note: $note"
@@ -72,7 +75,7 @@ case $message in
 esac
 
 # Every number of the output, in every form, whatever the locale says of
-# numbers: the decimal comma of es_ES reaches only the messages (the notes).
+# numbers: es_ES changes only the language of the messages (the notes).
 designs=$'230 12 0.5\n220,12,1\n1234.5;99,25;7\n'
 for form in "" --all --json --csv; do
   # shellcheck disable=SC2086  # an empty form is no argument
@@ -97,7 +100,7 @@ cmp -s "$work/points.csv" "$work/c-locale.csv" || fail "--csv=locale in C is not
 printf '%s' "$designs" | "$program" --calc --csv --sheet >"$work/sheet-points.csv"
 printf '%s' "$designs" | "$program" --calc --csv --sheet --decimal-comma >"$work/sheet-commas.csv"
 if ! read_back="$(python3 - "$work" 2>&1 <<'EOF'
-import csv, sys
+import csv, re, sys
 
 def rows(name, **dialect):
     with open(f"{sys.argv[1]}/{name}", newline="", encoding="utf-8") as file:
@@ -111,11 +114,16 @@ for prefix in ("", "sheet-"):
     for row_points, row_commas in zip(points[1:], commas[1:]):
         assert len(row_commas) == len(points[0]), row_commas
         for name, point, comma in zip(points[0], row_points, row_commas):
+            if name == "sheet.warningSentences":
+                # Sentences keep their full stops; their numbers take the comma.
+                assert not re.search(r"\d\.\d", comma), comma
+                assert re.sub(r"(\d),(\d)", r"\1.\2", comma) == point, (point, comma)
+                continue
             assert "." not in comma, (name, comma)
             assert comma.replace(",", ".") == point, (name, point, comma)
-    assert commas[1][2] == "0,5", commas[1]
+    assert commas[1][3] == "0,5", commas[1]
     gaps = "laminationNumber (coreWidth 24,494898); coreWeight (laminationNumber 0)"
-    assert commas[2][21] == gaps, commas[2]
+    assert commas[2][22] == gaps, commas[2]
 EOF
 )"; then
   fail "the decimal-comma CSV does not read back: $read_back"

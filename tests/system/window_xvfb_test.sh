@@ -184,11 +184,13 @@ refused_in_terminal() {
 refused_in_terminal "terminal with --pictures" terminal "'$program'" --terminal
 
 echo "without the window module"
-# The program and its terminal module, away from the window's module: the
-# window says it cannot open and the program's own choice falls back to the
-# terminal, display or not.
+# The program and its terminal module in a build tree of their own (CMake's
+# CMakeCache.txt beside them), away from the window's module: the window says
+# it cannot open and the program's own choice falls back to the terminal,
+# display or not.
 mkdir "$work/alone"
 cp "$program" "$work/alone/dalmoret"
+: >"$work/alone/CMakeCache.txt"
 $with_terminal && cp "$(dirname "$program")/dalmoret-terminal.so" "$work/alone/"
 status=0
 "$work/alone/dalmoret" --window </dev/null >/dev/null 2>"$work/err" || status=$?

@@ -44,11 +44,9 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
         return item.key;
       case ScriptItemKind::shot:
         if (shotDir) {
-          try {
-            writeScreenPng(screen, *shotDir + "/" + item.shotName + ".png");
-          } catch (const PngError& error) {
-            endRun(ExitStatus::failure, std::string("dalmoret: ") + error.what());
-          }
+          const Result<Done> written =
+              writeScreenPng(screen, *shotDir + "/" + item.shotName + ".png");
+          if (!written.ok()) endRun(ExitStatus::failure, "dalmoret: " + written.refusal());
         }
         return {};
       case ScriptItemKind::idle:
@@ -95,47 +93,6 @@ const char* const kHeadlessHelp =
     "usage error or a bad key script, 3 when the script ran out before the program\n"
     "ended.\n";
 
-struct HeadlessOptions {
-  bool help = false;
-  std::optional<std::string> keys;
-  std::optional<std::string> keysFile;
-  std::optional<std::string> shotDir;
-  std::optional<std::string> pictureDir;
-};
-
-Result<HeadlessOptions> readOptions(const std::vector<std::string>& arguments) {
-  HeadlessOptions options;
-  for (std::size_t index = 0; index < arguments.size(); ++index) {
-    const std::string& name = arguments[index];
-    if (name == "--help" || name == "-h") {
-      options.help = true;
-      return options;
-    }
-    std::optional<std::string>* target = nullptr;
-    if (name == "--keys") target = &options.keys;
-    if (name == "--keys-file") target = &options.keysFile;
-    if (name == "--shots") target = &options.shotDir;
-    if (name == "--pictures") target = &options.pictureDir;
-    if (target == nullptr) {
-      return Refusal{translate("unknown option {1}", {"'" + printableText(name) + "'"})};
-    }
-    if (target->has_value()) return Refusal{translate("{1} is given twice", {name})};
-    if (index + 1 == arguments.size()) return Refusal{translate("{1} needs a value", {name})};
-    *target = arguments[++index];
-    // A script may be empty; a name may not.
-    if (target != &options.keys && target->value().empty()) {
-      return Refusal{translate(target == &options.keysFile
-                                   ? translatable("{1}: the file name is empty")
-                                   : translatable("{1}: the directory name is empty"),
-                               {name})};
-    }
-  }
-  if (options.keys.has_value() == options.keysFile.has_value()) {
-    return Refusal{translate("give exactly one of --keys and --keys-file")};
-  }
-  return options;
-}
-
 // Puts the working directory back when the run is over, so a run inside a
 // test leaves the test's directory as it was.
 class WorkingDirectoryKeeper {
@@ -154,14 +111,12 @@ class WorkingDirectoryKeeper {
 
 }  // namespace
 
-int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+int runHeadless(const HeadlessOptions& options, const std::string& defaultPictureDir,
                 ProgramRunner runProgram, std::ostream& out, std::ostream& err) try {
-  const Result<HeadlessOptions> parsedOptions = readOptions(arguments);
-  if (!parsedOptions.ok()) {
-    err << "dalmoret: " << parsedOptions.refusal() << "\n" << kHeadlessUsage;
+  if (!options.refusal.empty()) {
+    err << "dalmoret: " << options.refusal << "\n" << kHeadlessUsage;
     return exitCode(ExitStatus::usage);
   }
-  const HeadlessOptions& options = parsedOptions.value();
   if (options.help) {
     return writeStandardOutput(std::string(kHeadlessUsage) + kHeadlessHelp,
                                exitCode(ExitStatus::success), out, err);
@@ -260,10 +215,10 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   const ScreenView& last =
       outcome.finalScreen.pixels != nullptr ? outcome.finalScreen : host.lastScreen();
   if (shotDir && last.pixels != nullptr) {
-    try {
-      writeScreenPng(last, *shotDir + "/" + std::string(kEndShotName) + ".png");
-    } catch (const PngError& failure) {
-      err << "dalmoret: " << failure.what() << "\n";
+    const Result<Done> written =
+        writeScreenPng(last, *shotDir + "/" + std::string(kEndShotName) + ".png");
+    if (!written.ok()) {
+      err << "dalmoret: " << written.refusal() << "\n";
       shotFailed = true;
     }
   }
@@ -276,9 +231,9 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
   return exitCode(ExitStatus::failure);
 }
 
-int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+int runHeadless(const HeadlessOptions& options, const std::string& defaultPictureDir,
                 ProgramRunner runProgram) {
-  return runHeadless(arguments, defaultPictureDir, runProgram, std::cout, std::cerr);
+  return runHeadless(options, defaultPictureDir, runProgram, std::cout, std::cerr);
 }
 
 }  // namespace dalmoret

@@ -13,11 +13,24 @@
 
 namespace dalmoret {
 
+// The options of `dalmoret --headless`, as the command line reads them.
+struct HeadlessOptions {
+  bool help = false;                      // --help: the usage, nothing run
+  std::optional<std::string> keys;        // --keys SCRIPT
+  std::optional<std::string> keysFile;    // --keys-file FILE
+  std::optional<std::string> shotDir;     // --shots DIR
+  std::optional<std::string> pictureDir;  // --pictures DIR
+  // The command line's refusal of these options, said with the headless
+  // usage; empty when they were accepted.
+  std::string refusal;
+
+  bool operator==(const HeadlessOptions&) const = default;
+};
+
 // `dalmoret --headless ...`: runs the program with keys from a script and the
-// screen written as PNG shots. `arguments` are those after "--headless";
-// `defaultPictureDir` is where the picture files are when --pictures is not
-// given. Returns the exit status.
-int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+// screen written as PNG shots. `defaultPictureDir` is where the picture files
+// are when --pictures is not given. Returns the exit status.
+int runHeadless(const HeadlessOptions& options, const std::string& defaultPictureDir,
                 ProgramRunner runProgram);
 
 // The same with its own output streams. Exit status: the program's own when
@@ -25,7 +38,7 @@ int runHeadless(const std::vector<std::string>& arguments, const std::string& de
 // a file or directory could not be used or memory ran out, 2 for a usage
 // error or a bad key script, 3 when the program polled after the script was
 // used up. The working directory is restored before it returns.
-int runHeadless(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+int runHeadless(const HeadlessOptions& options, const std::string& defaultPictureDir,
                 ProgramRunner runProgram, std::ostream& out, std::ostream& err);
 
 // The host of a headless run: each poll takes the next item of the script.

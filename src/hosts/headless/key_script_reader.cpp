@@ -87,12 +87,14 @@ Result<std::size_t> KeyScriptSource::read(char* buffer, std::size_t capacity) {
   }
 }
 
-bool KeyScriptSource::rewind() {
+Result<Done> KeyScriptSource::rewind() {
   if (descriptor < 0) {
     textOffset = 0;
-    return true;
+    return Done{};
   }
-  return seekable && ::lseek(descriptor, 0, SEEK_SET) == 0;
+  if (!seekable) return SystemError{ESPIPE};
+  if (::lseek(descriptor, 0, SEEK_SET) != 0) return SystemError{errno};
+  return Done{};
 }
 
 KeyScriptReader::KeyScriptReader(KeyScriptSource script)
@@ -111,7 +113,8 @@ Result<std::optional<ScriptItem>> KeyScriptReader::next() {
     bufferEnd = read.value();
     ended = read.value() == 0;
   }
-  if (std::optional<Refusal> refusal = parser.finish()) return *refusal;
+  const Result<Done> finished = parser.finish();
+  DALMORET_RETURN_IF_FAILED(finished);
   return std::optional<ScriptItem>();
 }
 
@@ -121,7 +124,8 @@ Result<Done> KeyScriptReader::check() {
     DALMORET_RETURN_IF_FAILED(read);
     if (!read.value()) break;
   }
-  if (!source.rewind()) return SystemError{errno};
+  const Result<Done> rewound = source.rewind();
+  DALMORET_RETURN_IF_FAILED(rewound);
   parser = KeyScriptParser();
   bufferStart = bufferEnd = 0;
   ended = false;

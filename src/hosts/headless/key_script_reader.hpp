@@ -38,7 +38,7 @@ class KeyScriptSource {
   // Whether the script can be read a second time from its start (a text or a
   // plain file, not a pipe), and going back there.
   bool canRewind() const { return descriptor < 0 || seekable; }
-  bool rewind();
+  Result<Done> rewind();
 
  private:
   KeyScriptSource() = default;

@@ -62,12 +62,12 @@ std::string failureText(Access access, const std::string& path, const png_image&
 
 }  // namespace
 
-void writeRgbPng(const RgbImage& image, const std::string& path) {
+Result<Done> writeRgbPng(const RgbImage& image, const std::string& path) {
   static_assert(sizeof(Rgb) == 3, "Rgb must be three packed bytes");
   if (image.widthPx <= 0 || image.heightPx <= 0 ||
       image.pixels.size() != static_cast<std::size_t>(image.widthPx * image.heightPx)) {
-    throw PngError(translate("cannot write {1}: the image has no pixels or a wrong size",
-                             {printableText(path)}));
+    return Refusal{translate("cannot write {1}: the image has no pixels or a wrong size",
+                             {printableText(path)})};
   }
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
@@ -79,21 +79,22 @@ void writeRgbPng(const RgbImage& image, const std::string& path) {
       png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr);
   const std::string failure = failureText(Access::writing, path, png);
   png_image_free(&png);
-  if (written == 0) throw PngError(failure);
+  if (written == 0) return Refusal{failure};
+  return Done{};
 }
 
-void writeScreenPng(const ScreenView& view, const std::string& path) {
+Result<Done> writeScreenPng(const ScreenView& view, const std::string& path) {
   // All four colours at two bits a pixel, as the screen holds them.
   const PaletteImage screen = paletteScreen(view);
   const IndexedImage image{screen.widthPx, screen.heightPx,
                            std::vector<Rgb>(screen.colours.begin(), screen.colours.end()),
                            screen.indexes};
   const std::string bytes = palettePng(image, PngCompression::standard);
-  if (bytes.empty()) throw PngError(systemFailure(path, ENOMEM));
+  if (bytes.empty()) return Refusal{systemFailure(path, ENOMEM)};
 
   std::string temporaryPath;
   const int descriptor = createBeside(path, temporaryPath);
-  if (descriptor < 0) throw PngError(systemFailure(path, errno));
+  if (descriptor < 0) return Refusal{systemFailure(path, errno)};
   const bool written = writeAll(descriptor, bytes);
   std::string failure = written ? "" : systemFailure(path, errno);
   if (::close(descriptor) != 0 && failure.empty()) failure = systemFailure(path, errno);
@@ -102,21 +103,22 @@ void writeScreenPng(const ScreenView& view, const std::string& path) {
   }
   if (!failure.empty()) {
     ::unlink(temporaryPath.c_str());
-    throw PngError(failure);
+    return Refusal{failure};
   }
+  return Done{};
 }
 
-RgbImage readRgbPng(const std::string& path) {
+Result<RgbImage> readRgbPng(const std::string& path) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
     const std::string failure = failureText(Access::reading, path, png);
     png_image_free(&png);
-    throw PngError(failure);
+    return Refusal{failure};
   }
   if (png.width == 0 || png.height == 0 || png.width > kMaxReadPixels / png.height) {
     png_image_free(&png);
-    throw PngError(translate("cannot read {1}: the image is too large", {printableText(path)}));
+    return Refusal{translate("cannot read {1}: the image is too large", {printableText(path)})};
   }
   png.format = PNG_FORMAT_RGB;
   RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
@@ -125,7 +127,7 @@ RgbImage readRgbPng(const std::string& path) {
   if (png_image_finish_read(&png, &black, image.pixels.data(), 0, nullptr) == 0) {
     const std::string failure = failureText(Access::reading, path, png);
     png_image_free(&png);
-    throw PngError(failure);
+    return Refusal{failure};
   }
   png_image_free(&png);
   return image;

@@ -213,25 +213,25 @@ CellSizePx cellSizeOf(TerminalSize size, int windowWidthPx, int windowHeightPx,
   return {};
 }
 
-std::optional<ImageProtocol> chooseProtocol(GraphicsChoice choice, const TerminalReplies& replies,
-                                            CellSizePx cell) {
+const ImageProtocol* chooseProtocol(GraphicsChoice choice, const TerminalReplies& replies,
+                                    CellSizePx cell) {
   switch (choice) {
     case GraphicsChoice::kitty:
-      return ImageProtocol::kitty;
+      return &kKittyImages;
     case GraphicsChoice::sixel:
-      return ImageProtocol::sixel;
+      return &kSixelImages;
     case GraphicsChoice::iterm:
-      return ImageProtocol::iterm;
+      return &kItermImages;
     case GraphicsChoice::blocks:
-      return std::nullopt;
+      return nullptr;
     case GraphicsChoice::automatic:
       break;
   }
-  if (cell.widthPx <= 0 || cell.heightPx <= 0) return std::nullopt;
-  if (replies.kitty) return ImageProtocol::kitty;
-  if (replies.sixel) return ImageProtocol::sixel;
-  if (replies.version.starts_with("iTerm2")) return ImageProtocol::iterm;
-  return std::nullopt;
+  if (cell.widthPx <= 0 || cell.heightPx <= 0) return nullptr;
+  if (replies.kitty) return &kKittyImages;
+  if (replies.sixel) return &kSixelImages;
+  if (replies.version.starts_with("iTerm2")) return &kItermImages;
+  return nullptr;
 }
 
 TerminalReplies probeTerminal(KittyQuery kitty, std::string& typed) {

@@ -89,8 +89,8 @@ CellSizePx cellSizeOf(TerminalSize size, int windowWidthPx, int windowHeightPx,
 // what the terminal said it can do (kitty, then sixel, then the iTerm2
 // images of a terminal that names itself so) once its cell size is known;
 // the others are taken as asked.
-std::optional<ImageProtocol> chooseProtocol(GraphicsChoice choice, const TerminalReplies& replies,
-                                            CellSizePx cell);
+const ImageProtocol* chooseProtocol(GraphicsChoice choice, const TerminalReplies& replies,
+                                    CellSizePx cell);
 
 // Sends the queries to standard output and reads the answers from standard
 // input for a short while. Keys typed meanwhile are kept in `typed`.

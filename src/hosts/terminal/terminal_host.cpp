@@ -56,7 +56,7 @@ const ExitStatus kHangupStatus = statusForSignal(SIGHUP);
 struct Presentation {
   ColourDepth depth;
   CharacterSet characters;
-  std::optional<ImageProtocol> protocol;  // none: characters
+  const ImageProtocol* protocol;  // null: characters
   TerminalReplies replies;
   bool throughTmux = false;  // kitty images pass through tmux to the terminal outside
 };
@@ -168,7 +168,7 @@ class TerminalHost final : public Host {
     if (how.protocol) {
       int largestWidth = kLargestImageWidthPx;
       int largestHeight = kLargestImageHeightPx;
-      if (*how.protocol == ImageProtocol::sixel && how.replies.sixelWidthPx > 0) {
+      if (how.protocol->boundedByTerminal && how.replies.sixelWidthPx > 0) {
         largestWidth = std::min(largestWidth, how.replies.sixelWidthPx);
         largestHeight = std::min(largestHeight, how.replies.sixelHeightPx);
       }
@@ -298,14 +298,8 @@ class TerminalHost final : public Host {
 
 bool terminalAvailable() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
 
-int runTerminal(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+int runTerminal(const TerminalOptions& options, const std::string& defaultPictureDir,
                 ProgramRunner runProgram) {
-  const Result<TerminalOptions> parsed = parseTerminalOptions(arguments, defaultPictureDir);
-  if (!parsed.ok()) {
-    std::cerr << "dalmoret: " << parsed.refusal() << "\n";
-    return exitCode(ExitStatus::usage);
-  }
-  const TerminalOptions& options = parsed.value();
   if (!terminalAvailable()) {
     std::cerr << "dalmoret: "
               << translate(
@@ -322,7 +316,8 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
               << "\n";
     return exitCode(ExitStatus::usage);
   }
-  const Result<Done> entered = enterPictureDirectory(options.pictureDir);
+  const Result<Done> entered =
+      enterPictureDirectory(options.pictureDir.value_or(defaultPictureDir));
   if (!entered.ok()) {
     std::cerr << "dalmoret: " << entered.refusal() << "\n";
     return exitCode(ExitStatus::failure);
@@ -339,7 +334,7 @@ int runTerminal(const std::vector<std::string>& arguments, const std::string& de
     }
     Presentation presentation{colourDepthOf(std::getenv("COLORTERM"), term),
                               characterSetOf(term, localeIsUtf8()),
-                              std::nullopt,
+                              nullptr,
                               {},
                               false};
     // Inside tmux a kitty command is sent only through its passthrough, and

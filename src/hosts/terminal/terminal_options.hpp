@@ -1,31 +1,32 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The options of the terminal host, read from the words after "--terminal".
+// The options of the terminal host, as the command line reads them.
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "runtime/result.hpp"
 
 namespace dalmoret {
 
 // --graphics=auto|kitty|sixel|iterm|blocks.
 enum class GraphicsChoice { automatic, kitty, sixel, iterm, blocks };
-std::optional<GraphicsChoice> graphicsChoiceOf(std::string_view name);
+
+inline std::optional<GraphicsChoice> graphicsChoiceOf(std::string_view name) {
+  if (name == "auto") return GraphicsChoice::automatic;
+  if (name == "kitty") return GraphicsChoice::kitty;
+  if (name == "sixel") return GraphicsChoice::sixel;
+  if (name == "iterm") return GraphicsChoice::iterm;
+  if (name == "blocks") return GraphicsChoice::blocks;
+  return std::nullopt;
+}
 
 struct TerminalOptions {
-  std::string pictureDir;
-  bool pictureDirGiven = false;  // --pictures DIR: the directory must be there
+  // --pictures DIR, which must then be there; absent: the program's own.
+  std::optional<std::string> pictureDir;
   GraphicsChoice graphics = GraphicsChoice::automatic;
-};
 
-// `--pictures DIR` (once) and `--graphics=WHICH` (the last one counts);
-// `defaultPictureDir` when --pictures is not given. The refusal names the
-// word that is not one of them.
-Result<TerminalOptions> parseTerminalOptions(const std::vector<std::string>& arguments,
-                                             const std::string& defaultPictureDir);
+  bool operator==(const TerminalOptions&) const = default;
+};
 
 }  // namespace dalmoret

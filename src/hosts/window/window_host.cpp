@@ -51,10 +51,6 @@ const char* const kNeedsDisplay = translatable(
     "The window needs an X11 or Wayland display; use --terminal, --headless or --calc without "
     "one.\n");
 
-const char* const kWindowUsage = translatable(
-    "usage: dalmoret [--window] [--fullscreen] [--scaling=sharp|nearest|square] [--pictures "
-    "DIR]\n");
-
 bool hasValue(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && value[0] != '\0';
@@ -482,45 +478,7 @@ class WindowHost final : public Host {
   bool eventsWaiting = false;
 };
 
-bool scalingNamed(const std::string& name, Scaling& scaling) {
-  if (name == "sharp")
-    scaling = Scaling::sharp;
-  else if (name == "nearest")
-    scaling = Scaling::nearest;
-  else if (name == "square")
-    scaling = Scaling::square;
-  else
-    return false;
-  return true;
-}
-
 }  // namespace
-
-Result<WindowOptions> readWindowOptions(const std::vector<std::string>& arguments) {
-  constexpr std::string_view kScalingPrefix = "--scaling=";
-  WindowOptions options;
-  for (std::size_t index = 0; index < arguments.size(); ++index) {
-    const std::string& argument = arguments[index];
-    if (argument == "--fullscreen") {
-      options.fullscreen = true;
-    } else if (argument.starts_with(kScalingPrefix)) {
-      const std::string name = argument.substr(kScalingPrefix.size());
-      if (!scalingNamed(name, options.scaling)) {
-        return Refusal{translate("unknown scaling {1}; use sharp, nearest or square",
-                                 {"'" + printableText(name) + "'"})};
-      }
-    } else if (argument == "--pictures") {
-      if (options.pictureDir) return Refusal{translate("{1} is given twice", {"--pictures"})};
-      if (index + 1 == arguments.size()) {
-        return Refusal{translate("{1} needs {2}", {"--pictures", translate("a directory")})};
-      }
-      options.pictureDir = arguments[++index];
-    } else {
-      return Refusal{translate("unknown option {1}", {"'" + printableText(argument) + "'"})};
-    }
-  }
-  return options;
-}
 
 // Without these SDL might still take over a text console's screen; the
 // window is for desktops (or a video driver the user named).
@@ -530,14 +488,8 @@ bool desktopNamed() {
 
 bool windowAvailable() { return desktopNamed() && startVideo(); }
 
-int runWindow(const std::vector<std::string>& arguments, const std::string& defaultPictureDir,
+int runWindow(const WindowOptions& options, const std::string& defaultPictureDir,
               ProgramRunner runProgram) {
-  const Result<WindowOptions> parsed = readWindowOptions(arguments);
-  if (!parsed.ok()) {
-    std::cerr << "dalmoret: " << parsed.refusal() << "\n" << translate(kWindowUsage);
-    return exitCode(ExitStatus::usage);
-  }
-  const WindowOptions& options = parsed.value();
   if (!desktopNamed()) {
     std::cerr << "dalmoret: "
               << translate("cannot open a window: {1}",

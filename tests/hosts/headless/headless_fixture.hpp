@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
@@ -16,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "entry/command_line.hpp"
 #include "hosts/headless/headless_host.hpp"
 #include "hosts/headless/key_script_reader.hpp"
+#include "runtime/exit_status.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 #include "screen/screen.hpp"
@@ -95,12 +98,31 @@ struct RunResult {
   std::string err;
 };
 
+// `dalmoret --headless ARGUMENTS` as the program runs it: the command line
+// read (a refusal said as the program says it), then the host run on its
+// record.
 inline RunResult run(const std::vector<std::string>& arguments, ProgramRunner runner,
                      const std::string& pictureDir = fs::temp_directory_path().string()) {
+  std::vector<std::string> line{"--headless"};
+  line.insert(line.end(), arguments.begin(), arguments.end());
+  const Result<CommandLine> read = readCommandLine(line);
+  if (!read.ok()) return {exitCode(ExitStatus::usage), "", "dalmoret: " + read.refusal() + "\n"};
   std::ostringstream out;
   std::ostringstream err;
-  const int status = runHeadless(arguments, pictureDir, runner, out, err);
+  const int status = runHeadless(read.value().headless, pictureDir, runner, out, err);
   return {status, out.str(), err.str()};
+}
+
+// The writing end of the named pipe `fifo`, opened once a reader holds the
+// pipe open (until then a writer's open is refused: no reader); -1 after a
+// few seconds without one.
+inline int writerOnceRead(const std::string& fifo) {
+  for (int attempt = 0; attempt < 500; ++attempt) {
+    const int descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0 || errno != ENXIO) return descriptor;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return -1;
 }
 
 // Writes `script` into the named pipe `fifo` once a reader holds it open,
@@ -108,16 +130,10 @@ inline RunResult run(const std::vector<std::string>& arguments, ProgramRunner ru
 inline std::thread lateWriter(const std::string& fifo, std::string script, int delayMs) {
   return std::thread([fifo, script = std::move(script), delayMs] {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    for (int attempt = 0; attempt < 500; ++attempt) {
-      const int descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (descriptor >= 0) {
-        EXPECT_EQ(write(descriptor, script.data(), script.size()),
-                  static_cast<ssize_t>(script.size()));
-        close(descriptor);
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int descriptor = writerOnceRead(fifo);
+    ASSERT_GE(descriptor, 0) << "no reader opened " << fifo;
+    EXPECT_EQ(write(descriptor, script.data(), script.size()), static_cast<ssize_t>(script.size()));
+    close(descriptor);
   });
 }
 

@@ -25,7 +25,7 @@ TEST_F(HeadlessTest, UsageErrorsGiveStatusTwo) {
       {{"--keys", "q", "--keys-file", "f"}, "exactly one of --keys and --keys-file"},
       {{"--keys", "q", "--keys", "q"}, "--keys is given twice"},
       {{"--keys", "q", "--fast"}, "unknown option '--fast'"},
-      {{"--keys", "q", "--shots"}, "--shots needs a value"},
+      {{"--keys", "q", "--shots"}, "--shots needs a directory"},
       {{"--keys", "ab{Nope}q"}, "character 3: unknown key name {Nope}"},
       {{"--keys", "{shot ../up}q", "--shots", path("s")}, "character 1: shot name"},
       {{"--keys", "{idle 1000001}q", "--shots", path("s")}, "more than 1000000 polls"},

@@ -63,7 +63,9 @@ TEST_F(HeadlessTest, NamedPipeWaitsForItsWriter) {
   EXPECT_TRUE(fs::exists(path("s/late.png")));
 }
 
-// While the program waits for a writer, Ctrl+C and other signals end it.
+// While the program waits for the keys of a named pipe, Ctrl+C and other
+// signals end it. The signal is sent only once the program holds the pipe
+// open; the writer opened then sends nothing, so the program still waits.
 TEST_F(HeadlessTest, WaitForAWriterEndsOnASignal) {
   const std::string fifo = path("keys");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -77,11 +79,13 @@ TEST_F(HeadlessTest, WaitForAWriterEndsOnASignal) {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const int writer = writerOnceRead(fifo);
+    EXPECT_GE(writer, 0) << "the program did not open the pipe";
     int status = 0;
-    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "it did not wait for the writer";
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "it did not wait for the keys";
     kill(child, signalNumber);
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (writer >= 0) close(writer);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
   }
 }

@@ -25,12 +25,14 @@ TEST(PngFile, ReadsBackWhatItWrites) {
   RgbImage image{3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
   const std::string file =
       (fs::temp_directory_path() / ("dalmoret-png-" + std::to_string(getpid()) + ".png")).string();
-  writeRgbPng(image, file);
-  EXPECT_EQ(readRgbPng(file), image);
+  ASSERT_TRUE(writeRgbPng(image, file).ok());
+  EXPECT_EQ(decodePng(file), image);
   std::ofstream(file, std::ios::trunc) << "not a png";
-  EXPECT_THROW(readRgbPng(file), PngError);
+  const Result<RgbImage> broken = readRgbPng(file);
+  EXPECT_FALSE(broken.ok());
+  EXPECT_NE(broken.refusal().find(file), std::string::npos) << broken.refusal();
   fs::remove(file);
-  EXPECT_THROW(readRgbPng(file), PngError);
+  EXPECT_FALSE(readRgbPng(file).ok());
 }
 
 // A shot whose bytes cannot all be written (here the file size limit stands
@@ -43,16 +45,13 @@ TEST_F(HeadlessTest, AShotCutShortLeavesNoFile) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{64, 64};
     setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      writeScreenPng(screenView(), shot);
-    } catch (const PngError& error) {
-      const std::string message = error.what();
-      _exit(message.find(shot) != std::string::npos &&
-                    message.find(std::strerror(EFBIG)) != std::string::npos
-                ? 0
-                : 2);
-    }
-    _exit(1);
+    const Result<Done> written = writeScreenPng(screenView(), shot);
+    if (written.ok()) _exit(1);
+    const std::string message = written.refusal();
+    _exit(message.find(shot) != std::string::npos &&
+                  message.find(std::strerror(EFBIG)) != std::string::npos
+              ? 0
+              : 2);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -65,14 +64,14 @@ TEST(GoldenPng, MismatchNamesTheFirstPixelAndWritesTheActual) {
   if (std::getenv("DALMORET_UPDATE_GOLDEN") != nullptr) GTEST_SKIP() << "updating goldens";
   const std::string name = "self-check-" + std::to_string(getpid());
   RgbImage golden{4, 2, std::vector<Rgb>(8, Rgb{0, 0, 170})};
-  writeRgbPng(golden, goldenPath(name));
+  ASSERT_TRUE(writeRgbPng(golden, goldenPath(name)).ok());
   RgbImage actual = golden;
   actual.pixels[6] = {255, 255, 255};
   actual.pixels[7] = {255, 255, 255};
   EXPECT_NONFATAL_FAILURE(expectImageMatchesGolden(actual, name),
                           "2 pixel(s) differ; first at x=2 y=1: (255,255,255), golden (0,0,170)");
   const std::string written = goldenPath(name + "-actual");
-  EXPECT_EQ(readRgbPng(written), actual);
+  EXPECT_EQ(decodePng(written), actual);
   EXPECT_NONFATAL_FAILURE(
       expectImageMatchesGolden(RgbImage{2, 2, std::vector<Rgb>(4, Rgb{0, 0, 170})}, name),
       "size 2x2, golden 4x2");

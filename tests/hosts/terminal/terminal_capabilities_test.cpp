@@ -72,7 +72,7 @@ TEST(TerminalCapabilities, ATerminalWithoutImagesSaysSo) {
     EXPECT_FALSE(replies.kitty) << testCase.name;
     EXPECT_FALSE(replies.sixel) << testCase.name;
     EXPECT_EQ(typed, "") << testCase.name;
-    EXPECT_EQ(chooseProtocol(GraphicsChoice::automatic, replies, {10, 20}), std::nullopt)
+    EXPECT_EQ(chooseProtocol(GraphicsChoice::automatic, replies, {10, 20}), nullptr)
         << testCase.name;
   }
 }
@@ -88,19 +88,19 @@ TEST(TerminalCapabilities, ChoosesTheProtocolFromTheAnswersOrTheOption) {
     GraphicsChoice choice;
     const TerminalReplies* replies;
     CellSizePx cell;
-    std::optional<ImageProtocol> protocol;
+    const ImageProtocol* protocol;
   };
   const TerminalReplies none;
   const std::vector<Case> cases{
-      {GraphicsChoice::automatic, &both, {10, 20}, ImageProtocol::kitty},
-      {GraphicsChoice::automatic, &sixelOnly, {10, 20}, ImageProtocol::sixel},
-      {GraphicsChoice::automatic, &named, {10, 20}, ImageProtocol::iterm},
+      {GraphicsChoice::automatic, &both, {10, 20}, &kKittyImages},
+      {GraphicsChoice::automatic, &sixelOnly, {10, 20}, &kSixelImages},
+      {GraphicsChoice::automatic, &named, {10, 20}, &kItermImages},
       // Without the cell size an image cannot be fitted.
-      {GraphicsChoice::automatic, &both, {0, 0}, std::nullopt},
-      {GraphicsChoice::blocks, &both, {10, 20}, std::nullopt},
-      {GraphicsChoice::sixel, &none, {0, 0}, ImageProtocol::sixel},
-      {GraphicsChoice::kitty, &sixelOnly, {10, 20}, ImageProtocol::kitty},
-      {GraphicsChoice::iterm, &none, {10, 20}, ImageProtocol::iterm},
+      {GraphicsChoice::automatic, &both, {0, 0}, nullptr},
+      {GraphicsChoice::blocks, &both, {10, 20}, nullptr},
+      {GraphicsChoice::sixel, &none, {0, 0}, &kSixelImages},
+      {GraphicsChoice::kitty, &sixelOnly, {10, 20}, &kKittyImages},
+      {GraphicsChoice::iterm, &none, {10, 20}, &kItermImages},
   };
   for (std::size_t index = 0; index < cases.size(); ++index) {
     const Case& testCase = cases[index];

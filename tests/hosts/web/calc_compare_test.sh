@@ -55,7 +55,9 @@ for pid in "${pids[@]}"; do
     exit 1
   fi
 done
-cat "$work"/part-*.json >"$work/wasm.json"
+# Each part numbers its lines from 1, so the line numbers are left out of both.
+cat "$work"/part-*.json | sed 's/^{"line":[0-9]*,/{/' >"$work/wasm.json"
+sed -i 's/^{"line":[0-9]*,/{/' "$work/native.json"
 
 lines=$(wc -l <"$work/native.json")
 if [ "$lines" -ne "$count" ]; then

@@ -350,6 +350,14 @@ test('the quick form gives the batch calculator\'s values', async () => {
     const shown = await formResults(page);
     assert.match(shown.formMessage, /Escriba la (tensión|corriente) del/, values.join(' '));
   }
+  // The form reads a value as the batch reads it between semicolons: a
+  // thousands group is refused with both readings, ",5" is a half.
+  await calculateInForm(page, ['230', '12', '1.000']);
+  assert.match((await formResults(page)).formMessage, /1 with a decimal point or 1000/);
+  await calculateInForm(page, ['230', '12', ',5']);
+  const half = await formResults(page);
+  assert.equal(half.initial, JSON.parse(nativeCalc(['--json'], ['230;12;,5'])).initialData.join('\n'));
+  assert.match(half.initial, /Corriente Secundario   \.5 A/);
   assert.deepEqual(pageErrors, []);
 });
 

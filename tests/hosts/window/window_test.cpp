@@ -15,6 +15,7 @@
 #include "hosts/window/window_host.hpp"
 #include "hosts/window/window_icon_data.hpp"
 #include "hosts/window/window_keys.hpp"
+#include "support/golden_png.hpp"
 
 namespace dalmoret {
 namespace {
@@ -129,7 +130,7 @@ TEST(WindowBellTest, ToneIsAShortFadedEightHundredHertzSine) {
 // The icon the window sets is the one the packages install; a change of
 // the drawing that was not written out to data/icons shows here.
 TEST(WindowIconTest, EmbeddedIconIsTheCommittedOne) {
-  const RgbImage committed = readRgbPng(std::string(DALMORET_ICON_DIR) + "/dalmoret-64.png");
+  const RgbImage committed = decodePng(std::string(DALMORET_ICON_DIR) + "/dalmoret-64.png");
   ASSERT_EQ(committed.widthPx, kIconSizePx);
   ASSERT_EQ(committed.heightPx, kIconSizePx);
   int compared = 0;
@@ -148,31 +149,6 @@ TEST(WindowIconTest, EmbeddedIconIsTheCommittedOne) {
   EXPECT_GT(compared, kIconSizePx * kIconSizePx * 3 / 4);
 }
 
-TEST(WindowOptionsTest, OptionsAreReadOrRefusedWithAReason) {
-  const Result<WindowOptions> parsed =
-      readWindowOptions({"--fullscreen", "--scaling=square", "--pictures", "dir"});
-  ASSERT_TRUE(parsed.ok());
-  const WindowOptions& options = parsed.value();
-  EXPECT_TRUE(options.fullscreen);
-  EXPECT_EQ(options.scaling, Scaling::square);
-  EXPECT_EQ(options.pictureDir, "dir");
-
-  const struct {
-    std::vector<std::string> arguments;
-    std::string problem;
-  } refused[] = {
-      {{"--scaling=blurry"}, "unknown scaling 'blurry'; use sharp, nearest or square"},
-      {{"--pictures"}, "--pictures needs a directory"},
-      {{"--pictures", "a", "--pictures", "b"}, "--pictures is given twice"},
-      {{"--keys", "x"}, "unknown option '--keys'"},
-  };
-  for (const auto& testCase : refused) {
-    const Result<WindowOptions> refusal = readWindowOptions(testCase.arguments);
-    ASSERT_FALSE(refusal.ok());
-    EXPECT_EQ(refusal.refusal(), testCase.problem);
-  }
-}
-
 // Given or by default, a picture directory that cannot be entered ends the
 // run before a window opens, as in every host.
 TEST(WindowHost, PictureDirectoryThatCannotBeEnteredEndsWithStatusOne) {
@@ -183,12 +159,13 @@ TEST(WindowHost, PictureDirectoryThatCannotBeEnteredEndsWithStatusOne) {
     ADD_FAILURE() << "the program ran";
     return ProgramOutcome{};
   };
-  const std::vector<std::string> given{"--pictures", "no-such-directory"};
-  for (const auto& [arguments, defaultDir] :
+  WindowOptions given;
+  given.pictureDir = "no-such-directory";
+  for (const auto& [options, defaultDir] :
        {std::pair{given, std::string(DALMORET_PICTURE_DIR)},
-        std::pair{std::vector<std::string>{}, std::string("no-such-directory")}}) {
+        std::pair{WindowOptions{}, std::string("no-such-directory")}}) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(runWindow(arguments, defaultDir, neverRun), 1);
+    EXPECT_EQ(runWindow(options, defaultDir, neverRun), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "dalmoret: cannot enter the picture directory no-such-directory: No such file or "
               "directory\n");
