@@ -24,7 +24,6 @@ constexpr long double kDoubleOverflowBound = 0x1.fffffffffffff8p+1023L;
 // A number text shows at most this many significant digits.
 constexpr int kShownDigits = 7;
 
-
 // 10^0 to 10^27 are exact in the 64-bit significand (5^27 < 2^63).
 constexpr int kLargestExactPowerOfTen = 27;
 constexpr std::array<long double, kLargestExactPowerOfTen + 1> kExactPowersOfTen = [] {
@@ -36,7 +35,6 @@ constexpr std::array<long double, kLargestExactPowerOfTen + 1> kExactPowersOfTen
   }
   return powers;
 }();
-
 
 // The seven digits of a number text before trailing zeros are dropped, and
 // the power of ten of the first of them.
