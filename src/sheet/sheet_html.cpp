@@ -12,7 +12,7 @@
 
 #include "sheet/design_numbers.hpp"
 #include "sheet/design_text.hpp"
-#include "sheet/sheet_numbers.hpp"
+#include "runtime/decimal_text.hpp"
 
 namespace dalmoret {
 
