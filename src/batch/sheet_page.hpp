@@ -4,15 +4,15 @@
 #include <iosfwd>
 #include <string>
 
-#include "batch/batch_line.hpp"
 #include "batch/batch_design.hpp"
+#include "batch/batch_line.hpp"
 
 namespace dalmoret {
 
 // The options of `dalmoret --sheet-html`, as the command line reads them.
 struct SheetPageOptions {
-  bool help = false;  // --help: the usage, no page
-  int hz = 50;        // --hz: 50 or 60
+  bool help = false;   // --help: the usage, no page
+  int hz = 50;         // --hz: 50 or 60
   BatchInputs design;  // V1 V2 I, each also as typed
   // The command line's refusal of these options or values, said in the
   // page's voice; empty when they were accepted.

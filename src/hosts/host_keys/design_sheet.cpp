@@ -30,8 +30,7 @@ std::string figureText(float value) {
 Result<std::string> printableSheetOfDesign(const TypedDesign& design) {
   // The entry fields hold whole numbers, so each single is the value as typed.
   const Result<WindingRequest> request =
-      classicRequest(design.primaryVoltage, design.secondaryVoltage, design.secondaryCurrent,
-                     50);
+      classicRequest(design.primaryVoltage, design.secondaryVoltage, design.secondaryCurrent, 50);
   if (!request.ok()) {
     return Refusal{translate("this design has no sheet: {1}", {request.refusal()})};
   }
