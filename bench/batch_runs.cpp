@@ -22,11 +22,17 @@ std::vector<BatchInputs> sampleInputs(std::size_t count) {
   };
   std::vector<BatchInputs> inputs;
   for (std::size_t index = 0; index < count; ++index) {
+    BatchInputs design;
     if (upTo(9) < 7) {
-      inputs.push_back({1 + upTo(399), 1 + upTo(119), upTo(60)});
+      design = {1 + upTo(399), 1 + upTo(119), upTo(60)};
     } else {
-      inputs.push_back({upTo(9999), upTo(9999), upTo(9999)});
+      design = {upTo(9999), upTo(9999), upTo(9999)};
     }
+    // Whole numbers: typed, they are the same as doubles.
+    design.typedPrimaryVoltage = design.primaryVoltage;
+    design.typedSecondaryVoltage = design.secondaryVoltage;
+    design.typedSecondaryCurrent = design.secondaryCurrent;
+    inputs.push_back(design);
   }
   return inputs;
 }

@@ -58,13 +58,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(dalmoret_changelog ALL DEPENDS ${dalmoret_changelog})
 install(FILES debian/copyright ${dalmoret_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The lintian findings that do not apply to this package, each with its reason.
-# Those of the window module only where it is built: lintian also reports an
-# override that finds nothing.
+# The lintian findings that do not apply to this package, each with its reason
+# (lintian also reports an override that finds nothing).
 set(dalmoret_override_files debian/dalmoret.lintian-overrides)
-if(DALMORET_WITH_WINDOW)
-  list(APPEND dalmoret_override_files debian/dalmoret-window.lintian-overrides)
-endif()
 set(dalmoret_overrides "")
 foreach(file IN LISTS dalmoret_override_files)
   file(READ ${file} text)

@@ -20,8 +20,10 @@ var Module = (function () {
   const kShift = 1, kControl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16;
   const kKeyFieldSize = 32;  // bytes for each of key and code, NUL included
   const kTextBufferSize = 1024;  // bytes of the program's text buffer, NUL included
-  // The largest value an input of the program takes.
+  // The largest value an input of the program takes, and the most
+  // characters of a value the calculator is handed.
   const kLargestValue = 9999;
+  const kLongestValue = 32;
 
   const canvas = document.getElementById('screen');
   // The canvas is drawn through an OffscreenCanvas where the browser has
@@ -305,6 +307,7 @@ var Module = (function () {
     copyStatus.textContent = '';
     if (!ready) {
       formMessage.textContent = 'El programa aún se está cargando; vuelva a intentarlo enseguida.';
+      forgetResults();
       return;
     }
     const values = fields.map((field) => field.value.trim());
@@ -314,6 +317,7 @@ var Module = (function () {
       formMessage.textContent =
         `Escriba ${kFieldNames[wrong]} como un número de 0 a ${kLargestValue}, ` +
         `con punto o coma para los decimales (${refusals[wrong]}).`;
+      forgetResults();
       fields[wrong].focus();
       return;
     }
@@ -321,8 +325,7 @@ var Module = (function () {
     if (json.exitStatus === 2 || json.output === '') {
       // Refused by the calculator itself: its own words.
       formMessage.textContent = `El cálculo no admite estos valores: ${json.messages.trim()}`;
-      results.hidden = true;
-      calculated = null;
+      forgetResults();
       return;
     }
     formMessage.textContent = '';
@@ -340,19 +343,76 @@ var Module = (function () {
     results.hidden = false;
     const hash = `#${values.map(encodeURIComponent).join('/')}`;
     if (location.hash !== hash) history.replaceState(null, '', hash);
+    return true;
   }
 
-  // The sheet comes from the program's own HTML writer, made from the
-  // design's numbers; it is parsed inert and holds no script.
+  // A refused input leaves no results of an earlier design on the page,
+  // where they would be copied or printed as if they were the new one's.
+  function forgetResults() {
+    results.hidden = true;
+    calculated = null;
+    initialData.textContent = '';
+    calculatedData.textContent = '';
+    allValues.textContent = '';
+    showSheet('');
+  }
+
+  // The sheet's own elements and attributes. Its markup comes from the
+  // program's HTML writer, made from the design's numbers; all the same it
+  // enters the page only as nodes built afresh from this list, so nothing
+  // in it could ever run: no script, no handler, no link.
+  const kSheetElements = new Set([
+    'section', 'div', 'span', 'h1', 'h2', 'h3', 'h4', 'p', 'ul', 'ol', 'li', 'strong', 'em',
+    'small', 'br', 'sub', 'sup', 'figure', 'figcaption', 'table', 'caption', 'thead', 'tbody',
+    'tfoot', 'tr', 'th', 'td', 'svg', 'g', 'defs', 'clipPath', 'marker', 'line', 'rect', 'circle',
+    'ellipse', 'path', 'polyline', 'polygon', 'text', 'tspan', 'title', 'desc']);
+  const kRefusedAttributes = /^(on|href$|xlink:href$|src|style$|action$|formaction$|xmlns)/i;
+  let sheetStyle = null;
+
+  function copyOfSheetNode(node) {
+    if (node.nodeType === Node.TEXT_NODE) return document.createTextNode(node.data);
+    if (node.nodeType !== Node.ELEMENT_NODE || !kSheetElements.has(node.localName)) return null;
+    const copy = document.createElementNS(node.namespaceURI, node.localName);
+    for (const attribute of node.attributes) {
+      if (kRefusedAttributes.test(attribute.name)) continue;
+      copy.setAttributeNS(attribute.namespaceURI, attribute.name, attribute.value);
+    }
+    for (const child of node.childNodes) {
+      const childCopy = copyOfSheetNode(child);
+      if (childCopy) copy.appendChild(childCopy);
+    }
+    return copy;
+  }
+
+  // The page's policy admits no style element, not even in a document
+  // parsed aside, so the sheet's rules (a style element before its markup)
+  // are taken off first and come in as a style sheet of the document's own.
   function showSheet(html) {
-    const parsed = new DOMParser().parseFromString(`<!doctype html><body>${html}`, 'text/html');
-    sheet.replaceChildren(...parsed.body.childNodes);
+    const styled = /^<style>([^<]*)<\/style>/.exec(html);
+    const rules = styled ? styled[1] : '';
+    const markup = styled ? html.slice(styled[0].length) : html;
+    const parsed = new DOMParser().parseFromString(`<!doctype html><body>${markup}`, 'text/html');
+    if (typeof CSSStyleSheet === 'function' && 'adoptedStyleSheets' in document) {
+      sheetStyle ??= new CSSStyleSheet();
+      if (!document.adoptedStyleSheets.includes(sheetStyle)) {
+        document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheetStyle];
+      }
+      sheetStyle.replaceSync(rules);
+    }
+    const nodes = [...parsed.body.childNodes].map(copyOfSheetNode).filter((node) => node);
+    sheet.replaceChildren(...nodes);
   }
 
   form.addEventListener('submit', (event) => {
     event.preventDefault();
-    submitForm();
+    if (submitForm()) showResults();
   });
+
+  // The results of a calculation asked for, in view: on a phone they lie
+  // far below the program's screen.
+  function showResults() {
+    results.scrollIntoView({ block: 'start' });
+  }
 
   // A link's values, from #V1/V2/I or ?v1=V1&v2=V2&i=I; null when it has
   // none. They only ever become the fields' text.
@@ -374,10 +434,11 @@ var Module = (function () {
   function openLink() {
     const values = linkValues();
     if (values === null) return;
+    // Whole: a value the form refuses is shown as it came, with the reason.
     values.forEach((value, index) => {
-      fields[index].value = value.slice(0, 32);
+      fields[index].value = value;
     });
-    submitForm();
+    if (submitForm()) showResults();
   }
   window.addEventListener('hashchange', openLink);
 

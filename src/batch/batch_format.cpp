@@ -4,13 +4,15 @@
 #include <algorithm>
 #include <charconv>
 
-#include "batch/shortest_decimal.hpp"
+#include "batch/design_request.hpp"
 #include "report/result_lines.hpp"
+#include "runtime/decimal_text.hpp"
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
 #include "runtime/translation.hpp"
-#include "sheet/sheet_text.hpp"
+#include "sheet/design_text.hpp"
+#include "winding/winding_design.hpp"
 
 namespace dalmoret {
 
@@ -53,10 +55,24 @@ constexpr NoteForm kNoteForms[] = {
                   "\"Alambre Primario φ\" stays {2}")},
 };
 
+// A note cut where its values go, once, rather than each time it is written.
+std::vector<NotePart> noteParts(std::string_view note) {
+  std::vector<NotePart> parts;
+  for (;;) {
+    const std::size_t open = note.find('{');
+    const bool slot = open + 2 < note.size() && note[open + 2] == '}' &&
+                      (note[open + 1] == '1' || note[open + 1] == '2');
+    parts.push_back(
+        {std::string(note.substr(0, slot ? open : note.size())), slot ? note[open + 1] - '0' : 0});
+    if (!slot) return parts;
+    note.remove_prefix(open + 3);
+  }
+}
+
 bool isDigit(char character) { return character >= '0' && character <= '9'; }
 
 // The longest text of a long.
-constexpr std::size_t kLongestWhole = 20;
+constexpr std::size_t kLongestLong = 20;
 
 std::string_view fieldName(float DesignValues::*field) {
   for (const DesignField& named : kDesignFields) {
@@ -91,57 +107,45 @@ std::string jsonString(std::string_view utf8) {
   return json + "\"";
 }
 
-// `text` as one CSV field at `at`, each character as `shown` gives it,
-// quoted when it then holds the separator, a quote or a line end (a quote
-// inside doubled); returns its end, at most 2 + 2 · text.size() bytes on.
+// `text` as one CSV field, each character as `shown` gives it, quoted when
+// it then holds the separator, a quote or a line end (a quote inside
+// doubled): at most 2 + 2 · text.size() bytes.
 template <typename Shown>
-char* writeCsvField(char* at, std::string_view text, char separator, Shown shown) {
+TextWriter writeCsvField(TextWriter out, std::string_view text, char separator, Shown shown) {
   const bool quoted = std::any_of(text.begin(), text.end(), [&](char character) {
     const char seen = shown(character);
     return seen == separator || seen == '"' || seen == '\r' || seen == '\n';
   });
-  if (quoted) *at++ = '"';
+  if (quoted) out.put('"');
   for (const char character : text) {
     const char seen = shown(character);
-    if (quoted && seen == '"') *at++ = '"';
-    *at++ = seen;
+    if (quoted && seen == '"') out.put('"');
+    out.put(seen);
   }
-  if (quoted) *at++ = '"';
-  return at;
+  if (quoted) out.put('"');
+  return out;
 }
 
 // A CSV field, quoted when it holds the separator, a quote or a line end.
 std::string csvField(std::string_view text, char separator) {
-  std::string field(2 + 2 * text.size(), '\0');
-  char* const end =
-      writeCsvField(field.data(), text, separator, [](char character) { return character; });
-  field.resize(static_cast<std::size_t>(end - field.data()));
+  std::string field;
+  appendWritten(field, 2 + 2 * text.size(), [&](TextWriter out) {
+    return writeCsvField(out, text, separator, [](char character) { return character; });
+  });
   return field;
 }
 
-// Fields of numbers and names, each after a comma, as the sheet writes them,
-// written at `at` with another separator and decimal sign, each a CSV field
-// of its own. Writes at most three bytes for each one it reads.
-char* writeInCsvStyle(char* at, std::string_view commaFields, char separator, char decimal) {
-  auto restyled = [&](char character) { return character == '.' ? decimal : character; };
-  while (!commaFields.empty()) {
-    commaFields.remove_prefix(1);
-    const std::string_view field = commaFields.substr(0, commaFields.find(','));
-    commaFields.remove_prefix(field.size());
-    *at++ = separator;
-    at = writeCsvField(at, field, separator, restyled);
-  }
-  return at;
-}
-
 void appendWhole(OutputBuffer& out, long value) {
-  out.appendWith(kLongestWhole,
-                 [&](char* at) { return std::to_chars(at, at + kLongestWhole, value).ptr; });
+  out.appendWith(kLongestLong, [&](TextWriter at) {
+    char* const start = at.reserve(kLongestLong);
+    at.advanceTo(std::to_chars(start, start + kLongestLong, value).ptr);
+    return at;
+  });
 }
 
 void appendShortest(OutputBuffer& out, float value) {
-  out.appendWith(kLongestShortestDecimal,
-                 [&](char* at) { return at + writeShortestDecimal(value, at); });
+  out.appendWith(kLongestShortestSingle,
+                 [&](TextWriter at) { return writeShortestDecimal(at, value); });
 }
 
 }  // namespace
@@ -191,7 +195,7 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
     stepFieldNames[step] = fieldName(kDesignSteps[step].field);
     if (kDesignSteps[step].key != nullptr) stepKeyNames[step] = fieldName(kDesignSteps[step].key);
     for (const NoteForm& note : kNoteForms) {
-      if (note.field == kDesignSteps[step].field) notes[step] = translate(note.english);
+      if (note.field == kDesignSteps[step].field) notes[step] = noteParts(translate(note.english));
     }
   }
 
@@ -217,7 +221,7 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
     headerText += "refused";
     if (sheet.shown) {
       std::string sheetHeader;
-      appendSheetCsvHeader(sheetHeader);
+      writeDesignCsvHeader(stringSink(sheetHeader));
       std::replace(sheetHeader.begin(), sheetHeader.end(), ',', csvSeparator);
       headerText += sheetHeader;
       headerText += csvSeparator;
@@ -267,9 +271,9 @@ void BatchFormatter::writeRefused(long line, std::string_view reason, OutputBuff
 void BatchFormatter::appendLine(const EncodedLine& line, DesignValues& values, OutputBuffer& out) {
   out.append(line.prefix);
   float& field = values.*line.field;
-  out.appendWith(kLongestNumberText, [&](char* at) {
-    return at + (line.shownLength > 0 ? writeFittedNumberText(field, line.shownLength, at)
-                                      : writeNumberText(field, at));
+  out.appendWith(kLongestNumberText, [&](TextWriter at) {
+    return line.shownLength > 0 ? writeFittedNumberText(at, field, line.shownLength)
+                                : writeNumberText(at, field);
   });
   out.append(line.suffix);
 }
@@ -303,17 +307,12 @@ void BatchFormatter::writePlain(const BatchDesign& design, OutputBuffer& out) co
 
 void BatchFormatter::appendNote(std::size_t step, const DesignValues& design,
                                 OutputBuffer& out) const {
-  std::string_view note = notes[step];
-  for (;;) {
-    const std::size_t open = note.find('{');
-    const bool slot = open + 2 < note.size() && note[open + 2] == '}' &&
-                      (note[open + 1] == '1' || note[open + 1] == '2');
-    out.append(note.substr(0, slot ? open : note.size()));
-    if (!slot) break;
+  for (const NotePart& part : notes[step]) {
+    out.append(part.text);
+    if (part.slot == 0) break;
     const float value =
-        design.*(note[open + 1] == '1' ? kDesignSteps[step].key : kDesignSteps[step].field);
+        design.*(part.slot == 1 ? kDesignSteps[step].key : kDesignSteps[step].field);
     appendNumber(value, '.', out);
-    note.remove_prefix(open + 3);
   }
   out.append('\n');
 }
@@ -384,10 +383,11 @@ void BatchFormatter::writeJson(const BatchDesign& design, long line, OutputBuffe
 }
 
 void BatchFormatter::appendNumber(float value, char decimal, OutputBuffer& out) {
-  out.appendWith(kLongestShortestDecimal, [&](char* at) {
-    char* const end = at + writeShortestDecimal(value, at);
-    if (decimal != '.') std::replace(at, end, '.', decimal);
-    return end;
+  out.appendWith(kLongestShortestSingle, [&](TextWriter at) {
+    char* const start = at.position();
+    at = writeShortestDecimal(at, value);
+    if (decimal != '.') std::replace(start, at.position(), '.', decimal);
+    return at;
   });
 }
 
@@ -430,83 +430,94 @@ void BatchFormatter::writeCsv(const BatchDesign& design, long line, OutputBuffer
   out.append('\n');
 }
 
+// The design's text goes straight into the batch's buffer.
+TextSink bufferSink(OutputBuffer& out) {
+  return {&out, [](void* target, const char* bytes, std::size_t count) {
+            static_cast<OutputBuffer*>(target)->append(bytes, count);
+          }};
+}
+
 void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
-  const bool hasSheet = !design.stopped() && hasWindingSheet(design.design);
-  if (form == BatchForm::csv && csvSeparator != ',') {
-    if (!hasSheet) {
-      std::string noSheet;
-      appendNoSheetCsv(noSheet);
-      out.appendWith(3 * noSheet.size(), [&](char* at) {
-        return writeInCsvStyle(at, noSheet, csvSeparator, csvDecimal);
-      });
-      out.append(csvSeparator);  // no warnings
-      return;
-    }
-    const WindingSheet computed =
-        computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
-    // The comma form is written past room for the most its rewriting can
-    // write (three bytes for each one), then rewritten from there at the start.
-    constexpr std::size_t kStyledRoom = 3 * kSheetTextRoom;
-    out.appendWith(kStyledRoom + kSheetTextRoom, [&](char* at) {
-      char* const commaText = at + kStyledRoom;
-      const char* const commaEnd = writeSheetCsv(computed, commaText);
-      return writeInCsvStyle(at, {commaText, static_cast<std::size_t>(commaEnd - commaText)},
-                             csvSeparator, csvDecimal);
-    });
-    appendWarningSentences(computed, out);
-    return;
-  }
-  if (hasSheet) {
-    // Written straight into the output.
-    const WindingSheet computed =
-        computeWindingSheet(design.design, sheet.settings, design.tableGaps != 0);
-    if (form == BatchForm::json) out.append(",\"sheet\":");
-    out.appendWith(kSheetTextRoom, [&](char* at) {
-      switch (form) {
-        case BatchForm::plain:
-        case BatchForm::plainWithAll:
-          return writeSheetPlain(computed, at);
-        case BatchForm::json:
-          return writeSheetJson(computed, at);
-        case BatchForm::csv:
-          break;
-      }
-      return writeSheetCsv(computed, at);
-    });
-    if (form == BatchForm::csv) appendWarningSentences(computed, out);
-    return;
-  }
-  std::string text;
+  const BatchInputs& typed = design.inputs;
+  const Result<WindingRequest> request =
+      classicRequest(typed.typedPrimaryVoltage, typed.typedSecondaryVoltage,
+                     typed.typedSecondaryCurrent, sheet.hz);
+  const Result<WindingDesign> winding = request.ok()
+                                            ? designWinding(request.value())
+                                            : Result<WindingDesign>(Refusal{request.refusal()});
+  const TextSink sink = bufferSink(out);
   switch (form) {
     case BatchForm::plain:
     case BatchForm::plainWithAll:
-      if (design.stopped()) {
-        appendNoSheetPlain(
-            "Sin hoja: el cálculo se detuvo con el error " + std::to_string(design.error) + ".",
-            text);
+      if (winding.ok()) {
+        writeDesignPlain(winding.value(), sink);
       } else {
-        appendNoSheetPlain(
-            "Sin hoja: 0 espiras en el primario (la sección del núcleo pasa de 11000 cm²).", text);
+        out.append("HOJA DE BOBINADO\n");
+        out.append(translate("No sheet: {1}", {winding.refusal()}));
+        out.append('\n');
       }
-      break;
+      return;
     case BatchForm::json:
-      text += ",\"sheet\":null";
-      break;
+      out.append(",\"sheet\":");
+      if (winding.ok()) {
+        writeDesignJson(winding.value(), sink);
+      } else {
+        out.append("null,\"sheetError\":");
+        out.append(jsonString(winding.refusal()));
+      }
+      return;
     case BatchForm::csv:
-      appendNoSheetCsv(text);
-      text += csvSeparator;  // no warnings
       break;
   }
-  out.append(text);
+  if (csvSeparator == ',') {
+    if (winding.ok()) {
+      writeDesignCsv(winding.value(), sink);
+      out.append(',');
+    } else {
+      writeRefusedCsv(sink);
+      out.append(',');
+      out.append(csvField(winding.refusal(), ','));
+    }
+    appendWarningSentences(winding, out);
+    return;
+  }
+  // Semicolons and decimal commas: the comma form restyled byte by byte on
+  // its way into the buffer (its fields hold no comma, point or quote but
+  // as separators and decimal points); the reason, a sentence, quoted as a
+  // field of its own.
+  struct Restyled {
+    OutputBuffer* buffer;
+    char separator;
+    char decimal;
+  } restyled{&out, csvSeparator, csvDecimal};
+  const TextSink restyling{
+      &restyled, [](void* target, const char* bytes, std::size_t count) {
+        const auto& into = *static_cast<Restyled*>(target);
+        for (std::size_t at = 0; at < count; ++at) {
+          const char byte = bytes[at];
+          into.buffer->append(byte == ',' ? into.separator : byte == '.' ? into.decimal : byte);
+        }
+      }};
+  if (winding.ok()) {
+    writeDesignCsv(winding.value(), restyling);
+  } else {
+    writeRefusedCsv(restyling);
+  }
+  out.append(csvSeparator);
+  if (!winding.ok()) out.append(csvField(winding.refusal(), csvSeparator));
+  appendWarningSentences(winding, out);
 }
 
-void BatchFormatter::appendWarningSentences(const WindingSheet& computed, OutputBuffer& out) const {
+void BatchFormatter::appendWarningSentences(const Result<WindingDesign>& winding,
+                                            OutputBuffer& out) const {
   std::string sentences;
-  for (int index = 0; index < kSheetWarningCount; ++index) {
-    const auto warning = static_cast<SheetWarning>(index);
-    if (!computed.has(warning)) continue;
-    if (!sentences.empty()) sentences += ' ';
-    sentences += warningSentence(computed, warning);
+  if (winding.ok()) {
+    for (int index = 0; index < kDesignWarningCount; ++index) {
+      const auto warning = static_cast<DesignWarning>(index);
+      if (!winding.value().has(warning)) continue;
+      if (!sentences.empty()) sentences += ' ';
+      writeWarningSentence(winding.value(), warning, stringSink(sentences));
+    }
   }
   // The numbers' decimal points, not the full stops, take the CSV's sign.
   for (std::size_t at = 1; at + 1 < sentences.size(); ++at) {

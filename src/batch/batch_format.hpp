@@ -14,7 +14,8 @@
 
 #include "batch/batch_design.hpp"
 #include "batch/batch_io.hpp"
-#include "sheet/winding_sheet.hpp"
+#include "runtime/result.hpp"
+#include "winding/winding_design.hpp"
 
 namespace dalmoret {
 
@@ -29,10 +30,17 @@ enum class CsvStyle { commasAndPoints, semicolonsAndCommas };
 // mains frequency (--hz).
 struct BatchSheet {
   bool shown = false;
-  SheetSettings settings;
+  int hz = 50;  // 50 or 60
 };
 
 // Immutable once made, so threads may share one.
+// A piece of a note, as the formatter keeps it cut: its text, then the value
+// of slot 1 (the look-up's key) or 2 (the field), or none (0) at its end.
+struct NotePart {
+  std::string text;
+  int slot;
+};
+
 class BatchFormatter {
  public:
   explicit BatchFormatter(BatchForm form, BatchSheet sheet = {},
@@ -74,7 +82,7 @@ class BatchFormatter {
   void writeSheet(const BatchDesign& design, OutputBuffer& out) const;
   // CSV's last column beside the warnings' keys: their Spanish sentences, as
   // the plain form gives them, the numbers with the CSV's decimal sign.
-  void appendWarningSentences(const WindingSheet& computed, OutputBuffer& out) const;
+  void appendWarningSentences(const Result<WindingDesign>& winding, OutputBuffer& out) const;
 
   // The shortest decimal of `value` with `decimal` as its separator.
   static void appendNumber(float value, char decimal, OutputBuffer& out);
@@ -97,7 +105,7 @@ class BatchFormatter {
   std::array<std::string_view, 15> stepFieldNames;
   std::array<std::string_view, 15> stepKeyNames;
   // By step: the note of a look-up that found no row, empty for the others.
-  std::array<std::string, 15> notes;
+  std::array<std::vector<NotePart>, 15> notes;
   // ",\"design\":{\"primaryVoltage\":" and ",\"name\":" for the others.
   std::array<std::string, 18> jsonFieldKeys;
 };

@@ -2,6 +2,7 @@
 #include "batch/batch_line.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -138,8 +139,13 @@ std::string notANumber(std::string_view text) {
 // ("1e-04", "3.3E+08"). Read as the number model reads typed digits, stored
 // as a single. One, two or three digits, then a separator and three more
 // ("1.000", "1,250") are refused: one reader takes the separator for a
-// decimal one and another for one between thousands.
-Result<float> valueOf(std::string_view text, Decimals decimals) {
+// decimal one and another for one between thousands. The value also as
+// the double nearest its decimal, for the winding design.
+struct TypedValue {
+  float single;
+  double typed;
+};
+Result<TypedValue> valueOf(std::string_view text, Decimals decimals) {
   std::string number;
   int wholeDigits = 0;  // not counting leading zeros
   int leadingZeros = 0;
@@ -205,7 +211,7 @@ Result<float> valueOf(std::string_view text, Decimals decimals) {
   if (at != text.size()) return Refusal{notANumber(text)};
   // The power of ten of the first digit that is not a zero, and so whether
   // the value is above the range or below every single.
-  if (number.find_first_not_of("0.") == std::string::npos) return 0.0F;
+  if (number.find_first_not_of("0.") == std::string::npos) return TypedValue{0.0F, 0.0};
   const std::size_t firstSignificant = number.find_first_not_of("0.");
   const std::size_t point = number.find('.');
   const long digitsBefore =
@@ -215,18 +221,19 @@ Result<float> valueOf(std::string_view text, Decimals decimals) {
           : -static_cast<long>(firstSignificant - point - 1);
   const long power = digitsBefore + exponent;
   if (power > kLargestPower) return Refusal{notANumber(text)};
-  if (power < kSmallestPower) return 0.0F;
+  if (power < kSmallestPower) return TypedValue{0.0F, 0.0};
   if (exponent != 0) number += "E" + std::to_string(exponent);
   const Extended value = textValue(number);
   if (value > kLargestBatchValue) return Refusal{notANumber(text)};
-  return storeSingle(value);
+  // The C library reads the checked digits (numbers keep the C locale).
+  return TypedValue{storeSingle(value), std::strtod(number.c_str(), nullptr)};
 }
 
 // The design of a reading, or why it gives none.
 Result<BatchInputs> designOf(const std::vector<Cell>& cells) {
-  std::vector<float> numbers;
+  std::vector<TypedValue> numbers;
   for (const Cell& cell : cells) {
-    const Result<float> number = valueOf(cell.text, cell.decimals);
+    const Result<TypedValue> number = valueOf(cell.text, cell.decimals);
     DALMORET_RETURN_IF_FAILED(number);
     numbers.push_back(number.value());
   }
@@ -235,7 +242,8 @@ Result<BatchInputs> designOf(const std::vector<Cell>& cells) {
         "expected three values (primary voltage, secondary voltage, secondary current), found {1}",
         {std::to_string(numbers.size())})};
   }
-  return BatchInputs{numbers[0], numbers[1], numbers[2]};
+  return BatchInputs{numbers[0].single, numbers[1].single, numbers[2].single,
+                     numbers[0].typed,  numbers[1].typed,  numbers[2].typed};
 }
 
 Result<BatchInputs> designOf(const Reading& reading) {
@@ -403,14 +411,17 @@ Result<BatchInputs> parseDesignLine(std::string_view line) {
   }
   skipBlanks();
   if (at != line.size() || (blankSeparator && commaBeforeDigit)) return parseInFull(line);
-  return BatchInputs{static_cast<float>(numbers[0]), static_cast<float>(numbers[1]),
-                     static_cast<float>(numbers[2])};
+  return BatchInputs{static_cast<float>(numbers[0]),  static_cast<float>(numbers[1]),
+                     static_cast<float>(numbers[2]),  static_cast<double>(numbers[0]),
+                     static_cast<double>(numbers[1]), static_cast<double>(numbers[2])};
 }
 
 Result<float> parseDesignValue(std::string_view text) {
   text = trimmed(text);
   if (text.empty()) return Refusal{translate("a value is missing")};
-  return valueOf(text, Decimals::pointOrComma);
+  const Result<TypedValue> value = valueOf(text, Decimals::pointOrComma);
+  DALMORET_RETURN_IF_FAILED(value);
+  return value.value().single;
 }
 
 }  // namespace dalmoret

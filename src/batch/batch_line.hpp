@@ -24,6 +24,11 @@ struct BatchInputs {
   float primaryVoltage = 0;
   float secondaryVoltage = 0;
   float secondaryCurrent = 0;
+  // The same values as typed, each the double nearest its decimal (a typed
+  // 0.1 is 0.1), for the winding design.
+  double typedPrimaryVoltage = 0;
+  double typedSecondaryVoltage = 0;
+  double typedSecondaryCurrent = 0;
 };
 
 // A line that holds no design: blanks only, or a comment, whose first

@@ -62,7 +62,11 @@ const char* const kUsage = translatable(
     "               B, F or H, --ambient in degrees C, --lamination auto or a name;\n"
     "               --json: one JSON object, --html: the printable page; without\n"
     "               --primary, one JSON request per line of standard input\n"
-    "  --sheet-html the winding sheet of one design as a printable HTML page\n");
+    "  --sheet-html the winding sheet of one design as a printable HTML page\n"
+    "\n"
+    "In the window and the terminal: F2 saves the printable sheet of the design\n"
+    "last shown in the documents folder and opens it; F3 saves a picture of the\n"
+    "screen (PNG) in the pictures folder; F4 (window) copies the screen's text.\n");
 
 namespace {
 
@@ -189,9 +193,9 @@ void fillJobs(Reading& reading, const std::string& value) {
 void fillHz(Reading& reading, const std::string& value) {
   reading.hzGiven = true;
   reading.line.design.hz = value;
-  const int hertz = value == "60" ? kOtherMainsHz : kMainsHz;
-  reading.line.calc.sheet.settings.frequencyHz = hertz;
-  reading.line.sheetPage.settings.frequencyHz = hertz;
+  const int hertz = value == "60" ? 60 : 50;
+  reading.line.calc.sheet.hz = hertz;
+  reading.line.sheetPage.hz = hertz;
 }
 
 // Every option of every mode, and the field each fills.

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "batch/batch_calculator.hpp"
+#include "batch/design_run.hpp"
 #include "batch/sheet_page.hpp"
 #include "entry/command_line.hpp"
 #include "entry/host_loader.hpp"
@@ -133,15 +134,7 @@ int runCommandLine(int argc, char** argv) {
     case RunMode::calc:
       return dalmoret::runBatchCalculator(line.calc, STDIN_FILENO, STDOUT_FILENO, std::cerr);
     case RunMode::design:
-      // The winding design comes with its own branch; until then the mode is
-      // read and said to be missing.
-      std::cerr << "dalmoret: "
-                << dalmoret::translate(
-                       "this build of dalmoret has no {1}; use --headless or --calc, or a build "
-                       "with it.",
-                       {"--design"})
-                << "\n";
-      return dalmoret::exitCode(dalmoret::ExitStatus::usage);
+      return dalmoret::exitCode(dalmoret::runDesign(line.design));
     case RunMode::sheetHtml:
       return dalmoret::runSheetPage(line.sheetPage, STDOUT_FILENO, std::cerr);
     case RunMode::headless:

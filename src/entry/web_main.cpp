@@ -2,7 +2,9 @@
 // dalmoret in a web page: the program compiled to WebAssembly and shown in
 // the page's canvas (scripts/build-web builds the page, scripts/serve
 // serves it). The picture files are preloaded into /pictures. Beside the
-// program, the page's quick form calculates through the batch calculator.
+// program, the page's quick form calculates through the batch calculator and
+// designs the transformer through the winding design, as the command line
+// would.
 
 #include <emscripten.h>
 #include <fcntl.h>
@@ -18,16 +20,19 @@
 #include "batch/batch_design.hpp"
 #include "batch/batch_line.hpp"
 #include "entry/command_line.hpp"
+#include "batch/design_request.hpp"
 #include "hosts/web/web_host.hpp"
 #include "program/program.hpp"
 #include "runtime/exit_status.hpp"
+#include "runtime/translation.hpp"
 #include "sheet/sheet_html.hpp"
-#include "sheet/winding_sheet.hpp"
+#include "winding/winding_design.hpp"
 
 namespace {
 
-// The page writes the text a call below reads here, UTF-8 and NUL-ended.
-constexpr std::size_t kTextBufferSize = 1024;
+// The page writes the text a call below reads here, UTF-8 and NUL-ended:
+// room for a request of eight secondaries with every field written out.
+constexpr std::size_t kTextBufferSize = 4096;
 std::array<char, kTextBufferSize> textBuffer{};
 
 std::string bufferText() {
@@ -36,11 +41,12 @@ std::string bufferText() {
 }
 
 // What the last calculation wrote: its output and its messages; the last
-// winding sheet.
+// design's sheet, or why it has none.
 std::string calculatedText;
 std::string calculationMessages;
-std::string sheetHtml;
 std::string valueRefusal;
+std::string designSheet;
+std::string designRefusal;
 
 std::string readWhole(int descriptor) {
   std::string text;
@@ -54,7 +60,10 @@ std::string readWhole(int descriptor) {
 
 }  // namespace
 
-int main() { dalmoret::runWeb(dalmoret::runProgramOnHost, "/pictures"); }
+int main() {
+  dalmoret::startTranslations();
+  dalmoret::runWeb(dalmoret::runProgramOnHost, "/pictures");
+}
 
 extern "C" {
 
@@ -92,19 +101,28 @@ EMSCRIPTEN_KEEPALIVE int dalmoretCalculate() {
 
 EMSCRIPTEN_KEEPALIVE const char* dalmoretCalculatedText() { return calculatedText.c_str(); }
 
-// The winding sheet of a design, its values in the text buffer as the batch
-// reads a line ("230 12 2"), for 50 Hz mains, as HTML to show inside the
-// page: its style, then the sheet. Empty when the batch refuses the values or
-// the design has no sheet.
-EMSCRIPTEN_KEEPALIVE const char* dalmoretSheetHtml() {
-  sheetHtml.clear();
-  const auto inputs = dalmoret::parseDesignLine(bufferText());
-  if (!inputs.ok()) return sheetHtml.c_str();
-  const dalmoret::BatchDesign design = dalmoret::computeBatchDesign(inputs.value());
-  if (design.stopped() || !dalmoret::hasWindingSheet(design.design)) return sheetHtml.c_str();
-  sheetHtml = "<style>" + dalmoret::windingSheetHtmlStyle() + "</style>" +
-              dalmoret::windingSheetHtmlFragment(dalmoret::computeWindingSheet(design.design, {}));
-  return sheetHtml.c_str();
+// The winding design of the request in the text buffer, a JSON object as
+// `dalmoret --design --json` reads each line. Returns 1 when it is designed:
+// its sheet, to show inside the page (its style, then the sheet), is then at
+// dalmoretDesignSheet. Returns 0 when the request is refused: the reason,
+// naming the field, is at dalmoretDesignRefusal.
+EMSCRIPTEN_KEEPALIVE int dalmoretDesign() {
+  designSheet.clear();
+  designRefusal.clear();
+  const dalmoret::Result<dalmoret::WindingRequest> request =
+      dalmoret::requestFromJsonText(bufferText());
+  if (!request.ok()) {
+    designRefusal = request.refusal();
+    return 0;
+  }
+  const dalmoret::Result<dalmoret::WindingDesign> design = dalmoret::designWinding(request.value());
+  if (!design.ok()) {
+    designRefusal = design.refusal();
+    return 0;
+  }
+  designSheet = "<style>" + dalmoret::windingSheetHtmlStyle() + "</style>" +
+                dalmoret::windingSheetHtmlFragment(design.value());
+  return 1;
 }
 
 // Why the value in the text buffer, one field of the page's form, is
@@ -115,6 +133,9 @@ EMSCRIPTEN_KEEPALIVE const char* dalmoretValueRefusal() {
   valueRefusal = value.ok() ? "" : value.refusal();
   return valueRefusal.c_str();
 }
+EMSCRIPTEN_KEEPALIVE const char* dalmoretDesignSheet() { return designSheet.c_str(); }
+
+EMSCRIPTEN_KEEPALIVE const char* dalmoretDesignRefusal() { return designRefusal.c_str(); }
 
 EMSCRIPTEN_KEEPALIVE const char* dalmoretCalculationMessages() {
   return calculationMessages.c_str();

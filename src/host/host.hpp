@@ -43,6 +43,14 @@ struct ScreenView {
   std::uint64_t generation = 0;
 };
 
+// The three values the user typed for a design, as the program stored them.
+struct TypedDesign {
+  float primaryVoltage = 0;
+  float secondaryVoltage = 0;
+  float secondaryCurrent = 0;
+  bool operator==(const TypedDesign&) const = default;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -59,6 +67,10 @@ class Host {
   // picture file), so a host can notice that the user asked to end the
   // program (Ctrl+C) and end it by throwing ProgramEnd. Shows nothing.
   virtual void checkForInterrupt() {}
+  // Called when a design has been computed and its result screens follow,
+  // so a host can offer that design (its winding sheet) on keys of its own.
+  // A pass that fails before this keeps the previous design offered.
+  virtual void designShown(const TypedDesign& design) { (void)design; }
 };
 
 // How a run of the program ended.

@@ -83,7 +83,10 @@ void runPass() {
   showPicture("secu1.cga", 2);
   blankPromptRows();
   enterSecondaryValues();
+  const DesignValues& design = programState().design;
   computeDesign(programState().design);
+  currentHost().designShown(
+      {design.primaryVoltage, design.secondaryVoltage, design.secondaryCurrent});
   showInitialDataScreen();
   showCalculatedDataScreen();
   if (!askForAnotherCalculation()) showClosingScreen();

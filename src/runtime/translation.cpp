@@ -4,6 +4,10 @@
 #if !defined(__EMSCRIPTEN__)
 #include <langinfo.h>
 #include <libintl.h>
+#else
+#include <algorithm>
+
+#include "runtime/built_in_catalogue.hpp"
 #endif
 
 #include <clocale>
@@ -16,6 +20,13 @@ namespace {
 
 // Found once, by startTranslations.
 char startLocaleDecimal = '.';
+
+#if defined(__EMSCRIPTEN__)
+// The page is in Spanish: once started, its messages come from the Spanish
+// catalogue built into the program. A program that never starts the
+// translations (the test programs under node) keeps the English.
+bool builtInCatalogueUsed = false;
+#endif
 
 #if !defined(__EMSCRIPTEN__)
 constexpr const char* kDomain = "dalmoret";
@@ -60,6 +71,8 @@ void startTranslations() {
   bindtextdomain(kDomain, catalogueDir().c_str());
   bind_textdomain_codeset(kDomain, "UTF-8");
   textdomain(kDomain);
+#else
+  builtInCatalogueUsed = true;
 #endif
 }
 
@@ -67,8 +80,14 @@ const char* translate(const char* english) {
   // The catalogue's entry for the empty text is its header, not a message.
   if (english[0] == '\0') return english;
 #if defined(__EMSCRIPTEN__)
-  // The browser build has no catalogues: its messages stay English.
-  return english;
+  if (!builtInCatalogueUsed) return english;
+  const std::string_view key = english;
+  const auto* found = std::lower_bound(
+      kBuiltInCatalogue.begin(), kBuiltInCatalogue.end(), key,
+      [](const CatalogueEntry& entry, std::string_view wanted) { return entry.english < wanted; });
+  // Each text of the table is a whole literal, so it ends with its NUL.
+  return found != kBuiltInCatalogue.end() && found->english == key ? found->translated.data()
+                                                                   : english;
 #else
   return dgettext(kDomain, english);
 #endif

@@ -18,7 +18,8 @@ namespace dalmoret {
 // other category) and finds the catalogues (beside the installed program,
 // else in the build tree). Numbers keep the C form (LC_NUMERIC stays "C"),
 // so no number the program prints or reads depends on the locale; messages
-// come out in UTF-8.
+// come out in UTF-8. In the browser, whose page is Spanish, the messages
+// come from the Spanish catalogue built into the program instead.
 void startTranslations();
 
 // Marks a message kept in a table for the catalogue; translate() it where it

@@ -589,11 +589,10 @@ TEST(BatchCalculator, SpreadsheetRowsKeepTheirLineNumbersAndRefusals) {
   EXPECT_NE(std::string::npos, csvRows[0].find(";tableGaps;refused;sheet.")) << csvRows[0];
   EXPECT_TRUE(csvRows[1].starts_with("2;230;12;2;")) << csvRows[1];
   // Beside the warnings' keys, their sentences, the numbers with commas.
-  EXPECT_TRUE(csvRows[0].ends_with(";sheet.warnings;sheet.warningSentences")) << csvRows[0];
-  EXPECT_NE(
-      std::string::npos,
-      csvRows[1].find(";\"lowOutput; tableGap; dangerousVoltage\";A plena carga el secundario "
-                      "da unos 10,27 V, menos del 95 % de los 12 V pedidos"))
+  EXPECT_TRUE(csvRows[0].ends_with(";sheet.warnings;sheetError;sheet.warningSentences"))
+      << csvRows[0];
+  EXPECT_NE(std::string::npos,
+            csvRows[1].find(";mainsPrimary screensDiffer;;El primario va a 230 V: caja cerrada"))
       << csvRows[1];
   // The refused row: its line, the fields empty, the reason quoted (it
   // holds no separator here, so it stands as it is), the sheet empty.

@@ -120,7 +120,7 @@ TEST(CommandLine, TheBatchGetsItsRecord) {
   EXPECT_EQ(csv.form, BatchForm::csv);
   EXPECT_EQ(csv.csvStyle, CsvStyle::semicolonsAndCommas);
   EXPECT_TRUE(csv.sheet.shown);
-  EXPECT_EQ(csv.sheet.settings.frequencyHz, 60);
+  EXPECT_EQ(csv.sheet.hz, 60);
   EXPECT_EQ(csv.jobs, 3);
   EXPECT_FALSE(csv.design.has_value());
   EXPECT_EQ(csv.refusal, "");
@@ -128,7 +128,7 @@ TEST(CommandLine, TheBatchGetsItsRecord) {
   const Result<CommandLine> page = readCommandLine(words("--sheet-html 230 12 0,5 --hz 60"));
   ASSERT_TRUE(page.ok()) << page.refusal();
   EXPECT_EQ(page.value().mode, RunMode::sheetHtml);
-  EXPECT_EQ(page.value().sheetPage.settings.frequencyHz, 60);
+  EXPECT_EQ(page.value().sheetPage.hz, 60);
   EXPECT_EQ(page.value().sheetPage.design.secondaryCurrent, 0.5F);
 }
 

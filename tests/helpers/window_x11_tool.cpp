@@ -9,6 +9,10 @@
 //     0 when one golden matches, 1 when none does (the dump is then written
 //     to OUT.png), 2 when a file cannot be read.
 //
+//   window_x11_tool same PICTURE.png GOLDEN.png [GOLDEN.png ...]
+//     Exit status 0 when the picture, decoded, has the pixels of one of the
+//     goldens; 1 when of none; 2 when a file cannot be read.
+//
 //   window_x11_tool close WINDOW-ID
 //     Asks the window to close as a window manager does (WM_DELETE_WINDOW).
 
@@ -237,11 +241,32 @@ int close(const std::string& windowId) {
 
 }  // namespace
 
+int same(const std::vector<std::string>& arguments) {
+  try {
+    const RgbImage picture = readPng(arguments[1]);
+    for (std::size_t index = 2; index < arguments.size(); ++index) {
+      const RgbImage golden = readPng(arguments[index]);
+      if (golden.widthPx == picture.widthPx && golden.heightPx == picture.heightPx &&
+          golden.pixels == picture.pixels) {
+        std::cout << "the pixels of " << arguments[index] << "\n";
+        return 0;
+      }
+    }
+  } catch (const DumpError& error) {
+    std::cerr << error.message << "\n";
+    return 2;
+  }
+  std::cout << "the pixels of no golden\n";
+  return 1;
+}
+
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() >= 2 && arguments[0] == "compare") return compare(arguments);
+  if (arguments.size() >= 3 && arguments[0] == "same") return same(arguments);
   if (arguments.size() == 2 && arguments[0] == "close") return close(arguments[1]);
   std::cerr << "usage: window_x11_tool compare SHOT.xwd GOLDEN.png... [--actual OUT.png]\n"
+               "       window_x11_tool same PICTURE.png GOLDEN.png...\n"
                "       window_x11_tool close WINDOW-ID\n";
   return 2;
 }

@@ -39,22 +39,37 @@ struct Area {
   int height = 0;
 };
 
-// The smallest area holding every pixel that is not black: the screen, when
-// it lies on black and its own edges are not black.
+// The smallest area holding every pixel that is not black within the
+// tallest band of rows that each hold one: the screen, when it lies on black
+// and its own edges are not black. A line of text apart from it, such as the
+// host's hint under the picture, is left out.
 inline Area areaNotBlack(const RgbImage& image) {
-  int left = image.widthPx, top = image.heightPx, right = -1, bottom = -1;
-  for (int y = 0; y < image.heightPx; ++y) {
+  const auto shows = [&](int x, int y) {
+    const Rgb pixel = image.pixels[static_cast<std::size_t>(y * image.widthPx + x)];
+    return nearestStandardColour(pixel) != kCgaColours[0];
+  };
+  int bandTop = 0, bandHeight = 0;
+  for (int y = 0, runTop = 0; y <= image.heightPx; ++y) {
+    bool rowShows = false;
+    for (int x = 0; y < image.heightPx && x < image.widthPx && !rowShows; ++x)
+      rowShows = shows(x, y);
+    if (rowShows) continue;
+    if (y - runTop > bandHeight) {
+      bandTop = runTop;
+      bandHeight = y - runTop;
+    }
+    runTop = y + 1;
+  }
+  int left = image.widthPx, right = -1;
+  for (int y = bandTop; y < bandTop + bandHeight; ++y) {
     for (int x = 0; x < image.widthPx; ++x) {
-      const Rgb pixel = image.pixels[static_cast<std::size_t>(y * image.widthPx + x)];
-      if (nearestStandardColour(pixel) == kCgaColours[0]) continue;
+      if (!shows(x, y)) continue;
       left = std::min(left, x);
       right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
     }
   }
   if (right < 0) return {};
-  return {left, top, right - left + 1, bottom - top + 1};
+  return {left, bandTop, right - left + 1, bandHeight};
 }
 
 struct Comparison {

@@ -5,7 +5,8 @@
 # (exact layout), types a full calculation, reads every screen back with
 # capture-pane, compares pictures with the headless host's, reads the
 # calculated data as characters at 120x40, 160x50 and 200x60, checks that
-# late answers to the start-up queries type nothing and that the pane title
+# late answers to the start-up queries type nothing, that F2 saves the
+# design's sheet, and that the pane title
 # stays as it was, and checks that
 # the terminal's modes are the same afterwards: after a normal end, after
 # every signal the program handles, and while it is stopped by Ctrl+Z. Also
@@ -406,6 +407,39 @@ $(sed 's/^/    |/' <<<"$text")"
   done
   kill -TERM "$(cat "$work/pid")"
   wait_for_end >/dev/null
+fi
+
+echo "F2 saves the sheet of the design shown; the spare row names the keys"
+# No desktop: the sheet is saved, not opened. The hint's row is plain text,
+# read as the pane shows it.
+wait_for_row() {
+  local tries=0
+  until tmx capture-pane -p | grep -qF -- "$1"; do
+    tries=$((tries + 1))
+    if [ $tries -ge 50 ]; then
+      fail "the row '$1' did not appear; the last row reads: $(tmx capture-pane -p | tail -n 1)"
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+hint="F2: guardar la hoja  F3: guardar la imagen"
+mkdir -p "$work/home/Documents"
+start_program 80 30 compact HOME="'$work/home'" XDG_CONFIG_HOME= DISPLAY= WAYLAND_DISPLAY= \
+  LANGUAGE=es
+if wait_for_alternate_screen && wait_for_row "$hint"; then
+  type_up_to_calculated_data
+  tmx send-keys F2
+  sheet="$work/home/Documents/hoja-220V-12V-1A.html"
+  if wait_for_row "hoja guardada como $sheet"; then
+    "$program" --sheet-html 220 12 1 | cmp -s - "$sheet" ||
+      fail "F2 in the terminal: $sheet is not the sheet of dalmoret --sheet-html 220 12 1"
+  fi
+  # F2 did not reach the program, which still waits on the calculated data.
+  tmx send-keys x
+  wait_for "Desea otro calculo (S/N)" && wait_for_row "$hint"
+  tmx send-keys n
+  [ "$(wait_for_end)" = 0 ] || fail "F2 in the terminal: the program did not end after N"
 fi
 
 echo "answers to the start-up queries that come 0.8 s late type nothing"

@@ -19,7 +19,7 @@ set -euo pipefail
 source "$(dirname "$0")/../support/script_lib.sh"
 use_program "$@"
 tool="${DALMORET_WINDOW_X11_TOOL:?names the window_x11_tool helper}"
-need_commands Xvfb xdotool xwd xprop tmux
+need_commands Xvfb xdotool xwd xprop tmux xclip
 make_work_dir
 program_pid=""
 at_exit '[ -n "$program_pid" ] && kill "$program_pid"'
@@ -51,7 +51,7 @@ start_window() {
   program_pid=$!
   window=""
   for _ in $(seq 100); do
-    window="$(xdotool search --name '^Dalmoret V1\.0$' 2>/dev/null | head -n 1)" || true
+    window="$(xdotool search --name '^Dalmoret V1\.0 - ' 2>/dev/null | head -n 1)" || true
     [ -n "$window" ] && break
     sleep 0.1
   done
@@ -122,6 +122,71 @@ diff "$work/closing-expected" "$work/out" >/dev/null ||
   fail "after N: standard output is not the closing lines: $(cat "$work/out")"
 [ "$(wc -l <"$work/out")" = 2 ] || fail "after N: $(wc -l <"$work/out") lines, not 2"
 [ ! -s "$work/err" ] || fail "after N: standard error: $(cat "$work/err")"
+
+echo "the host's keys: the sheet, a picture and the text of the screen"
+# The desktop names the folders (one with a letter beyond ASCII); a stand-in
+# for the desktop's opener notes what it was asked to open; a sheet of the
+# design's name is there already and must stay as it is.
+home="$work/home"
+mkdir -p "$home/.config" "$home/Documentos" "$work/bin"
+printf '%s\n' 'XDG_DOCUMENTS_DIR="$HOME/Documentos"' 'XDG_PICTURES_DIR="$HOME/Imágenes"' \
+  >"$home/.config/user-dirs.dirs"
+printf '#!/bin/sh\nprintf "%%s\\n" "$#" "$@" >>"$OPENED"\n' >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+echo "an older sheet" >"$home/Documentos/hoja-230V-12V-2A.html"
+sheet_keys='x230{Enter}12{Enter}2{Enter}x'
+"$program" --headless --keys "$sheet_keys{shot rule}{idle 700}{shot prompt}" \
+  --shots "$work/sheet-shots" >/dev/null 2>&1 || true
+sheet_screen=("$work/sheet-shots/rule.png" "$work/sheet-shots/prompt.png")
+"$program" --sheet-html 230 12 2 >"$work/expected-sheet.html"
+HOME="$home" XDG_CONFIG_HOME="" LANGUAGE=es PATH="$work/bin:$PATH" OPENED="$work/opened" \
+  start_window --window
+title() { xdotool getwindowname "$window"; }
+[ "$(title)" = "Dalmoret V1.0 - F2: guardar la hoja  F3: guardar la imagen  F4: copiar el texto" ] ||
+  fail "the title does not name the keys: $(title)"
+xdotool type --delay 20 'x230'
+xdotool key Return
+xdotool type --delay 20 '12'
+xdotool key Return
+xdotool type --delay 20 '2'
+xdotool key Return
+xdotool type 'x'
+check_window "the calculated-data screen of 230 V, 12 V, 2 A" "${sheet_screen[@]}"
+xdotool key F2
+sheet="$home/Documentos/hoja-230V-12V-2A-2.html"
+for _ in $(seq 50); do [ -s "$work/opened" ] && break; sleep 0.1; done
+cmp -s "$sheet" "$work/expected-sheet.html" ||
+  fail "F2: $sheet is not the sheet of dalmoret --sheet-html 230 12 2"
+[ "$(cat "$home/Documentos/hoja-230V-12V-2A.html")" = "an older sheet" ] ||
+  fail "F2: the older sheet was written over"
+[ "$(cat "$work/opened" 2>/dev/null)" = "$(printf '1\n%s' "$sheet")" ] ||
+  fail "F2: the opener was asked: $(cat "$work/opened" 2>/dev/null)"
+[ "$(title)" = "Dalmoret V1.0 - hoja guardada como $sheet" ] || fail "F2: the title says $(title)"
+xdotool key F3
+picture="$home/Imágenes/pantalla-dalmoret.png"
+for _ in $(seq 50); do [ -s "$picture" ] && break; sleep 0.1; done
+"$tool" same "$picture" "${sheet_screen[@]}" >/dev/null ||
+  fail "F3: $picture is not the headless shot of the screen"
+[ "$(title)" = "Dalmoret V1.0 - imagen guardada como $picture" ] || fail "F3: the title says $(title)"
+xdotool key F4
+sleep 0.3
+clipboard="$(timeout 10 xclip -o -selection clipboard 2>&1)" || fail "F4: xclip: $clipboard"
+for line in "      Laminacion Nro        0" "      Carrete Nro           111" "Alambre Primario φ    .25" \
+  "            DATOS CALCULADOS"; do
+  grep -qF -- "$line" <<<"$clipboard" || fail "F4: the clipboard lacks '$line': $clipboard"
+done
+[ "$(title)" = "Dalmoret V1.0 - el texto de la pantalla está en el portapapeles" ] ||
+  fail "F4: the title says $(title)"
+# The three keys never reached the program: its screen still waits for a key.
+check_window "the program saw none of F2, F3 and F4" "${sheet_screen[@]}"
+xdotool type --delay 50 'x'
+sleep 0.3
+[ "$(title)" = "Dalmoret V1.0 - F2: guardar la hoja  F3: guardar la imagen  F4: copiar el texto" ] ||
+  fail "after a key for the program the title does not name the keys again: $(title)"
+xdotool type --delay 50 'n'
+wait_for_end
+[ "$status" = 0 ] || fail "after the host's keys: exit status $status, not 0"
+: >"$work/out"
 
 echo "the closing lines to a full disk: a message and status 1"
 window_out=/dev/full start_window --window

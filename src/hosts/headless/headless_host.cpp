@@ -9,6 +9,7 @@
 
 #include "hosts/common/run_end.hpp"
 #include "hosts/headless/png_file.hpp"
+#include "hosts/host_keys/host_keys.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/translation.hpp"
@@ -41,6 +42,11 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
     const ScriptItem& item = *next.value();
     switch (item.kind) {
       case ScriptItemKind::key:
+        if (const HostAction action = hostActionOf(item.key, Clipboard::none);
+            action != HostAction::none) {
+          takeHostKey(action, screen);
+          return {};
+        }
         return item.key;
       case ScriptItemKind::shot:
         if (shotDir) {
@@ -59,6 +65,15 @@ std::string HeadlessHost::pollKey(const ScreenView& screen) {
 }
 
 void HeadlessHost::beep() { ++beeps; }
+
+// A script is not watched by anyone at a desktop: the sheet is saved, never
+// opened.
+void HeadlessHost::takeHostKey(HostAction action, const ScreenView& screen) {
+  const Result<std::string> outcome = action == HostAction::saveSheet
+                                          ? saveDesignSheet(shownDesign, Opening::none)
+                                          : saveScreenPicture(screen);
+  if (notes != nullptr) *notes << "dalmoret: " << hostActionNote(action, outcome) << "\n";
+}
 
 namespace {
 
@@ -80,6 +95,11 @@ const char* const kHeadlessHelp =
     "give the others: {Enter} {Backspace} {Esc} {Tab} {Space} {{} {F1}-{F10} {Home}\n"
     "{End} {Up} {Down} {Left} {Right} {PgUp} {PgDn} {Ins} {Del}. {shot NAME} writes\n"
     "a shot, {idle N} lets N polls (at most 1000000) see no key.\n"
+    "\n"
+    "As in the window and the terminal, {F2} saves the printable sheet of the last\n"
+    "design shown in the documents folder and {F3} a PNG of the screen in the\n"
+    "pictures folder, never over a file that is there; each says so on standard\n"
+    "error. Neither key reaches the program.\n"
     "\n"
     "DIR/end.png is written however a run ends once it has begun: at the closing\n"
     "screen, after \"No es CGA\", when the script runs out, is found bad or cannot\n"
@@ -194,6 +214,7 @@ int runHeadless(const HeadlessOptions& options, const std::string& defaultPictur
   }
 
   HeadlessHost host(std::move(script), shotDir);
+  host.reportNotesTo(err);
   ProgramOutcome outcome;
   {
     HostInstallation installation(host);

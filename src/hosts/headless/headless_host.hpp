@@ -9,6 +9,7 @@
 
 #include "host/host.hpp"
 #include "hosts/headless/key_script_reader.hpp"
+#include "hosts/host_keys/host_keys.hpp"
 #include "runtime/exit_status.hpp"
 
 namespace dalmoret {
@@ -56,6 +57,11 @@ class HeadlessHost final : public Host {
 
   std::string pollKey(const ScreenView& screen) override;
   void beep() override;
+  void designShown(const TypedDesign& design) override { shownDesign = design; }
+
+  // Where the notes of the host's own keys go (F2 saves the sheet, F3 a
+  // picture of the screen), one line each; without this they go nowhere.
+  void reportNotesTo(std::ostream& stream) { notes = &stream; }
 
   int beepCount() const { return beeps; }
   bool endedTheRun() const { return ended; }
@@ -64,6 +70,7 @@ class HeadlessHost final : public Host {
 
  private:
   [[noreturn]] void endRun(ExitStatus status, std::string report);
+  void takeHostKey(HostAction action, const ScreenView& screen);
 
   KeyScriptReader script;
   std::optional<std::string> shotDir;
@@ -71,6 +78,8 @@ class HeadlessHost final : public Host {
   int beeps = 0;
   bool ended = false;
   ScreenView polledScreen;
+  std::optional<TypedDesign> shownDesign;
+  std::ostream* notes = nullptr;
 };
 
 }  // namespace dalmoret

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "render/palette_png.hpp"
+#include "render/screen_export.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/translation.hpp"
 
@@ -84,12 +84,7 @@ Result<Done> writeRgbPng(const RgbImage& image, const std::string& path) {
 }
 
 Result<Done> writeScreenPng(const ScreenView& view, const std::string& path) {
-  // All four colours at two bits a pixel, as the screen holds them.
-  const PaletteImage screen = paletteScreen(view);
-  const IndexedImage image{screen.widthPx, screen.heightPx,
-                           std::vector<Rgb>(screen.colours.begin(), screen.colours.end()),
-                           screen.indexes};
-  const std::string bytes = palettePng(image, PngCompression::standard);
+  const std::string bytes = screenPng(view);
   if (bytes.empty()) return Refusal{systemFailure(path, ENOMEM)};
 
   std::string temporaryPath;

@@ -20,6 +20,7 @@
 
 #include "hosts/common/poll_pacer.hpp"
 #include "hosts/common/run_end.hpp"
+#include "hosts/host_keys/host_keys.hpp"
 #include "hosts/terminal/terminal_capabilities.hpp"
 #include "hosts/terminal/terminal_options.hpp"
 #include "hosts/terminal/terminal_session.hpp"
@@ -89,6 +90,15 @@ class TerminalHost final : public Host {
       Text key = std::move(keys.front());
       keys.pop_front();
       if (key == kInterruptKey) throw ProgramEnd{kInterruptStatus, ""};
+      if (const HostAction action = hostActionOf(key, Clipboard::none);
+          action != HostAction::none) {
+        takeHostKey(action, screen);
+        return {};
+      }
+      if (noteShown) {
+        showHintLine(hostKeysHint(Clipboard::none));
+        noteShown = false;
+      }
       return key;
     }
     const bool changed = holding && (stale || screen.generation != shownGeneration);
@@ -111,6 +121,8 @@ class TerminalHost final : public Host {
 
   void beep() override { writeToTerminal("\a"); }
 
+  void designShown(const TypedDesign& design) override { shownDesign = design; }
+
   // A long picture read polls no key: the first Ctrl+C ends it here.
   void checkForInterrupt() override {
     if (interruptRequested()) throw ProgramEnd{kInterruptStatus, ""};
@@ -122,6 +134,44 @@ class TerminalHost final : public Host {
   }
 
  private:
+  // The sheet opens on the desktop the terminal runs on, where there is one.
+  // The note stays in the hint's row until the next key for the program.
+  void takeHostKey(HostAction action, const ScreenView& screen) {
+    const Result<std::string> outcome = action == HostAction::saveSheet
+                                            ? saveDesignSheet(shownDesign, Opening::withDesktop)
+                                            : saveScreenPicture(screen);
+    showHintLine(hostActionNote(action, outcome));
+    noteShown = true;
+  }
+
+  // Puts `line` in the last row of the terminal when the screen leaves that
+  // row free, cut to the terminal's width; it is written again whenever
+  // the terminal was cleared.
+  void showHintLine(std::string line) {
+    hintLine = std::move(line);
+    writeHintLine();
+  }
+
+  void writeHintLine() {
+    const int row = window.cells.rows - 1;
+    if (row < usedRowsEnd || window.cells.columns <= 0 || hintLine.empty()) return;
+    std::string out = "\x1b[0m\x1b[";
+    out += std::to_string(row + 1);
+    out += ";1H\x1b[2K";
+    out += cutToColumns(hintLine, window.cells.columns);
+    writeToTerminal(out);
+  }
+
+  // The first `columns` characters of a UTF-8 line.
+  static std::string cutToColumns(const std::string& line, int columns) {
+    std::size_t end = 0;
+    for (int taken = 0; end < line.size() && taken < columns; ++taken) {
+      ++end;
+      while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0U) == 0x80U) ++end;
+    }
+    return line.substr(0, end);
+  }
+
   // Ctrl+C ends the run; a resize or a resume redraws everything at the next
   // presentation. False while the terminal belongs to the shell: the program
   // then neither draws nor reads keys.
@@ -177,13 +227,16 @@ class TerminalHost final : public Host {
       if (placement.columns > 0) {
         // The cells around the image are cleared once, when it moves; the
         // terminal may drop the images it holds with them.
-        if (stale || !(placement == shownPlacement)) {
+        const bool cleared = stale || !(placement == shownPlacement);
+        if (cleared) {
           out += "\x1b[0m\x1b[2J";
           images->forget();
         }
         out += images->show(screen, placement, cell);
         if (!out.empty()) writeToTerminal(out);
         shownPlacement = placement;
+        usedRowsEnd = placement.top + placement.rows;
+        if (cleared) writeHintLine();
         shown = TerminalFrame{};
         finishPresentation(screen, Clock::now());
         return;
@@ -196,9 +249,14 @@ class TerminalHost final : public Host {
     }
     if (stale) shown = TerminalFrame{};
     const TerminalFrame& next = cachedFrame(screen);
+    const bool cleared = !(shown.size == next.size) || shown.top != next.top ||
+                         shown.height != next.height || shown.left != next.left ||
+                         shown.width != next.width || shown.cells.size() != next.cells.size();
     out += frameUpdate(shown, next, how.depth);
     if (!out.empty()) writeToTerminal(out);
     shown = next;
+    usedRowsEnd = next.top + next.height;
+    if (cleared) writeHintLine();
     finishPresentation(screen, now);
   }
 
@@ -292,6 +350,12 @@ class TerminalHost final : public Host {
   // terminal was just reported readable, which then means it hung up.
   bool inputWaiting = true;
   bool readableSeen = false;
+  std::optional<TypedDesign> shownDesign;
+  // The hint naming the host's keys, or the note of the last one pressed,
+  // and the end of the rows the screen takes, where the hint may follow.
+  std::string hintLine = hostKeysHint(Clipboard::none);
+  bool noteShown = false;
+  int usedRowsEnd = 0;
 };
 
 }  // namespace

@@ -10,13 +10,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "hosts/common/poll_pacer.hpp"
 #include "hosts/common/run_end.hpp"
+#include "hosts/host_keys/host_keys.hpp"
 #include "hosts/window/window_bell.hpp"
 #include "hosts/window/window_display.hpp"
 #include "hosts/window/window_icon_data.hpp"
 #include "hosts/window/window_keys.hpp"
+#include "render/screen_export.hpp"
 #include "render/window_scaler.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/printable.hpp"
@@ -42,6 +46,12 @@ constexpr int kFallbackRefreshHz = 60;
 // sound device is paused, so the last of the tone still plays.
 constexpr auto kBellTail = std::chrono::milliseconds(300);
 constexpr int kBellSampleRateHz = 22050;
+
+// The program's name, then the hint that names the host's keys or the note
+// of the last of them pressed.
+std::string windowTitle(const std::string& line) {
+  return std::string(kWindowTitle) + " - " + line;
+}
 
 // The user closed the window: the run ends at once. Not derived from
 // std::exception, so it passes through the program's own handlers.
@@ -105,7 +115,8 @@ class SdlWindow {
     const int heightPxPerScale = options.scaling == Scaling::square ? kScreenHeightPx : 240;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window = SDL_CreateWindow(windowTitle(hostKeysHint(Clipboard::offered)).c_str(),
+                              SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               kScreenWidthPx * scale, heightPxPerScale * scale, flags);
     if (window == nullptr) return;
     SDL_SetWindowMinimumSize(window, kScreenWidthPx, kScreenHeightPx);
@@ -285,7 +296,17 @@ class WindowHost final : public Host {
     bell.settle(now);
     if (!keys.empty()) {
       pacer.keyTaken(now);
-      return keys.take();
+      std::string key = keys.take();
+      if (const HostAction action = hostActionOf(key, Clipboard::offered);
+          action != HostAction::none) {
+        takeHostKey(action, screen);
+        return {};
+      }
+      if (noteShown) {
+        SDL_SetWindowTitle(window, windowTitle(hostKeysHint(Clipboard::offered)).c_str());
+        noteShown = false;
+      }
+      return key;
     }
     // The window's own redraws (new, exposed, resized) wait for nothing.
     if (stale) show(screen, now);
@@ -303,6 +324,8 @@ class WindowHost final : public Host {
   }
 
   void beep() override { bell.ring(Clock::now()); }
+
+  void designShown(const TypedDesign& design) override { shownDesign = design; }
 
   void pauseForDrawing(const ScreenView& screen) override {
     const Clock::time_point now = Clock::now();
@@ -332,6 +355,28 @@ class WindowHost final : public Host {
   }
 
  private:
+  // The note stays in the title until the next key for the program.
+  void takeHostKey(HostAction action, const ScreenView& screen) {
+    Result<std::string> outcome = std::string();
+    switch (action) {
+      case HostAction::saveSheet:
+        outcome = saveDesignSheet(shownDesign, Opening::withDesktop);
+        break;
+      case HostAction::savePicture:
+        outcome = saveScreenPicture(screen);
+        break;
+      case HostAction::copyText:
+        if (SDL_SetClipboardText(screenText(screen).c_str()) != 0) {
+          outcome = Refusal{SDL_GetError()};
+        }
+        break;
+      case HostAction::none:
+        return;
+    }
+    SDL_SetWindowTitle(window, windowTitle(hostActionNote(action, outcome)).c_str());
+    noteShown = true;
+  }
+
   // Presents the screen when due. Presenting may read events from the
   // display into SDL's queue, where a sleep on the display would not see
   // them, so they are taken at once.
@@ -476,6 +521,8 @@ class WindowHost final : public Host {
   PollPacer pacer;
   Clock::time_point lastPump{};
   bool eventsWaiting = false;
+  std::optional<TypedDesign> shownDesign;
+  bool noteShown = false;
 };
 
 }  // namespace

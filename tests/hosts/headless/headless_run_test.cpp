@@ -245,3 +245,52 @@ TEST(HeadlessProgram, CommandLineReachesTheHeadlessHost) {
 
 }  // namespace
 }  // namespace dalmoret::headless_test
+
+namespace dalmoret::headless_test {
+namespace {
+
+// F2 and F3 in a script do what they do in the window: the sheet of the
+// design last shown and a picture of the screen, saved in the user's
+// folders, each with a note on standard error. Neither key reaches the
+// program: the script ends on the screen it would end on without them.
+TEST_F(HeadlessTest, HostKeysSaveTheSheetAndThePicture) {
+  fs::create_directories(path("home/Documents"));
+  const char* const savedHome = std::getenv("HOME");
+  const std::string home = savedHome != nullptr ? savedHome : "";
+  setenv("HOME", path("home").c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  const std::string keys = "x230{Enter}12{Enter}2{Enter}";
+  const RunResult plain = run({"--keys", keys, "--shots", path("plain"), "--pictures",
+                               testing::fixturePictureDir().string()},
+                              runProgramOnHost);
+  const RunResult saved = run({"--keys", "x{F2}" + keys + "{F2}{F3}{F2}", "--shots", path("keys"),
+                               "--pictures", testing::fixturePictureDir().string()},
+                              runProgramOnHost);
+  setenv("HOME", home.c_str(), 1);
+
+  EXPECT_EQ(saved.status, 3);
+  const std::string sheet = path("home/Documents/hoja-230V-12V-2A.html");
+  const std::string second = path("home/Documents/hoja-230V-12V-2A-2.html");
+  const std::string picture = path("home/pantalla-dalmoret.png");
+  EXPECT_EQ(saved.err,
+            "dalmoret: cannot save: there is no design to save yet; finish a "
+            "calculation\ndalmoret: sheet saved as " +
+                sheet + "\ndalmoret: picture saved as " + picture + "\ndalmoret: sheet saved as " +
+                second + "\n" + plain.err);
+  const support::CommandResult expected =
+      support::runCommand(std::string(DALMORET_BINARY) + " --sheet-html 230 12 2");
+  std::ifstream file(sheet, std::ios::binary);
+  const std::string written{std::istreambuf_iterator<char>(file), {}};
+  EXPECT_EQ(written, expected.output);
+  EXPECT_EQ(fs::file_size(second), written.size());
+  const auto pixelsOf = [](const std::string& png) {
+    const Result<RgbImage> image = readRgbPng(png);
+    EXPECT_TRUE(image.ok()) << png;
+    return image.ok() ? image.value().pixels : std::vector<Rgb>{};
+  };
+  EXPECT_EQ(pixelsOf(picture), pixelsOf(path("keys/end.png")));
+  EXPECT_EQ(pixelsOf(path("keys/end.png")), pixelsOf(path("plain/end.png")));
+}
+
+}  // namespace
+}  // namespace dalmoret::headless_test

@@ -277,9 +277,15 @@ test('a zero input ends in the error trap, which rings the bell', async () => {
 });
 
 // The native batch calculator's answer for one design.
+// The page is Spanish, its notes too: the native program's in Spanish, with
+// a decimal point, as the page writes them.
 function nativeCalc(form, values) {
+  const env = { ...process.env, LANGUAGE: 'es', LANG: 'C.UTF-8' };
+  delete env.LC_ALL;
+  delete env.LC_MESSAGES;
+  delete env.LC_NUMERIC;
   try {
-    return execFileSync(program, ['--calc', ...form, ...values], { encoding: 'utf8' });
+    return execFileSync(program, ['--calc', ...form, ...values], { encoding: 'utf8', env });
   } catch (failure) {
     if (failure.status === 1) return failure.stdout;  // a design stopped by a run-time error
     throw failure;
@@ -334,21 +340,29 @@ test('the quick form gives the batch calculator\'s values', async () => {
     if (expected.error !== 0) assert.match(shown.error, new RegExp(expected.message), what);
   }
 
-  // Copying gives the batch's --all text and a link to the design.
+  // Copying gives the batch's --all text, its notes in Spanish, and a link
+  // to the design.
   await calculateInForm(page, ['230', '12', '2']);
   await page.click('#copy-results');
   await page.waitForFunction(() => document.getElementById('copy-status').textContent !== '');
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
-               nativeCalc(['--all'], ['230', '12', '2']));
+  const copied = await page.evaluate(() => navigator.clipboard.readText());
+  assert.equal(copied, nativeCalc(['--all'], ['230', '12', '2']));
+  assert.match(copied, /^Nota: la tabla de laminaciones no tiene fila/m);
   await page.click('#copy-link');
   await page.waitForFunction(() => document.getElementById('copy-status').textContent === 'Enlace copiado.');
-  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `${address}#230/12/2`);
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
+               `${address}#primary=230&secondary=12:2`);
 
-  // Values the program cannot take are named, not calculated.
-  for (const values of [['230', 'doce', '2'], ['10000', '12', '2'], ['230', '12', '-2']]) {
+  // Values the program cannot take are named, not calculated, and no
+  // results of the design before stay to be copied or printed as theirs.
+  for (const values of [['230', 'doce', '2'], ['10000', '12', '2'], ['230', '12', '-2'],
+                        ['230', `1.${'0'.repeat(40)}`, '2']]) {
+    await calculateInForm(page, ['230', '12', '2']);
     await calculateInForm(page, values);
     const shown = await formResults(page);
     assert.match(shown.formMessage, /Escriba la (tensión|corriente) del/, values.join(' '));
+    assert.ok(!shown.shown && shown.calculated === '', values.join(' '));
+    assert.equal(await page.locator('#sheet').innerHTML(), '', values.join(' '));
   }
   // The form reads a value as the batch reads it between semicolons: a
   // thousands group is refused with both readings, ",5" is a half.
@@ -376,6 +390,12 @@ test('a link opens the page with its design calculated, and types it into the pr
     }
     await linked.close();
   }
+  // A value is taken whole, never cut to a number the link did not mean:
+  // leading zeros say nothing.
+  const zeros = await openPage(context, `${address}#${'0'.repeat(40)}230/12/1`, []);
+  await zeros.waitForSelector('#results:not([hidden])', { timeout: kScreenTimeoutMs });
+  assert.match(await zeros.locator('#initial-data').textContent(), /Tension Primario\s+230 V/);
+  await zeros.close();
   // A link's text only ever becomes the fields' text.
   const hostile = await openPage(context, `${address}#%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E/12/2`, []);
   await hostile.waitForFunction(() => document.getElementById('form-message').textContent !== '',
@@ -383,6 +403,108 @@ test('a link opens the page with its design calculated, and types it into the pr
   assert.equal(await hostile.locator('img').count(), 0);
   assert.equal(await hostile.inputValue('#v1'), '<img src=x onerror=alert(1)>');
   await hostile.close();
+});
+
+// The native program's page of a design, parsed in `on`: the sheet's text.
+async function nativeSheetText(on, designArguments) {
+  const html = execFileSync(program, ['--design', ...designArguments, '--html'], { encoding: 'utf8' });
+  return on.evaluate((text) => new DOMParser().parseFromString(text, 'text/html')
+    .querySelector('.winding-sheet').textContent, html);
+}
+
+function sheetColumns(on) {
+  return on.locator('#sheet .windings thead th').allTextContents();
+}
+
+test('the form\'s rows of secondaries design what the command line designs', async () => {
+  await page.fill('#v1', '230');
+  // Back to one row, then the valve amplifier's two windings.
+  while (await page.locator('#secondary-rows > li').count() > 1) {
+    await page.locator('#secondary-rows > li:last-child .remove-secondary').click();
+  }
+  assert.ok(await page.locator('#secondary-rows .remove-secondary').first().isHidden());
+  await page.fill('#v2', '250');
+  await page.fill('#i', '0,1');
+  await page.selectOption('#load-1', 'bridge');
+  await page.click('#add-secondary');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'v2-2');
+  await page.fill('#v2-2', '6.3');
+  await page.fill('#i-2', '3');
+  await page.click('#quick-form button[type=submit]');
+  await page.waitForSelector('#sheet .winding-sheet');
+  const shown = await formResults(page);
+  assert.equal(shown.formMessage, '');
+  // The screens show one secondary: not this design.
+  assert.ok(await page.locator('#results .screens').isHidden());
+  assert.ok(await page.locator('#replay').isHidden());
+  assert.deepEqual(await sheetColumns(page), ['Primario', 'Secundario 1', 'Secundario 2']);
+  const valve = ['--primary', '230', '--secondary', '250:0.1:bridge', '--secondary', '6.3:3'];
+  assert.equal(await page.locator('#sheet .winding-sheet').textContent(),
+               await nativeSheetText(page, valve));
+  assert.equal(await page.evaluate(() => location.hash),
+               '#primary=230&secondary=250:0.1:bridge&secondary=6.3:3');
+
+  // Two diodes need the centre tap: choosing them ticks it; a tap taken
+  // away again is refused by the design, which names the field.
+  await page.selectOption('#load-2', 'fullWave');
+  assert.ok(await page.isChecked('#centre-tap-2'));
+  await page.uncheck('#centre-tap-2');
+  await page.click('#quick-form button[type=submit]');
+  assert.match((await formResults(page)).formMessage, /^El diseño no admite estos valores: .*load/);
+  assert.ok((await formResults(page)).shown === false);
+  await page.locator('#secondary-rows > li:last-child .remove-secondary').click();
+  assert.equal(await page.locator('#secondary-rows > li').count(), 1);
+
+  // Eight rows at most.
+  for (let rows = 1; rows < 8; ++rows) await page.click('#add-secondary');
+  assert.ok(await page.isDisabled('#add-secondary'));
+  while (await page.locator('#secondary-rows > li').count() > 1) {
+    await page.locator('#secondary-rows > li:last-child .remove-secondary').click();
+  }
+  assert.ok(await page.isEnabled('#add-secondary'));
+  assert.deepEqual(pageErrors, []);
+});
+
+test('a link carries the whole request: primary, secondaries and choices', async () => {
+  const link = '#primary=230&dual-primary=1&hz=60&secondary=2x15:1.5:dualRail&secondary=12:1' +
+               '&insulation=margins&class=B&lamination=EI-76';
+  const linked = await openPage(context, `${address}${link}`, []);
+  try {
+    await linked.waitForSelector('#sheet .winding-sheet', { timeout: kScreenTimeoutMs });
+    assert.ok(await linked.isChecked('#dual-primary'));
+    assert.equal(await linked.inputValue('#hz'), '60');
+    assert.equal(await linked.inputValue('#v2'), '15');
+    assert.ok(await linked.isChecked('#centre-tap-1'));
+    assert.equal(await linked.inputValue('#load-1'), 'dualRail');
+    assert.equal(await linked.inputValue('#v2-2'), '12');
+    assert.equal(await linked.inputValue('#insulation'), 'margins');
+    assert.equal(await linked.inputValue('#thermal-class'), 'B');
+    assert.equal(await linked.inputValue('#lamination'), 'EI-76');
+    assert.ok(await linked.locator('#choices').evaluate((box) => box.open));
+    assert.deepEqual(await sheetColumns(linked),
+                     ['Primario doble', 'Secundario 1', 'Secundario 2']);
+    assert.equal(await linked.locator('#sheet .winding-sheet').textContent(),
+                 await nativeSheetText(linked, [
+                   '--primary', '230', '--dual-primary', '--hz', '60', '--secondary', '2x15:1.5:dualRail',
+                   '--secondary', '12:1', '--insulation', 'margins', '--class', 'B',
+                   '--lamination', 'EI-76']));
+    assert.equal(await linked.evaluate(() => location.hash), link);
+  } finally {
+    await linked.close();
+  }
+  // A choice no field offers is named, and nothing is calculated in its stead.
+  for (const [odd, named] of [['hz=55', /«55» en «Frecuencia de la red»/],
+                              ['lamination=EI-999', /«EI-999» en «Chapa»/]]) {
+    const oddLink = await openPage(context, `${address}#primary=230&secondary=12:2&${odd}`, []);
+    try {
+      await oddLink.waitForFunction(() => document.getElementById('form-message').textContent !== '',
+                                    null, { timeout: kScreenTimeoutMs });
+      assert.match((await formResults(oddLink)).formMessage, named);
+      assert.equal((await formResults(oddLink)).shown, false);
+    } finally {
+      await oddLink.close();
+    }
+  }
 });
 
 test('the results and the winding sheet print on one A4 page', async () => {
@@ -457,4 +579,106 @@ test('on a phone, taps and the keypad take the program through a whole calculati
     await phone.close();
   }
   assert.deepEqual(pageErrors, []);
+});
+
+// The sheet's text, drawn or not, as the rectangles of its text nodes; the
+// pairs that overlap by more than a sliver, the first few.
+function sheetOverlaps(on) {
+  return on.evaluate(() => {
+    const boxes = [];
+    const walker = document.createTreeWalker(document.getElementById('sheet'), NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node.data.trim() === '' || node.parentElement.closest('svg')) continue;
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      for (const rect of range.getClientRects()) {
+        if (rect.width > 0 && rect.height > 0) boxes.push({ text: node.data.trim(), rect });
+      }
+    }
+    const overlaps = [];
+    for (let a = 0; a < boxes.length && overlaps.length < 5; ++a) {
+      for (let b = a + 1; b < boxes.length && overlaps.length < 5; ++b) {
+        const one = boxes[a].rect;
+        const other = boxes[b].rect;
+        const width = Math.min(one.right, other.right) - Math.max(one.left, other.left);
+        const height = Math.min(one.bottom, other.bottom) - Math.max(one.top, other.top);
+        if (width > 1 && height > 1) overlaps.push(`${boxes[a].text} | ${boxes[b].text}`);
+      }
+    }
+    return { count: boxes.length, overlaps };
+  });
+}
+
+function inView(box, viewport) {
+  return box !== null && box.x >= -1 && box.y >= -1 && box.x + box.width <= viewport.width + 1 &&
+         box.y + box.height <= viewport.height + 1;
+}
+
+test('on phones of three sizes, upright and sideways: the sheet reads, the results and the keypad are in view', async () => {
+  const sizes = [[360, 740], [390, 844], [430, 932]];
+  for (const [width, height] of sizes) {
+    for (const viewport of [{ width, height }, { width: height, height: width }]) {
+      const what = `${viewport.width}x${viewport.height}`;
+      const phone = await browser.newContext({ viewport, isMobile: true, hasTouch: true });
+      try {
+        const onPhone = await openPage(phone, `${address}#230/12/2`, []);
+        await onPhone.waitForSelector('#results:not([hidden])', { timeout: kScreenTimeoutMs });
+        // The link brought the results into view.
+        await onPhone.waitForFunction(() => {
+          const box = document.getElementById('results').getBoundingClientRect();
+          return box.top >= -1 && box.top < innerHeight / 2;
+        }, null, { timeout: 5000 }).catch(() => {});
+        const results = await onPhone.locator('#results-title').boundingBox();
+        assert.ok(inView(results, viewport), `${what}: the results are out of view: ${JSON.stringify(results)}`);
+        const { count, overlaps } = await sheetOverlaps(onPhone);
+        assert.ok(count > 50, `${what}: only ${count} text boxes in the sheet`);
+        assert.deepEqual(overlaps, [], `${what}: text of the sheet overlaps`);
+        // "Calcular" brings them into view too.
+        await onPhone.evaluate(() => window.scrollTo(0, 0));
+        await onPhone.fill('#i', '1');
+        await onPhone.tap('#quick-form button[type=submit]');
+        await onPhone.waitForFunction(() => {
+          const box = document.getElementById('results').getBoundingClientRect();
+          return box.top >= -1 && box.top < innerHeight / 2;
+        }, null, { timeout: 5000 }).catch(() => {});
+        assert.ok(inView(await onPhone.locator('#results-title').boundingBox(), viewport),
+                  `${what}: after Calcular the results are out of view`);
+        // Back at the program, the keypad is in view while an entry field waits.
+        await onPhone.evaluate(() => window.scrollTo(0, 0));
+        await waitForText(onPhone, 'Pulsa una tecla', kScreenTimeoutMs);
+        await onPhone.tap('#screen');
+        await waitForText(onPhone, 'Tension primario:', kScreenTimeoutMs);
+        const keypad = await onPhone.locator('#keypad').boundingBox();
+        const screen = await onPhone.locator('#screen').boundingBox();
+        assert.ok(inView(keypad, viewport), `${what}: the keypad is out of view: ${JSON.stringify(keypad)}`);
+        assert.ok(inView(screen, viewport), `${what}: the screen is out of view: ${JSON.stringify(screen)}`);
+      } finally {
+        await phone.close();
+      }
+    }
+  }
+  assert.deepEqual(pageErrors, []);
+});
+
+test('the page runs under a policy that admits only its own script, style and program', async () => {
+  const violations = [];
+  const checked = await context.newPage();
+  checked.on('console', (message) => {
+    if (/Content Security Policy/i.test(message.text())) violations.push(message.text());
+  });
+  const response = await checked.goto(`${address}#230/12/2`);
+  const header = response.headers()['content-security-policy'] ?? '';
+  assert.match(header, /script-src 'self' 'wasm-unsafe-eval'/);
+  assert.match(header, /frame-ancestors 'none'/);
+  const meta = await checked.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
+  assert.equal(`${meta}; frame-ancestors 'none'`, header);
+  await checked.waitForSelector('#results:not([hidden])', { timeout: kScreenTimeoutMs });
+  // The sheet came in as plain nodes, its rules as the document's own.
+  assert.equal(await checked.locator('#sheet style, #sheet script').count(), 0);
+  assert.ok(await checked.locator('#sheet table').count() > 0);
+  assert.equal(await checked.evaluate(
+    () => getComputedStyle(document.querySelector('#sheet caption')).fontWeight), '700');
+  await waitForText(checked, 'Pulsa una tecla', kScreenTimeoutMs);
+  assert.deepEqual(violations, []);
+  await checked.close();
 });
