@@ -106,6 +106,21 @@ struct Wire {
   double overall = 0;
 };
 
+// Each R40 size's overall diameter with its enamel, worked out once: up to
+// 1 mm the grade's build grows as the 0.56th power of the size, above it
+// linearly.
+const std::array<double, kWireSizes.size()>& overallDiameters() {
+  static const std::array<double, kWireSizes.size()> diameters = [] {
+    std::array<double, kWireSizes.size()> table{};
+    for (std::size_t size = 0; size < kWireSizes.size(); ++size) {
+      const double s = kWireSizes[size];
+      table[size] = s <= 1 ? s + 0.062 * std::pow(s, 0.56) : s + 0.062 + 0.0115 * (s - 1);
+    }
+    return table;
+  }();
+  return diameters;
+}
+
 Wire chooseWire(double current, double density) {
   Wire wire;
   wire.requiredDiameter = std::sqrt(4 * current / (kPi * density));
@@ -119,9 +134,9 @@ Wire chooseWire(double current, double density) {
   if (wanted / std::sqrt(strands) > limit) strands += 1;
   wire.strands = static_cast<int>(strands);
   const int size = firstAtLeast(kWireSizes, wanted / std::sqrt(strands));
-  wire.strand = kWireSizes[static_cast<std::size_t>(std::max(size, 0))];
-  const double s = wire.strand;
-  wire.overall = s <= 1 ? s + 0.062 * std::pow(s, 0.56) : s + 0.062 + 0.0115 * (s - 1);
+  const auto at = static_cast<std::size_t>(std::max(size, 0));
+  wire.strand = kWireSizes[at];
+  wire.overall = overallDiameters()[at];
   return wire;
 }
 
