@@ -322,7 +322,9 @@ test('the quick form gives the batch calculator\'s values', async () => {
     state = (state * 48271) % 2147483647;
     return state % below;
   };
-  const designs = [['230', '12', '2'], ['220', '12', '0'], ['0117', '9', '3']];
+  // A long value is read whole, as the batch reads it.
+  const designs = [['230', '12', '2'], ['220', '12', '0'], ['0117', '9', '3'],
+                   ['230', `1.${'0'.repeat(40)}`, '2']];
   while (designs.length < 20) {
     const value = (largest) => (decimals && random(2) === 0
       ? `${random(largest)}.${random(100)}` : `${random(largest) + 1}`);
@@ -354,9 +356,10 @@ test('the quick form gives the batch calculator\'s values', async () => {
                `${address}#primary=230&secondary=12:2`);
 
   // Values the program cannot take are named, not calculated, and no
-  // results of the design before stay to be copied or printed as theirs.
+  // results of the design before stay to be copied or printed as theirs;
+  // a text too long for the program's buffer is refused, never cut.
   for (const values of [['230', 'doce', '2'], ['10000', '12', '2'], ['230', '12', '-2'],
-                        ['230', `1.${'0'.repeat(40)}`, '2']]) {
+                        ['230', `1.${'0'.repeat(5000)}`, '2']]) {
     await calculateInForm(page, ['230', '12', '2']);
     await calculateInForm(page, values);
     const shown = await formResults(page);
@@ -367,7 +370,7 @@ test('the quick form gives the batch calculator\'s values', async () => {
   // The form reads a value as the batch reads it between semicolons: a
   // thousands group is refused with both readings, ",5" is a half.
   await calculateInForm(page, ['230', '12', '1.000']);
-  assert.match((await formResults(page)).formMessage, /1 with a decimal point or 1000/);
+  assert.match((await formResults(page)).formMessage, /1 con punto decimal o 1000/);
   await calculateInForm(page, ['230', '12', ',5']);
   const half = await formResults(page);
   assert.equal(half.initial, JSON.parse(nativeCalc(['--json'], ['230;12;,5'])).initialData.join('\n'));
