@@ -495,9 +495,12 @@ test('a link carries the whole request: primary, secondaries and choices', async
   } finally {
     await linked.close();
   }
-  // A choice no field offers is named, and nothing is calculated in its stead.
+  // A choice or load no field offers is named, so are more secondaries than
+  // the form has rows, and nothing is calculated in their stead.
   for (const [odd, named] of [['hz=55', /«55» en «Frecuencia de la red»/],
-                              ['lamination=EI-999', /«EI-999» en «Chapa»/]]) {
+                              ['lamination=EI-999', /«EI-999» en «Chapa»/],
+                              ['secondary=12:1:halfWave', /«halfWave» en «Carga del secundario 2»/],
+                              ['secondary=6:1&'.repeat(8), /pide 9 secundarios/]]) {
     const oddLink = await openPage(context, `${address}#primary=230&secondary=12:2&${odd}`, []);
     try {
       await oddLink.waitForFunction(() => document.getElementById('form-message').textContent !== '',
