@@ -21,8 +21,8 @@
 #include "batch/batch_design.hpp"
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
-#include "batch/shortest_decimal.hpp"
 #include "batch_runs.hpp"
+#include "runtime/decimal_text.hpp"
 #include "runtime/number.hpp"
 
 namespace {
@@ -52,7 +52,8 @@ void BM_NumberText(benchmark::State& state) {
   char text[dalmoret::kLongestNumberText];
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(dalmoret::writeNumberText(values[next], text));
+    benchmark::DoNotOptimize(dalmoret::writeNumberText(
+        dalmoret::TextWriter(text, dalmoret::kLongestNumberText), values[next]));
     next = (next + 1) % values.size();
   }
   state.SetItemsProcessed(state.iterations());
@@ -61,10 +62,11 @@ BENCHMARK(BM_NumberText);
 
 void BM_ShortestDecimal(benchmark::State& state) {
   const std::vector<float> values = sampleValues();
-  char text[dalmoret::kLongestShortestDecimal];
+  char text[dalmoret::kLongestShortestSingle];
   std::size_t next = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(dalmoret::writeShortestDecimal(values[next], text));
+    benchmark::DoNotOptimize(dalmoret::writeShortestDecimal(
+        dalmoret::TextWriter(text, dalmoret::kLongestShortestSingle), values[next]));
     next = (next + 1) % values.size();
   }
   state.SetItemsProcessed(state.iterations());

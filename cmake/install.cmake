@@ -58,9 +58,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(dalmoret_changelog ALL DEPENDS ${dalmoret_changelog})
 install(FILES debian/copyright ${dalmoret_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The lintian findings that do not apply to this package, each with its reason.
-# A file of them per part that may be left out of a build (none today):
-# lintian also reports an override that finds nothing.
+# The lintian findings that do not apply to this package, each with its reason
+# (lintian also reports an override that finds nothing).
 set(dalmoret_override_files debian/dalmoret.lintian-overrides)
 set(dalmoret_overrides "")
 foreach(file IN LISTS dalmoret_override_files)

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "runtime/number.hpp"
-#include "runtime/number_text_reference.hpp"
+#include "support/number_text_reference.hpp"
 
 namespace {
 
@@ -56,7 +56,9 @@ struct Tally {
 void checkValue(std::uint32_t bits, bool countCarries, Tally& tally) {
   const float value = std::bit_cast<float>(bits);
   char fast[dalmoret::kLongestNumberText];
-  const std::string fastText(fast, dalmoret::writeNumberText(value, fast));
+  const dalmoret::TextWriter written =
+      dalmoret::writeNumberText(dalmoret::TextWriter(fast, dalmoret::kLongestNumberText), value);
+  const std::string fastText(fast, written.position());
   const std::string reference = dalmoret::numberTextReference(value);
   if (fastText != reference) {
     if (tally.mismatches.fetch_add(1) < kMismatchesShown) {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "batch/shortest_decimal.hpp"
+#include "runtime/decimal_text.hpp"
 
 namespace {
 
@@ -53,9 +53,11 @@ int main(int argc, char** argv) {
       for (std::uint64_t bits = first; bits < first + kBlock; ++bits) {
         const float value = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
         if (!std::isfinite(value)) continue;
-        char fast[dalmoret::kLongestShortestDecimal];
+        char fast[dalmoret::kLongestShortestSingle];
         char reference[32];
-        const std::string_view fastText(fast, dalmoret::writeShortestDecimal(value, fast));
+        const dalmoret::TextWriter written = dalmoret::writeShortestDecimal(
+            dalmoret::TextWriter(fast, dalmoret::kLongestShortestSingle), value);
+        const std::string_view fastText(fast, static_cast<std::size_t>(written.position() - fast));
         const std::string_view referenceText(
             reference,
             static_cast<std::size_t>(

@@ -5,8 +5,8 @@
 #include <charconv>
 
 #include "batch/design_request.hpp"
-#include "batch/shortest_decimal.hpp"
 #include "report/result_lines.hpp"
+#include "runtime/decimal_text.hpp"
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
@@ -55,10 +55,24 @@ constexpr NoteForm kNoteForms[] = {
                   "\"Alambre Primario φ\" stays {2}")},
 };
 
+// A note cut where its values go, once, rather than each time it is written.
+std::vector<NotePart> noteParts(std::string_view note) {
+  std::vector<NotePart> parts;
+  for (;;) {
+    const std::size_t open = note.find('{');
+    const bool slot = open + 2 < note.size() && note[open + 2] == '}' &&
+                      (note[open + 1] == '1' || note[open + 1] == '2');
+    parts.push_back(
+        {std::string(note.substr(0, slot ? open : note.size())), slot ? note[open + 1] - '0' : 0});
+    if (!slot) return parts;
+    note.remove_prefix(open + 3);
+  }
+}
+
 bool isDigit(char character) { return character >= '0' && character <= '9'; }
 
 // The longest text of a long.
-constexpr std::size_t kLongestWhole = 20;
+constexpr std::size_t kLongestLong = 20;
 
 std::string_view fieldName(float DesignValues::*field) {
   for (const DesignField& named : kDesignFields) {
@@ -93,42 +107,45 @@ std::string jsonString(std::string_view utf8) {
   return json + "\"";
 }
 
-// `text` as one CSV field at `at`, each character as `shown` gives it,
-// quoted when it then holds the separator, a quote or a line end (a quote
-// inside doubled); returns its end, at most 2 + 2 · text.size() bytes on.
+// `text` as one CSV field, each character as `shown` gives it, quoted when
+// it then holds the separator, a quote or a line end (a quote inside
+// doubled): at most 2 + 2 · text.size() bytes.
 template <typename Shown>
-char* writeCsvField(char* at, std::string_view text, char separator, Shown shown) {
+TextWriter writeCsvField(TextWriter out, std::string_view text, char separator, Shown shown) {
   const bool quoted = std::any_of(text.begin(), text.end(), [&](char character) {
     const char seen = shown(character);
     return seen == separator || seen == '"' || seen == '\r' || seen == '\n';
   });
-  if (quoted) *at++ = '"';
+  if (quoted) out.put('"');
   for (const char character : text) {
     const char seen = shown(character);
-    if (quoted && seen == '"') *at++ = '"';
-    *at++ = seen;
+    if (quoted && seen == '"') out.put('"');
+    out.put(seen);
   }
-  if (quoted) *at++ = '"';
-  return at;
+  if (quoted) out.put('"');
+  return out;
 }
 
 // A CSV field, quoted when it holds the separator, a quote or a line end.
 std::string csvField(std::string_view text, char separator) {
-  std::string field(2 + 2 * text.size(), '\0');
-  char* const end =
-      writeCsvField(field.data(), text, separator, [](char character) { return character; });
-  field.resize(static_cast<std::size_t>(end - field.data()));
+  std::string field;
+  appendWritten(field, 2 + 2 * text.size(), [&](TextWriter out) {
+    return writeCsvField(out, text, separator, [](char character) { return character; });
+  });
   return field;
 }
 
 void appendWhole(OutputBuffer& out, long value) {
-  out.appendWith(kLongestWhole,
-                 [&](char* at) { return std::to_chars(at, at + kLongestWhole, value).ptr; });
+  out.appendWith(kLongestLong, [&](TextWriter at) {
+    char* const start = at.reserve(kLongestLong);
+    at.advanceTo(std::to_chars(start, start + kLongestLong, value).ptr);
+    return at;
+  });
 }
 
 void appendShortest(OutputBuffer& out, float value) {
-  out.appendWith(kLongestShortestDecimal,
-                 [&](char* at) { return at + writeShortestDecimal(value, at); });
+  out.appendWith(kLongestShortestSingle,
+                 [&](TextWriter at) { return writeShortestDecimal(at, value); });
 }
 
 }  // namespace
@@ -178,7 +195,7 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
     stepFieldNames[step] = fieldName(kDesignSteps[step].field);
     if (kDesignSteps[step].key != nullptr) stepKeyNames[step] = fieldName(kDesignSteps[step].key);
     for (const NoteForm& note : kNoteForms) {
-      if (note.field == kDesignSteps[step].field) notes[step] = translate(note.english);
+      if (note.field == kDesignSteps[step].field) notes[step] = noteParts(translate(note.english));
     }
   }
 
@@ -254,9 +271,9 @@ void BatchFormatter::writeRefused(long line, std::string_view reason, OutputBuff
 void BatchFormatter::appendLine(const EncodedLine& line, DesignValues& values, OutputBuffer& out) {
   out.append(line.prefix);
   float& field = values.*line.field;
-  out.appendWith(kLongestNumberText, [&](char* at) {
-    return at + (line.shownLength > 0 ? writeFittedNumberText(field, line.shownLength, at)
-                                      : writeNumberText(field, at));
+  out.appendWith(kLongestNumberText, [&](TextWriter at) {
+    return line.shownLength > 0 ? writeFittedNumberText(at, field, line.shownLength)
+                                : writeNumberText(at, field);
   });
   out.append(line.suffix);
 }
@@ -290,17 +307,12 @@ void BatchFormatter::writePlain(const BatchDesign& design, OutputBuffer& out) co
 
 void BatchFormatter::appendNote(std::size_t step, const DesignValues& design,
                                 OutputBuffer& out) const {
-  std::string_view note = notes[step];
-  for (;;) {
-    const std::size_t open = note.find('{');
-    const bool slot = open + 2 < note.size() && note[open + 2] == '}' &&
-                      (note[open + 1] == '1' || note[open + 1] == '2');
-    out.append(note.substr(0, slot ? open : note.size()));
-    if (!slot) break;
+  for (const NotePart& part : notes[step]) {
+    out.append(part.text);
+    if (part.slot == 0) break;
     const float value =
-        design.*(note[open + 1] == '1' ? kDesignSteps[step].key : kDesignSteps[step].field);
+        design.*(part.slot == 1 ? kDesignSteps[step].key : kDesignSteps[step].field);
     appendNumber(value, '.', out);
-    note.remove_prefix(open + 3);
   }
   out.append('\n');
 }
@@ -371,10 +383,11 @@ void BatchFormatter::writeJson(const BatchDesign& design, long line, OutputBuffe
 }
 
 void BatchFormatter::appendNumber(float value, char decimal, OutputBuffer& out) {
-  out.appendWith(kLongestShortestDecimal, [&](char* at) {
-    char* const end = at + writeShortestDecimal(value, at);
-    if (decimal != '.') std::replace(at, end, '.', decimal);
-    return end;
+  out.appendWith(kLongestShortestSingle, [&](TextWriter at) {
+    char* const start = at.position();
+    at = writeShortestDecimal(at, value);
+    if (decimal != '.') std::replace(start, at.position(), '.', decimal);
+    return at;
   });
 }
 

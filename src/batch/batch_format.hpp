@@ -34,6 +34,13 @@ struct BatchSheet {
 };
 
 // Immutable once made, so threads may share one.
+// A piece of a note, as the formatter keeps it cut: its text, then the value
+// of slot 1 (the look-up's key) or 2 (the field), or none (0) at its end.
+struct NotePart {
+  std::string text;
+  int slot;
+};
+
 class BatchFormatter {
  public:
   explicit BatchFormatter(BatchForm form, BatchSheet sheet = {},
@@ -98,7 +105,7 @@ class BatchFormatter {
   std::array<std::string_view, 15> stepFieldNames;
   std::array<std::string_view, 15> stepKeyNames;
   // By step: the note of a look-up that found no row, empty for the others.
-  std::array<std::string, 15> notes;
+  std::array<std::vector<NotePart>, 15> notes;
   // ",\"design\":{\"primaryVoltage\":" and ",\"name\":" for the others.
   std::array<std::string, 18> jsonFieldKeys;
 };

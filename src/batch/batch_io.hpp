@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/result.hpp"
+#include "runtime/text_writer.hpp"
 
 namespace dalmoret {
 
@@ -55,13 +56,14 @@ class OutputBuffer {
     storage[used++] = character;
   }
 
-  // Lets `write` put at most `most` bytes at the end: it gets where they go
-  // and returns the end of what it wrote.
+  // Lets `write` (TextWriter -> TextWriter) put at most `most` bytes at the
+  // end.
   template <typename Write>
   void appendWith(std::size_t most, Write write) {
     if (most > storage.size() - used) grow(most);
     char* const start = storage.data() + used;
-    used += static_cast<std::size_t>(write(start) - start);
+    const TextWriter written = write(TextWriter(start, most));
+    used += static_cast<std::size_t>(written.position() - start);
   }
 
   std::string_view view() const { return {storage.data(), used}; }

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "batch/batch_design.hpp"
+#include "runtime/decimal_text.hpp"
 #include "runtime/printable.hpp"
 #include "runtime/translation.hpp"
-#include "sheet/design_numbers.hpp"
 
 namespace dalmoret {
 
@@ -30,10 +30,7 @@ Refusal wrongKind(const std::string& field, const char* wanted, std::string_view
 }
 
 // A number as the answer writes it.
-std::string numberText(double value) {
-  char text[kDesignNumberRoom];
-  return {text, writeShortestDouble(text, value)};
-}
+std::string numberText(double value) { return shortestDecimal(value); }
 
 Refusal outOfRange(const std::string& field, std::string_view shown, FieldRange range) {
   return Refusal{translate("{1}: {2} is not from {3} to {4}",

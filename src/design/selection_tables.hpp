@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <iterator>
 #include <limits>
 
@@ -122,8 +123,13 @@ constexpr std::array<BandRow, N> inOrderOfValue(const BandRow (&table)[N]) {
 // counts none.
 template <typename Table>
 inline const BandRow* findRow(const Table& table, float key) {
+  // A halving search over the ordered lower bounds, each step without a
+  // branch: `below` ends as the count of rows starting at or below the key.
   std::size_t below = 0;
-  for (const BandRow& row : table) below += row.lower <= key ? 1U : 0U;
+  for (std::size_t step = std::bit_floor(std::size(table)); step > 0; step /= 2) {
+    const std::size_t next = below + step;
+    below = next <= std::size(table) && table[next - 1].lower <= key ? next : below;
+  }
   if (below >= 2 && rowHolds(table[below - 2], key)) return &table[below - 2];
   if (below >= 1 && rowHolds(table[below - 1], key)) return &table[below - 1];
   return nullptr;

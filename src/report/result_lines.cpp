@@ -20,16 +20,19 @@ std::array<Text, kCount> resultLines(const ResultLineForm (&forms)[kCount],
 
 }  // namespace
 
-std::size_t writeFittedNumberText(float& field, int maximumLength, char* out) {
-  const std::size_t length = writeNumberText(field, out);
-  if (length <= static_cast<std::size_t>(maximumLength)) return length;
-  field = storeSingle(textValue(Text(out, static_cast<std::size_t>(maximumLength))));
-  return writeNumberText(field, out);
+TextWriter writeFittedNumberText(TextWriter out, float& field, int maximumLength) {
+  const TextWriter start = out;
+  out = writeNumberText(out, field);
+  const auto length = static_cast<std::size_t>(out.position() - start.position());
+  if (length <= static_cast<std::size_t>(maximumLength)) return out;
+  field = storeSingle(textValue(Text(start.position(), static_cast<std::size_t>(maximumLength))));
+  return writeNumberText(start, field);
 }
 
 void fitNumber(float& field, int maximumLength) {
   char text[kLongestNumberText];
-  writeFittedNumberText(field, maximumLength, text);
+  static_cast<void>(
+      writeFittedNumberText(TextWriter(text, kLongestNumberText), field, maximumLength));
 }
 
 std::array<Text, 4> initialDataLines(const DesignValues& design) {

@@ -6,6 +6,7 @@
 
 #include "design/design_values.hpp"
 #include "runtime/text.hpp"
+#include "runtime/text_writer.hpp"
 
 namespace dalmoret {
 
@@ -15,8 +16,8 @@ namespace dalmoret {
 void fitNumber(float& field, int maximumLength);
 
 // fitNumber, then numberText of the field as it now stands, written to `out`
-// (room for kLongestNumberText characters); returns its length.
-std::size_t writeFittedNumberText(float& field, int maximumLength, char* out);
+// (room for kLongestNumberText characters).
+TextWriter writeFittedNumberText(TextWriter out, float& field, int maximumLength);
 
 // How a result line is made: label + numberText(field) + unit. Labels and
 // units are code page 437 ("\xED" is the diameter sign). A field with a

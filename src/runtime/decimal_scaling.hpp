@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/decimal_text.hpp"
+
 namespace dalmoret {
 
 __extension__ typedef unsigned __int128 Uint128;
@@ -91,56 +93,5 @@ inline int bitWidth(std::uint64_t value) { return static_cast<int>(std::bit_widt
 
 // floor(n * log10(2)) for |n| below 1650, without floating point.
 constexpr int floorLog10OfPowerOfTwo(int n) { return (n * 78913) >> 18; }
-
-// 10^0 to 10^19: the powers of ten that fit in 64 bits.
-inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (std::uint64_t& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
-
-// The number of decimal digits of `value`, 1 for 0.
-inline int decimalDigitCount(std::uint64_t value) {
-  // floor(bits * log10(2)) is the count or one less.
-  const int guess = (bitWidth(value | 1) * 1233) >> 12;
-  return guess + (value >= kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
-}
-
-// Writes the last `count` decimal digits of `value` to out[0] ... out[count - 1].
-inline void putDecimalDigits(std::uint64_t value, int count, char* out) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  while (count >= 2 && value > 0xffffffffu) {
-    count -= 2;
-    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    out[count] = kPairs[pair];
-    out[count + 1] = kPairs[pair + 1];
-    value /= 100;
-  }
-  // The rest in 32 bits: WebAssembly divides those by a constant with a
-  // multiplication, but 64 bits only with a division.
-  auto rest = static_cast<std::uint32_t>(value);
-  while (count >= 2) {
-    count -= 2;
-    const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
-    out[count] = kPairs[pair];
-    out[count + 1] = kPairs[pair + 1];
-    rest /= 100;
-  }
-  if (count == 1) out[0] = static_cast<char>('0' + rest % 10);
-}
-
-// Puts a point after the first `before` of the `length` characters of
-// `text`, moving the others one place on.
-inline void insertDecimalPoint(char* text, int before, int length) {
-  for (int index = length; index > before; --index) text[index] = text[index - 1];
-  text[before] = '.';
-}
 
 }  // namespace dalmoret

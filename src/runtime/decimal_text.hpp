@@ -6,7 +6,9 @@
 // of the batch's JSON and CSV), and a fixed number of places (the form for
 // people). Each form writes through a TextWriter (text_writer.hpp) and also
 // appends to a std::string. Everything is worked out the same way in every
-// build, the browser's included, so every build writes the same bytes.
+// build, the browser's included, so every build writes the same bytes. A
+// writer needs room for the longest text it writes (its kLongest...
+// constant) whatever the value, and may use all of that room.
 
 #include <array>
 #include <bit>
@@ -52,25 +54,28 @@ inline constexpr std::array<double, 23> kDoublePowersOfTen = [] {
 
 // The number of decimal digits of `value`, 1 for 0.
 inline int decimalDigitCount(std::uint64_t value) {
-  // The bit width times log10(2) is the count or one less.
-  const auto guess = static_cast<std::size_t>(std::bit_width(value | 1) * 1233 >> 12);
-  return static_cast<int>(guess) + (value >= kPowersOfTen[guess] ? 1 : 0);
+  // The bit width times log10(2) is the count or one less. (The lowest bit
+  // set changes no comparison with a power of ten above 1, and makes zero
+  // count as one digit.)
+  const std::uint64_t odd = value | 1;
+  const auto guess = static_cast<std::size_t>(std::bit_width(odd) * 1233 >> 12);
+  return static_cast<int>(guess) + (odd >= kPowersOfTen[guess] ? 1 : 0);
 }
 
 // The last `count` decimal digits of `value`, leading zeros included.
 inline TextWriter writeDigits(TextWriter out, std::uint64_t value, int count) {
   char* const start = out.reserve(static_cast<std::size_t>(count));
-  while (count >= 2 && value > 0xffffffffu) {
-    count -= 2;
+  int left = count;
+  while (left >= 2 && value > 0xffffffffu) {
+    left -= 2;
     const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    start[count] = kDigitPairs[pair];
-    start[count + 1] = kDigitPairs[pair + 1];
+    start[left] = kDigitPairs[pair];
+    start[left + 1] = kDigitPairs[pair + 1];
     value /= 100;
   }
   // The rest in 32 bits: WebAssembly divides those by a constant with a
   // multiplication, but 64 bits only with a division.
   auto rest = static_cast<std::uint32_t>(value);
-  int left = count;
   while (left >= 2) {
     left -= 2;
     const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
@@ -79,6 +84,7 @@ inline TextWriter writeDigits(TextWriter out, std::uint64_t value, int count) {
     rest /= 100;
   }
   if (left == 1) start[0] = static_cast<char>('0' + rest % 10);
+  out.advance(static_cast<std::size_t>(count));
   return out;
 }
 
@@ -99,12 +105,39 @@ inline constexpr std::size_t kLongestWhole = 20;
 TextWriter writeWhole(TextWriter out, std::uint64_t value);
 
 // The eight digits of a value below 10^8, leading zeros included, as the
-// characters of a word (the first in the lowest byte), for putWordText.
-std::uint64_t eightDigitWord(std::uint64_t value);
+// characters of a word (the first in the lowest byte), for putWordText:
+// value / 10^4 by a multiplication exact over that range, then each half's
+// pairs and digits split off side by side within the word (10486 / 2^20 for
+// a division by 100 below 10^4, 103 / 2^10 for one by 10 below 100).
+inline std::uint64_t eightDigitWord(std::uint64_t value) {
+  const std::uint64_t upper = value * 109951163 >> 40;
+  const std::uint64_t halves = upper | (value - upper * 10000) << 32;
+  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
+  return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030U;
+}
 
 // A text in a word with a point put in before its character `place` (0 to
 // 7); what is pushed past the word's end is lost.
-std::uint64_t withPointInWord(std::uint64_t text, int place);
+inline std::uint64_t withPointInWord(std::uint64_t text, int place) {
+  const auto shift = static_cast<unsigned>(8 * place);
+  const std::uint64_t head = text & ((std::uint64_t{1} << shift) - 1);
+  return head | std::uint64_t{'.'} << shift | (text >> shift << 8) << shift;
+}
+
+// writeDigits and writeDigitsWithPoint for at most eight characters in all,
+// stored as one word: they need eight bytes of room whatever the count.
+inline TextWriter writeShortDigits(TextWriter out, std::uint64_t value, int count) {
+  out.putWordText(eightDigitWord(value) >> (8 * (8 - count)), static_cast<std::size_t>(count));
+  return out;
+}
+inline TextWriter writeShortDigitsWithPoint(TextWriter out, std::uint64_t value, int count,
+                                            int before) {
+  out.putWordText(withPointInWord(eightDigitWord(value) >> (8 * (8 - count)), before),
+                  static_cast<std::size_t>(count) + 1);
+  return out;
+}
 
 // The shortest decimal that reads back as `value`, as std::to_chars writes
 // it without a format: fixed form ("0.1", "6.3", "1833", "0.001") or

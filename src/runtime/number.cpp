@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/decimal_scaling.hpp"
+#include "runtime/number_scanner.hpp"
 #include "runtime/run_error.hpp"
 
 namespace dalmoret {
@@ -23,9 +24,6 @@ constexpr long double kDoubleOverflowBound = 0x1.fffffffffffff8p+1023L;
 // A number text shows at most this many significant digits.
 constexpr int kShownDigits = 7;
 
-// textValue keeps this many significant digits; later ones only scale.
-constexpr int kReadDigits = 18;
-
 // 10^0 to 10^27 are exact in the 64-bit significand (5^27 < 2^63).
 constexpr int kLargestExactPowerOfTen = 27;
 constexpr std::array<long double, kLargestExactPowerOfTen + 1> kExactPowersOfTen = [] {
@@ -37,9 +35,6 @@ constexpr std::array<long double, kLargestExactPowerOfTen + 1> kExactPowersOfTen
   }
   return powers;
 }();
-
-// Larger exponents are all alike: far past any range.
-constexpr long long kExponentCap = 1000000000;
 
 // The seven digits of a number text before trailing zeros are dropped, and
 // the power of ten of the first of them.
@@ -83,34 +78,6 @@ SevenDigits sevenDigits(float magnitude) {
   }
   return {digits, power};
 }
-
-bool isBlank(char character) {
-  return character == ' ' || character == '\t' || character == '\n' || character == '\r';
-}
-
-bool isDigit(char character) { return character >= '0' && character <= '9'; }
-
-// Walks a text character by character, passing over blanks, and shows
-// lower-case letters as upper case. '\0' stands for the end of the text; it
-// never continues a number.
-struct TextReader {
-  const Text& text;
-  std::size_t position = 0;
-
-  char peek() {
-    while (position < text.size() && isBlank(text[position])) {
-      ++position;
-    }
-    if (position >= text.size()) {
-      return '\0';
-    }
-    const char character = text[position];
-    return character >= 'a' && character <= 'z' ? static_cast<char>(character - 'a' + 'A')
-                                                : character;
-  }
-
-  void advance() { ++position; }
-};
 
 void raiseIfFailed(const RunStatus& status) {
   if (status.failed()) throw RunError{status.error};
@@ -165,15 +132,15 @@ int roundToInt(Extended value) {
   return static_cast<int>(whole);
 }
 
-std::size_t writeNumberText(float value, char* out) {
+TextWriter writeNumberText(TextWriter out, float value) {
   if (!std::isfinite(value)) {
     raiseError(ErrorNumber::overflow);
   }
-  char* end = out;
-  *end++ = value < 0 ? '-' : ' ';
+  static_cast<void>(out.reserve(kLongestNumberText));
+  out.put(value < 0 ? '-' : ' ');
   if (value == 0) {
-    *end++ = '0';
-    return 2;
+    out.put('0');
+    return out;
   }
 
   const float magnitude = std::fabs(value);
@@ -181,9 +148,7 @@ std::size_t writeNumberText(float value, char* out) {
     // Whole numbers below ten million, the most common, are their digits.
     const auto whole = static_cast<std::uint32_t>(magnitude);
     if (static_cast<float>(whole) == magnitude) {
-      const int count = decimalDigitCount(whole);
-      putDecimalDigits(whole, count, end);
-      return static_cast<std::size_t>(end + count - out);
+      return writeShortDigits(out, whole, decimalDigitCount(whole));
     }
   }
 
@@ -197,40 +162,33 @@ std::size_t writeNumberText(float value, char* out) {
   const int powerOfFirst = seven.powerOfFirst;
   const int powerOfLast = powerOfFirst - (digitCount - 1);
   const int digitsBeforePoint = powerOfFirst + 1;
+  // At most seven digits and a point after the sign: one word, within the
+  // room, except after ".000000", where the digits go one pair at a time.
   if (powerOfLast >= -kShownDigits && digitsBeforePoint <= kShownDigits) {
     if (digitsBeforePoint >= digitCount) {
-      putDecimalDigits(digits, digitCount, end);
-      end += digitCount;
-      for (int zero = digitCount; zero < digitsBeforePoint; ++zero) *end++ = '0';
-    } else if (digitsBeforePoint > 0) {
-      putDecimalDigits(digits, digitCount, end);
-      insertDecimalPoint(end, digitsBeforePoint, digitCount);
-      end += digitCount + 1;
-    } else {
-      *end++ = '.';
-      for (int zero = digitsBeforePoint; zero < 0; ++zero) *end++ = '0';
-      putDecimalDigits(digits, digitCount, end);
-      end += digitCount;
+      out = writeShortDigits(out, digits, digitCount);
+      out.putRepeated('0', static_cast<std::size_t>(digitsBeforePoint - digitCount));
+      return out;
     }
-  } else {
-    putDecimalDigits(digits, digitCount, end);
-    if (digitCount > 1) {
-      insertDecimalPoint(end, 1, digitCount);
-      ++end;
+    if (digitsBeforePoint > 0) {
+      return writeShortDigitsWithPoint(out, digits, digitCount, digitsBeforePoint);
     }
-    end += digitCount;
-    *end++ = 'E';
-    *end++ = powerOfFirst < 0 ? '-' : '+';
-    // Singles reach from 10^-45 to 10^38: always two digits.
-    putDecimalDigits(static_cast<std::uint32_t>(std::abs(powerOfFirst)), 2, end);
-    end += 2;
+    out.put('.');
+    out.putRepeated('0', static_cast<std::size_t>(-digitsBeforePoint));
+    return writeDigits(out, digits, digitCount);
   }
-  return static_cast<std::size_t>(end - out);
+  out = digitCount > 1 ? writeShortDigitsWithPoint(out, digits, digitCount, 1)
+                       : writeShortDigits(out, digits, 1);
+  out.put('E');
+  out.put(powerOfFirst < 0 ? '-' : '+');
+  // Singles reach from 10^-45 to 10^38: always two digits.
+  return writeDigits(out, static_cast<std::uint32_t>(std::abs(powerOfFirst)), 2);
 }
 
 Text numberText(float value) {
   char characters[kLongestNumberText];
-  return Text(characters, writeNumberText(value, characters));
+  const TextWriter written = writeNumberText(TextWriter(characters, kLongestNumberText), value);
+  return Text(characters, written.position());
 }
 
 namespace {
@@ -346,65 +304,12 @@ double doubleOfRead(long double value) {
 }  // namespace
 
 Extended textValue(const Text& text) {
-  TextReader reader{text};
+  NumberTextScanner scanner;
+  for (const char character : text) scanner.take(character);
+  return scanner.value();
+}
 
-  bool negative = false;
-  char character = reader.peek();
-  if (character == '+' || character == '-') {
-    negative = character == '-';
-    reader.advance();
-  }
-
-  // The significant digits as a whole number, times ten to powerShift.
-  std::uint64_t significant = 0;
-  int significantDigits = 0;
-  long long powerShift = 0;
-  bool pointSeen = false;
-  for (character = reader.peek();; character = reader.peek()) {
-    if (isDigit(character)) {
-      if (significantDigits == 0 && character == '0') {
-        powerShift -= pointSeen ? 1 : 0;
-      } else if (significantDigits < kReadDigits) {
-        significant = significant * 10 + static_cast<std::uint64_t>(character - '0');
-        ++significantDigits;
-        powerShift -= pointSeen ? 1 : 0;
-      } else {
-        powerShift += pointSeen ? 0 : 1;
-      }
-    } else if (character == '.' && !pointSeen) {
-      pointSeen = true;
-    } else {
-      break;
-    }
-    reader.advance();
-  }
-
-  // An exponent letter without digits counts as exponent 0.
-  long long exponent = 0;
-  if (character == 'E' || character == 'D') {
-    reader.advance();
-    character = reader.peek();
-    bool negativeExponent = false;
-    if (character == '+' || character == '-') {
-      negativeExponent = character == '-';
-      reader.advance();
-    }
-    for (character = reader.peek(); isDigit(character); character = reader.peek()) {
-      if (exponent < kExponentCap) {
-        exponent = exponent * 10 + (character - '0');
-      }
-      reader.advance();
-    }
-    if (negativeExponent) {
-      exponent = -exponent;
-    }
-  }
-
-  if (significantDigits == 0) {
-    return 0;
-  }
-  const long long power = powerShift + exponent;
-  double rounded = 0;
+double decimalValue(std::uint64_t significant, long long power) {
   constexpr bool kExactScaling = std::numeric_limits<long double>::digits == 64;
   if (kExactScaling && power >= -kLargestExactPowerOfTen && power <= kLargestExactPowerOfTen) {
     // With the 64-bit significand itself: both operands are exact (the digits
@@ -412,16 +317,15 @@ Extended textValue(const Text& text) {
     // is the correctly rounded value that the conversion of the text gives.
     const long double scale = kExactPowersOfTen[static_cast<std::size_t>(std::llabs(power))];
     const auto digits = static_cast<long double>(significant);
-    rounded = doubleOfRead(power >= 0 ? digits * scale : digits / scale);
-  } else if (const std::optional<double> scaled =
-                 kExactScaling ? std::nullopt : scaledWithSixtyFourBits(significant, power)) {
-    rounded = *scaled;  // at most 10^37: always a finite double
-  } else {
-    // Written without a decimal point, so the locale's point does not matter.
-    const std::string cleaned = std::to_string(significant) + "e" + std::to_string(power);
-    rounded = doubleOfRead(withSixtyFourBitSignificand(std::strtold(cleaned.c_str(), nullptr)));
+    return doubleOfRead(power >= 0 ? digits * scale : digits / scale);
   }
-  return negative ? -rounded : rounded;
+  if (const std::optional<double> scaled =
+          kExactScaling ? std::nullopt : scaledWithSixtyFourBits(significant, power)) {
+    return *scaled;  // at most 10^37: always a finite double
+  }
+  // Written without a decimal point, so the locale's point does not matter.
+  const std::string cleaned = std::to_string(significant) + "e" + std::to_string(power);
+  return doubleOfRead(withSixtyFourBitSignificand(std::strtold(cleaned.c_str(), nullptr)));
 }
 
 }  // namespace dalmoret

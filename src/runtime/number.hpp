@@ -11,6 +11,7 @@
 
 #include "runtime/run_error.hpp"
 #include "runtime/text.hpp"
+#include "runtime/text_writer.hpp"
 
 namespace dalmoret {
 
@@ -87,9 +88,9 @@ Text numberText(float value);
 // The longest text numberText gives.
 inline constexpr std::size_t kLongestNumberText = 13;
 
-// numberText(value) written to out, which has room for kLongestNumberText
-// characters; returns the number of characters written.
-std::size_t writeNumberText(float value, char* out);
+// numberText(value) written to `out`, which needs room for kLongestNumberText
+// characters.
+TextWriter writeNumberText(TextWriter out, float value);
 
 // Reads a number from the start of a text (digits, point, exponent; blanks
 // ignored). Rounded to double; the caller's store rounds it to single. A text

@@ -58,7 +58,8 @@ void NumberTextScanner::take(char raw) {
       if (digitCount == 0 && character == '0') {
         powerShift -= pointSeen ? 1 : 0;
       } else if (digitCount < kReadDigits) {
-        digits[digitCount++] = character;
+        significant = significant * 10 + static_cast<std::uint64_t>(character - '0');
+        ++digitCount;
         powerShift -= pointSeen ? 1 : 0;
       } else {
         powerShift += pointSeen ? 0 : 1;
@@ -78,15 +79,14 @@ void NumberTextScanner::take(char raw) {
   }
 }
 
-Text NumberTextScanner::shortText(long long power) const {
-  Text text = negative ? "-" : "";
-  text.append(digits, static_cast<std::size_t>(digitCount));
-  return text + "E" + std::to_string(power);
+Extended NumberTextScanner::value() const {
+  if (digitCount == 0) return 0;
+  const double magnitude = decimalValue(significant, power());
+  return negative ? -magnitude : magnitude;
 }
 
 float NumberTextScanner::storedValue() const {
   if (digitCount == 0) return 0;
-  const long long power = powerShift + (negativeExponent ? -exponent : exponent);
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   // textValue rounds the decimal to 64 bits and then to double, and the store
@@ -95,19 +95,16 @@ float NumberTextScanner::storedValue() const {
   // a halfway point, so only those few go the long way. (A library without
   // std::from_chars for doubles always goes the long way.)
   char text[48];
-  char* end = std::copy(digits, digits + digitCount, text);
+  char* end = std::to_chars(text, text + sizeof text, significant).ptr;
   *end++ = 'e';
-  end = std::to_chars(end, text + sizeof text, power).ptr;
+  end = std::to_chars(end, text + sizeof text, power()).ptr;
   double magnitude = 0;
   const std::from_chars_result read = std::from_chars(text, end, magnitude);
   if (read.ec == std::errc() && magnitude >= kSingleNormalMin && !nearSingleHalfway(magnitude)) {
     return storeSingle(static_cast<Extended>(negative ? -magnitude : magnitude));
   }
 #endif
-  // A text textValue reads to the very value of the whole text: the digits
-  // kept, and the power; past 10^9 either way every power gives the same
-  // overflow or zero.
-  return storeSingle(textValue(shortText(power)));
+  return storeSingle(value());
 }
 
 }  // namespace dalmoret

@@ -4,7 +4,7 @@
 #include <array>
 #include <optional>
 
-#include "sheet/design_numbers.hpp"
+#include "runtime/decimal_text.hpp"
 #include "sheet/design_text.hpp"
 
 namespace dalmoret {
@@ -84,8 +84,9 @@ class JsonOut {
 
  private:
   void putNumber(double value) {
-    char digits[kDesignNumberRoom];
-    out.put(std::string_view(digits, writeShortestDouble(digits, value)));
+    char digits[kLongestShortestDouble];
+    const TextWriter end = writeShortestDecimal(TextWriter(digits, sizeof digits), value);
+    out.put(std::string_view(digits, static_cast<std::size_t>(end.position() - digits)));
   }
 
   TextSink out;
@@ -240,8 +241,9 @@ constexpr std::array<std::string_view, 32> kCsvNames = {
 void putCsvNumber(TextSink out, const std::optional<double>& value) {
   out.put(',');
   if (!value) return;
-  char digits[kDesignNumberRoom];
-  out.put(std::string_view(digits, writeShortestDouble(digits, *value)));
+  char digits[kLongestShortestDouble];
+  const TextWriter end = writeShortestDecimal(TextWriter(digits, sizeof digits), *value);
+  out.put(std::string_view(digits, static_cast<std::size_t>(end.position() - digits)));
 }
 
 }  // namespace

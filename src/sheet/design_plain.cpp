@@ -41,7 +41,8 @@ class BasicPiece {
   }
   BasicPiece& number(double value, int places) {
     char digits[kDesignNumberRoom];
-    return text(std::string_view(digits, writePeopleNumber(digits, value, places)));
+    const TextWriter end = writePeopleNumber(TextWriter(digits, sizeof digits), value, places);
+    return text(std::string_view(digits, static_cast<std::size_t>(end.position() - digits)));
   }
   BasicPiece& whole(int value) { return number(value, 0); }
   std::string_view view() const { return {bytes.data(), length}; }

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/decimal_text.hpp"
 #include "sheet/design_numbers.hpp"
 #include "sheet/design_text.hpp"
-#include "sheet/sheet_numbers.hpp"
 
 namespace dalmoret {
 
@@ -59,7 +59,9 @@ std::string places(double value, int decimals) {
 std::string plain(double value) {
   std::array<char, kDesignNumberRoom> text{};
   constexpr int kMostPlaces = 6;
-  return {text.data(), writePeopleNumber(text.data(), value, kMostPlaces)};
+  const TextWriter end =
+      writePeopleNumber(TextWriter(text.data(), text.size()), value, kMostPlaces);
+  return {text.data(), static_cast<std::size_t>(end.position() - text.data())};
 }
 
 std::string whole(int value) { return std::to_string(value); }

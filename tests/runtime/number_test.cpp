@@ -15,8 +15,8 @@
 #include <random>
 #include <string>
 
-#include "runtime/number_text_reference.hpp"
 #include "runtime/run_error.hpp"
+#include "support/number_text_reference.hpp"
 #include "support/run_error_of.hpp"
 
 namespace dalmoret {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/decimal_text.hpp"
 #include "runtime/json_reader.hpp"
 #include "sheet/design_numbers.hpp"
 
@@ -260,9 +261,10 @@ TEST(DesignNumbers, ShortestAndPeopleForms) {
       {123456789012.5, "123456789012.5", "123456789012.5"},
   };
   for (const auto& each : cases) {
+    EXPECT_EQ(shortestDecimal(each.value), each.shortest);
     char text[kDesignNumberRoom];
-    EXPECT_EQ(std::string(text, writeShortestDouble(text, each.value)), each.shortest);
-    EXPECT_EQ(std::string(text, writePeopleNumber(text, each.value, 2)), each.people);
+    const TextWriter end = writePeopleNumber(TextWriter(text, sizeof text), each.value, 2);
+    EXPECT_EQ(std::string(text, end.position()), each.people);
   }
 }
 

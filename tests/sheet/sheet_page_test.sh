@@ -116,4 +116,13 @@ done
 "$program" --sheet-html --hz 60 230 12 2 | grep -qF "red de 60 Hz" || fail "--hz 60 not taken"
 "$program" --sheet-html 230 12,5 0,5 | grep -qF "12.5 V 0.5 A" || fail "decimal commas not taken"
 
+# A primary far below the design's range once ran for ever (a loop counting
+# strands in a double past 2^53); it is refused at once, in the page and in
+# a batch, where the lines after it are still designed.
+timeout 60 "$program" --sheet-html 0.00000000000000000001 12 1 >/dev/null 2>"$work/tiny.err"
+[ $? -eq 2 ] && grep -qF "primary" "$work/tiny.err" || fail "a tiny primary is not refused: $(cat "$work/tiny.err")"
+printf '0.00000000000000000001 12 1\n230 12 2\n' | timeout 60 "$program" --calc --json --sheet >"$work/tiny.json"
+[ "$(grep -c '"sheetError":"primary' "$work/tiny.json")" -eq 1 ] && [ "$(grep -c '"lamination":"EI-57"' "$work/tiny.json")" -eq 1 ] ||
+  fail "a batch with a tiny primary: $(cat "$work/tiny.json")"
+
 finish "sheet page"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "runtime/number_text_reference.hpp"
+#include "support/number_text_reference.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 // A plain, slow numberText kept to check the fast one against: it takes the
 // sixteen digits from the C library's correctly rounded printf and rounds them
-// to seven digits as text. The program itself never calls it.
+// to seven digits as text.
 
 #include "runtime/text.hpp"
 
