@@ -5,9 +5,12 @@
 // canvas, keeps the text mirror for screen readers, hands keys to the
 // program (from the keyboard, the on-screen keypad, the phone's keyboard and
 // taps on the screen), sounds the bell and offers a new start when the
-// program ends. Beside the program, the quick form calculates a design
-// through the same C++ as the batch calculator, fills itself from a link
-// (#230/12/2 or ?v1=230&v2=12&i=2), copies and prints. dalmoret.js (the
+// program ends. Beside the program, the quick form designs the transformer
+// (a primary, rows of secondaries, the design's choices) through the same
+// C++ as the command line, with the screens' values where they can show it;
+// it fills itself from a link that carries the whole request
+// (#primary=230&secondary=12:2, or the older #230/12/2 and ?v1=230&v2=12&i=2),
+// copies and prints. dalmoret.js (the
 // program, compiled to WebAssembly) picks up `Module`.
 
 var Module = (function () {
@@ -19,11 +22,9 @@ var Module = (function () {
   const kBlankingDelayMs = 1200;
   const kShift = 1, kControl = 2, kAlt = 4, kMeta = 8, kAltGraph = 16;
   const kKeyFieldSize = 32;  // bytes for each of key and code, NUL included
-  const kTextBufferSize = 1024;  // bytes of the program's text buffer, NUL included
-  // The largest value an input of the program takes, and the most
-  // characters of a value the calculator is handed.
+  const kTextBufferSize = 4096;  // bytes of the program's text buffer, NUL included
+  // The largest value an input of the program takes.
   const kLargestValue = 9999;
-  const kLongestValue = 32;
 
   const canvas = document.getElementById('screen');
   // The canvas is drawn through an OffscreenCanvas where the browser has
@@ -44,7 +45,6 @@ var Module = (function () {
   const typeField = document.getElementById('type-field');
   const phoneTyping = document.getElementById('phone-typing');
   const form = document.getElementById('quick-form');
-  const fields = ['v1', 'v2', 'i'].map((id) => document.getElementById(id));
   const formMessage = document.getElementById('form-message');
   const results = document.getElementById('results');
   const designError = document.getElementById('design-error');
@@ -271,32 +271,252 @@ var Module = (function () {
   }
   again.addEventListener('click', () => startAgain?.());
 
+  // The quick form: the primary, one to kMaxSecondaries secondaries, each a
+  // row of its own, and the design's choices. A value is a number, its
+  // decimals after a point or a comma; it goes to the program with a point.
+  const kMaxSecondaries = 8;
+  const rowsList = document.getElementById('secondary-rows');
+  const rowTemplate = document.getElementById('secondary-row');
+  const addSecondaryButton = document.getElementById('add-secondary');
+  const primaryField = document.getElementById('v1');
+  const hzField = document.getElementById('hz');
+  const dualField = document.getElementById('dual-primary');
+  const choicesBox = document.getElementById('choices');
+  const screens = document.querySelector('#results .screens');
+  // The choices: each field, the request's name and the link's (the
+  // command line's option), and whether it holds a number.
+  const kChoices = [
+    { id: 'flux', field: 'flux', option: 'flux', number: true },
+    { id: 'current-density', field: 'currentDensity', option: 'current-density', number: true },
+    { id: 'ambient', field: 'ambient', option: 'ambient', number: true },
+    { id: 'insulation', field: 'insulation', option: 'insulation' },
+    { id: 'material-group', field: 'materialGroup', option: 'material-group' },
+    { id: 'thermal-class', field: 'thermalClass', option: 'class' },
+    { id: 'lamination', field: 'lamination', option: 'lamination' },
+  ].map((choice) => ({ ...choice, element: document.getElementById(choice.id) }));
+  const kLoads = ['ac', 'bridge', 'fullWave', 'dualRail'];
+  const kRectifiedOnTap = ['fullWave', 'dualRail'];
+
+  // The number a text holds, as JSON writes it (an optional sign, digits,
+  // decimals after a point or a comma), or null. Nothing is cut: only
+  // leading zeros go, which say nothing.
+  function jsonNumber(text) {
+    const typed = /^([-+]?)(\d*)(?:[.,](\d*))?$/.exec(text.trim());
+    if (typed === null) return null;
+    const [, sign, whole, decimals = ''] = typed;
+    if (whole === '' && decimals === '') return null;
+    const integer = whole.replace(/^0+(?=\d)/, '') || '0';
+    return `${sign === '-' ? '-' : ''}${integer}${decimals === '' ? '' : `.${decimals}`}`;
+  }
+
+  function rowParts(row) {
+    return { volts: row.querySelector('.volts'), amps: row.querySelector('.amps'),
+             load: row.querySelector('.load'), centreTap: row.querySelector('.centre-tap'),
+             remove: row.querySelector('.remove-secondary') };
+  }
+
+  function secondaryRows() {
+    return [...rowsList.children];
+  }
+
+  // Each row's fields get ids and labels by its place: the first row's are
+  // v2 and i (the classic form's), the others' v2-2, i-2 and so on.
+  function numberRows() {
+    const rows = secondaryRows();
+    rows.forEach((row, index) => {
+      const suffix = index === 0 ? '' : `-${index + 1}`;
+      const parts = rowParts(row);
+      const ids = { volts: `v2${suffix}`, amps: `i${suffix}`, load: `load${suffix || '-1'}`,
+                    centreTap: `centre-tap${suffix || '-1'}` };
+      for (const [name, id] of Object.entries(ids)) parts[name].id = id;
+      const labels = row.querySelectorAll('label');
+      labels[0].htmlFor = ids.volts;
+      labels[1].htmlFor = ids.amps;
+      labels[2].htmlFor = ids.load;
+      row.setAttribute('aria-label', `Secundario ${index + 1}`);
+      parts.remove.hidden = rows.length === 1;
+      parts.remove.setAttribute('aria-label', `Quitar el secundario ${index + 1}`);
+    });
+    addSecondaryButton.disabled = rows.length >= kMaxSecondaries;
+  }
+
+  function addSecondary(values = {}) {
+    if (secondaryRows().length >= kMaxSecondaries) return null;
+    const row = rowTemplate.content.firstElementChild.cloneNode(true);
+    const parts = rowParts(row);
+    parts.volts.value = values.volts ?? '';
+    parts.amps.value = values.amps ?? '';
+    parts.centreTap.checked = values.centreTap ?? false;
+    parts.load.value = kLoads.includes(values.load) ? values.load : 'ac';
+    // Two diodes, or two rails, need the tap between the halves.
+    parts.load.addEventListener('change', () => {
+      if (kRectifiedOnTap.includes(parts.load.value)) parts.centreTap.checked = true;
+    });
+    parts.remove.addEventListener('click', () => {
+      const rows = secondaryRows();
+      const place = rows.indexOf(row);
+      row.remove();
+      numberRows();
+      const next = secondaryRows()[Math.min(place, rows.length - 2)];
+      (next ? rowParts(next).volts : addSecondaryButton).focus();
+    });
+    rowsList.appendChild(row);
+    numberRows();
+    return row;
+  }
+  addSecondaryButton.addEventListener('click', () => {
+    const row = addSecondary();
+    if (row) rowParts(row).volts.focus();
+  });
+
+  // The form as the fields stand: the request, its numbers as JSON writes
+  // them, and the screens' three values (the primary, the first secondary's
+  // volts and amps) as typed; or the field that is wrong. Those three are
+  // read by the calculator's own reader; the other numbers need only be
+  // numbers here, as the program names any field of the request it refuses.
+  function readForm() {
+    const classicValue = (field, what) => {
+      const text = field.value.trim();
+      const refusal = refusalOf(text);
+      const number = refusal === '' ? jsonNumber(text) : null;
+      if (number !== null) return { text, number };
+      return { wrong: { field, message:
+        `Escriba ${what} como un número de 0 a ${kLargestValue}, ` +
+        `con punto o coma para los decimales${refusal === '' ? '' : ` (${refusal})`}.` } };
+    };
+    const otherNumber = (field, what) => {
+      const number = jsonNumber(field.value);
+      if (number !== null) return { number };
+      return { wrong: { field, message:
+        `Escriba ${what} como un número, con punto o coma para los decimales.` } };
+    };
+    const primary = classicValue(primaryField, 'la tensión del primario');
+    if (primary.wrong) return primary.wrong;
+    const values = [primary.text];
+    const secondaries = [];
+    const rows = secondaryRows();
+    for (const [index, row] of rows.entries()) {
+      const parts = rowParts(row);
+      const which = rows.length === 1 ? 'del secundario' : `del secundario ${index + 1}`;
+      const read = index === 0 ? classicValue : otherNumber;
+      const volts = read(parts.volts, `la tensión ${which}`);
+      if (volts.wrong) return volts.wrong;
+      const amps = read(parts.amps, `la corriente ${which}`);
+      if (amps.wrong) return amps.wrong;
+      if (index === 0) values.push(volts.text, amps.text);
+      secondaries.push({ volts: volts.number, amps: amps.number, centreTap: parts.centreTap.checked,
+                         load: parts.load.value });
+    }
+    const choices = {};
+    for (const choice of kChoices) {
+      const text = choice.element.value.trim();
+      if (text === '' || (!choice.number && choice.element.selectedIndex === 0)) continue;
+      if (choice.number) {
+        const number = otherNumber(choice.element, choice.element.labels[0].textContent.toLowerCase());
+        if (number.wrong) return number.wrong;
+        choices[choice.field] = number.number;
+      } else {
+        choices[choice.field] = text;
+      }
+    }
+    return { values, request: { primary: primary.number, dualPrimary: dualField.checked,
+                                hz: hzField.value, secondaries, choices } };
+  }
+
+  // The request as the program reads it: a JSON object, its numbers as
+  // typed (a typed 0.1 stays the decimal 0.1).
+  function requestJson(request) {
+    const members = [`"primary":${request.primary}`];
+    if (request.dualPrimary) members.push('"dualPrimary":true');
+    members.push(`"hz":${request.hz}`);
+    const secondaries = request.secondaries.map((secondary) =>
+      `{"volts":${secondary.volts},"amps":${secondary.amps}` +
+      (secondary.centreTap ? ',"centreTap":true' : '') +
+      (secondary.load !== 'ac' ? `,"load":${JSON.stringify(secondary.load)}` : '') + '}');
+    members.push(`"secondaries":[${secondaries.join(',')}]`);
+    for (const choice of kChoices) {
+      const value = request.choices[choice.field];
+      if (value === undefined) continue;
+      members.push(`"${choice.field}":${choice.number ? value : JSON.stringify(value)}`);
+    }
+    return `{${members.join(',')}}`;
+  }
+
+  // A secondary as the command line writes it: V:I[:LOAD], V as 2x15 for a
+  // centre tap.
+  function secondaryText(secondary) {
+    const volts = secondary.centreTap ? `2x${secondary.volts}` : secondary.volts;
+    return `${volts}:${secondary.amps}${secondary.load === 'ac' ? '' : `:${secondary.load}`}`;
+  }
+
+  // A secondary of a link; a load it names that no row offers stays as
+  // written, for the form to say so.
+  function parseSecondaryText(text) {
+    const [voltsText = '', amps = '', ...loadParts] = text.split(':');
+    const load = loadParts.length === 0 ? 'ac' : loadParts.join(':');
+    const tap = /^2x(.*)$/i.exec(voltsText) ?? /^([^-]*)-0-\1$/.exec(voltsText);
+    return { volts: tap ? tap[1] : voltsText, amps, centreTap: tap !== null, load };
+  }
+
+  // The link of a request: its fields with the command line's names,
+  // #primary=230&secondary=250:0.1:bridge&secondary=6.3:3&hz=50...
+  function linkHash(request) {
+    const link = new URLSearchParams();
+    link.append('primary', request.primary);
+    if (request.dualPrimary) link.append('dual-primary', '1');
+    if (request.hz !== '50') link.append('hz', request.hz);
+    for (const secondary of request.secondaries) link.append('secondary', secondaryText(secondary));
+    for (const choice of kChoices) {
+      const value = request.choices[choice.field];
+      if (value !== undefined) link.append(choice.option, value);
+    }
+    return `#${link.toString().replace(/%3A/gi, ':')}`;
+  }
+
+  // Whether the program's own screens can show the request: one primary,
+  // one secondary without a tap, for an ac load.
+  function screensShow(request) {
+    const [only] = request.secondaries;
+    return !request.dualPrimary && request.secondaries.length === 1 && !only.centreTap &&
+           only.load === 'ac';
+  }
+
   // Hands a text to the next call of the program's (the calls below run
-  // beside the waiting program, never through it).
+  // beside the waiting program, never through it). A text the buffer cannot
+  // hold whole is not handed over cut: returns false.
   function writeText(text) {
     const bytes = encoder.encode(text);
+    if (bytes.length >= kTextBufferSize) return false;
     const buffer = Module._dalmoretTextBuffer();
-    Module.HEAPU8.set(bytes.subarray(0, kTextBufferSize - 1), buffer);
-    Module.HEAPU8[buffer + Math.min(bytes.length, kTextBufferSize - 1)] = 0;
+    Module.HEAPU8.set(bytes, buffer);
+    Module.HEAPU8[buffer + bytes.length] = 0;
+    return true;
   }
+
+  const kTooLong = 'el texto es demasiado largo';
 
   // `dalmoret --calc` with these arguments, in the page's WebAssembly.
   function calculate(argumentList) {
-    writeText(argumentList.join('\n'));
+    if (!writeText(argumentList.join('\n'))) return { exitStatus: 2, output: '', messages: kTooLong };
     const exitStatus = Module._dalmoretCalculate();
     return { exitStatus,
              output: Module.UTF8ToString(Module._dalmoretCalculatedText()),
              messages: Module.UTF8ToString(Module._dalmoretCalculationMessages()) };
   }
 
-  const kFieldNames = ['la tensión del primario', 'la tensión del secundario',
-                       'la corriente del secundario'];
+  // The winding design of a request: its sheet, or why there is none.
+  function designSheet(json) {
+    if (!writeText(json)) return { designed: false, sheet: '', refusal: kTooLong };
+    const designed = Module._dalmoretDesign() === 1;
+    return { designed, sheet: Module.UTF8ToString(Module._dalmoretDesignSheet()),
+             refusal: Module.UTF8ToString(Module._dalmoretDesignRefusal()) };
+  }
 
   // Why the calculator refuses a field's text, empty when it takes it: the
   // batch's own reader for a value in a cell of its own, so the page reads
   // every value as the batch and `dalmoret --calc` do.
   function refusalOf(text) {
-    writeText(text);
+    if (!writeText(text)) return kTooLong;
     return Module.UTF8ToString(Module._dalmoretValueRefusal());
   }
 
@@ -308,40 +528,53 @@ var Module = (function () {
     if (!ready) {
       formMessage.textContent = 'El programa aún se está cargando; vuelva a intentarlo enseguida.';
       forgetResults();
-      return;
+      return false;
     }
-    const values = fields.map((field) => field.value.trim());
-    const refusals = values.map(refusalOf);
-    const wrong = refusals.findIndex((refusal) => refusal !== '');
-    if (wrong >= 0) {
-      formMessage.textContent =
-        `Escriba ${kFieldNames[wrong]} como un número de 0 a ${kLargestValue}, ` +
-        `con punto o coma para los decimales (${refusals[wrong]}).`;
+    const read = readForm();
+    if (read.message) {
+      formMessage.textContent = read.message;
       forgetResults();
-      fields[wrong].focus();
-      return;
+      read.field.focus();
+      return false;
     }
-    const json = calculate(['--json', values.join(';')]);
-    if (json.exitStatus === 2 || json.output === '') {
-      // Refused by the calculator itself: its own words.
-      formMessage.textContent = `El cálculo no admite estos valores: ${json.messages.trim()}`;
+    const { request, values } = read;
+    const classic = screensShow(request);
+    let json = null;
+    if (classic) {
+      json = calculate(['--json', values.join(';')]);
+      if (json.exitStatus === 2 || json.output === '') {
+        // Refused by the calculator itself: its own words.
+        formMessage.textContent = `El cálculo no admite estos valores: ${json.messages.trim()}`;
+        forgetResults();
+        return false;
+      }
+    }
+    const design = designSheet(requestJson(request));
+    if (!classic && !design.designed) {
+      formMessage.textContent = `El diseño no admite estos valores: ${design.refusal}`;
       forgetResults();
-      return;
+      return false;
     }
     formMessage.textContent = '';
-    const design = JSON.parse(json.output);
-    calculated = { values, all: calculate(['--all', values.join(';')]).output };
-    designError.hidden = design.error === 0;
-    designError.textContent = design.error === 0 ? ''
-      : `El cálculo se detiene con el error ${design.error}: ${design.message}`;
-    initialData.textContent = (design.initialData ?? []).join('\n');
-    calculatedData.textContent = (design.calculatedData ?? []).join('\n');
+    calculated = { request, values: classic ? values : null,
+                   all: classic ? calculate(['--all', values.join(';')]).output : '' };
+    screens.hidden = !classic;
+    allValuesBox.hidden = !classic;
+    replayButton.hidden = !classic || !values.every((value) => /^\d+$/.test(value));
+    const stopped = classic ? JSON.parse(json.output) : { error: 0 };
+    const messages = [];
+    if (stopped.error !== 0) {
+      messages.push(`El cálculo se detiene con el error ${stopped.error}: ${stopped.message}`);
+    }
+    if (!design.designed) messages.push(`Sin hoja de bobinado: ${design.refusal}`);
+    designError.hidden = messages.length === 0;
+    designError.textContent = messages.join(' ');
+    initialData.textContent = classic ? (stopped.initialData ?? []).join('\n') : '';
+    calculatedData.textContent = classic ? (stopped.calculatedData ?? []).join('\n') : '';
     allValues.textContent = calculated.all;
-    writeText(values.join(';'));
-    showSheet(Module.UTF8ToString(Module._dalmoretSheetHtml()));
-    replayButton.hidden = !values.every((value) => /^\d+$/.test(value));
+    showSheet(design.sheet);
     results.hidden = false;
-    const hash = `#${values.map(encodeURIComponent).join('/')}`;
+    const hash = linkHash(request);
     if (location.hash !== hash) history.replaceState(null, '', hash);
     return true;
   }
@@ -414,9 +647,57 @@ var Module = (function () {
     results.scrollIntoView({ block: 'start' });
   }
 
-  // A link's values, from #V1/V2/I or ?v1=V1&v2=V2&i=I; null when it has
-  // none. They only ever become the fields' text.
-  function linkValues() {
+  // The form filled from a request; what the request leaves out, its
+  // default. Returns what the form cannot hold (the first choice or load
+  // that no field offers, more secondaries than its rows) as the message to
+  // show, or null: such a request is not calculated, as it would not be the
+  // one asked for.
+  function fillForm(request) {
+    let unknown = null;
+    const choose = (select, value) => {
+      if ([...select.options].some((option) => option.value === value)) {
+        select.value = value;
+      } else {
+        select.selectedIndex = 0;
+        unknown ??= { label: select.labels[0].textContent, value };
+      }
+    };
+    primaryField.value = request.primary;
+    dualField.checked = request.dualPrimary;
+    choose(hzField, request.hz);
+    rowsList.replaceChildren();
+    for (const [index, secondary] of request.secondaries.slice(0, kMaxSecondaries).entries()) {
+      addSecondary(secondary);
+      if (!kLoads.includes(secondary.load)) {
+        unknown ??= { label: `Carga del secundario ${index + 1}`, value: secondary.load };
+      }
+    }
+    if (secondaryRows().length === 0) addSecondary();
+    let anyChoice = false;
+    for (const choice of kChoices) {
+      const value = request.choices[choice.field];
+      if (choice.number) {
+        choice.element.value = value ?? '';
+      } else if (value === undefined) {
+        choice.element.selectedIndex = 0;
+      } else {
+        choose(choice.element, value);
+      }
+      anyChoice = anyChoice || value !== undefined;
+    }
+    if (anyChoice) choicesBox.open = true;
+    if (request.secondaries.length > kMaxSecondaries) {
+      return `El enlace pide ${request.secondaries.length} secundarios; ` +
+             `el formulario admite ${kMaxSecondaries} como mucho.`;
+    }
+    return unknown === null ? null
+      : `El enlace pide «${unknown.value}» en «${unknown.label}», que no es una de sus opciones.`;
+  }
+
+  // A link's request: #primary=...&secondary=...&..., or the classic
+  // #V1/V2/I and ?v1=V1&v2=V2&i=I; null when it has none. Its values only
+  // ever become the fields' text.
+  function linkRequest() {
     const decoded = (text) => {
       try {
         return decodeURIComponent(text);
@@ -424,39 +705,61 @@ var Module = (function () {
         return text;  // a broken escape: the form then says what is wrong
       }
     };
-    const hash = location.hash.replace(/^#/, '').split('/').map(decoded);
-    if (hash.length === 3) return hash;
+    const classic = (primary, volts, amps) => ({
+      primary, dualPrimary: false, hz: '50', choices: {},
+      secondaries: [{ volts, amps, centreTap: false, load: 'ac' }] });
+    const hash = location.hash.replace(/^#/, '');
+    if (hash.includes('=')) {
+      let link;
+      try {
+        link = new URLSearchParams(hash);
+      } catch {
+        return null;
+      }
+      if (!link.has('primary')) return null;
+      const choices = {};
+      for (const choice of kChoices) {
+        if (link.has(choice.option)) choices[choice.field] = link.get(choice.option);
+      }
+      return { primary: link.get('primary'), dualPrimary: link.has('dual-primary'),
+               hz: link.get('hz') ?? '50', choices,
+               secondaries: link.getAll('secondary').map(parseSecondaryText) };
+    }
+    const parts = hash.split('/').map(decoded);
+    if (parts.length === 3) return classic(...parts);
     const query = new URLSearchParams(location.search);
     const fromQuery = ['v1', 'v2', 'i'].map((name) => query.get(name));
-    return fromQuery.every((value) => value !== null) ? fromQuery : null;
+    return fromQuery.every((value) => value !== null) ? classic(...fromQuery) : null;
   }
 
   function openLink() {
-    const values = linkValues();
-    if (values === null) return;
+    const request = linkRequest();
+    if (request === null) return;
     // Whole: a value the form refuses is shown as it came, with the reason.
-    values.forEach((value, index) => {
-      fields[index].value = value;
-    });
-    if (submitForm()) showResults();
+    const unknown = fillForm(request);
+    if (unknown === null) {
+      if (submitForm()) showResults();
+      return;
+    }
+    formMessage.textContent = unknown;
+    forgetResults();
   }
   window.addEventListener('hashchange', openLink);
 
   function linkAddress() {
-    return `${location.origin}${location.pathname}#${
-      calculated.values.map(encodeURIComponent).join('/')}`;
+    return `${location.origin}${location.pathname}${linkHash(calculated.request)}`;
   }
 
   // The clipboard is given only to secure pages; elsewhere the text is
   // selected for the user to copy.
-  async function copyText(text, done) {
+  async function copyText(text, done, shown) {
     try {
       await navigator.clipboard.writeText(text);
       copyStatus.textContent = done;
     } catch {
-      allValuesBox.open = true;
+      if (shown === allValues) allValuesBox.open = true;
       const range = document.createRange();
-      range.selectNodeContents(allValues);
+      range.selectNodeContents(shown);
       getSelection().removeAllRanges();
       getSelection().addRange(range);
       copyStatus.textContent = 'No se pudo copiar: copie el texto seleccionado con Ctrl+C.';
@@ -464,10 +767,16 @@ var Module = (function () {
   }
 
   document.getElementById('copy-link').addEventListener('click', () => {
-    if (calculated) copyText(linkAddress(), 'Enlace copiado.');
+    if (calculated) copyText(linkAddress(), 'Enlace copiado.', allValues);
   });
+  // The screens' values where the screens show the design, else the sheet's text.
   document.getElementById('copy-results').addEventListener('click', () => {
-    if (calculated) copyText(calculated.all, 'Resultados copiados.');
+    if (!calculated) return;
+    if (calculated.values) {
+      copyText(calculated.all, 'Resultados copiados.', allValues);
+    } else {
+      copyText(sheet.innerText, 'Resultados copiados.', sheet);
+    }
   });
   document.getElementById('print').addEventListener('click', () => window.print());
 
@@ -475,7 +784,7 @@ var Module = (function () {
   // three values, each with Enter. The program starts again first if it
   // had ended.
   replayButton.addEventListener('click', () => {
-    if (!calculated) return;
+    if (!calculated?.values) return;
     startAgain?.();
     const keys = [[' ', 'Space']];
     for (const value of calculated.values) {
@@ -485,6 +794,8 @@ var Module = (function () {
     for (const [key, code] of keys) typeKey(key, code, 0);
     canvas.scrollIntoView({ block: 'nearest' });
   });
+
+  addSecondary();
 
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('service-worker.js').catch(() => {

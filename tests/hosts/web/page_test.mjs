@@ -322,7 +322,9 @@ test('the quick form gives the batch calculator\'s values', async () => {
     state = (state * 48271) % 2147483647;
     return state % below;
   };
-  const designs = [['230', '12', '2'], ['220', '12', '0'], ['0117', '9', '3']];
+  // A long value is read whole, as the batch reads it.
+  const designs = [['230', '12', '2'], ['220', '12', '0'], ['0117', '9', '3'],
+                   ['230', `1.${'0'.repeat(40)}`, '2']];
   while (designs.length < 20) {
     const value = (largest) => (decimals && random(2) === 0
       ? `${random(largest)}.${random(100)}` : `${random(largest) + 1}`);
@@ -354,9 +356,10 @@ test('the quick form gives the batch calculator\'s values', async () => {
                `${address}#primary=230&secondary=12:2`);
 
   // Values the program cannot take are named, not calculated, and no
-  // results of the design before stay to be copied or printed as theirs.
+  // results of the design before stay to be copied or printed as theirs;
+  // a text too long for the program's buffer is refused, never cut.
   for (const values of [['230', 'doce', '2'], ['10000', '12', '2'], ['230', '12', '-2'],
-                        ['230', `1.${'0'.repeat(40)}`, '2']]) {
+                        ['230', `1.${'0'.repeat(5000)}`, '2']]) {
     await calculateInForm(page, ['230', '12', '2']);
     await calculateInForm(page, values);
     const shown = await formResults(page);
@@ -367,7 +370,7 @@ test('the quick form gives the batch calculator\'s values', async () => {
   // The form reads a value as the batch reads it between semicolons: a
   // thousands group is refused with both readings, ",5" is a half.
   await calculateInForm(page, ['230', '12', '1.000']);
-  assert.match((await formResults(page)).formMessage, /1 with a decimal point or 1000/);
+  assert.match((await formResults(page)).formMessage, /1 con punto decimal o 1000/);
   await calculateInForm(page, ['230', '12', ',5']);
   const half = await formResults(page);
   assert.equal(half.initial, JSON.parse(nativeCalc(['--json'], ['230;12;,5'])).initialData.join('\n'));
@@ -492,9 +495,12 @@ test('a link carries the whole request: primary, secondaries and choices', async
   } finally {
     await linked.close();
   }
-  // A choice no field offers is named, and nothing is calculated in its stead.
+  // A choice or load no field offers is named, so are more secondaries than
+  // the form has rows, and nothing is calculated in their stead.
   for (const [odd, named] of [['hz=55', /«55» en «Frecuencia de la red»/],
-                              ['lamination=EI-999', /«EI-999» en «Chapa»/]]) {
+                              ['lamination=EI-999', /«EI-999» en «Chapa»/],
+                              ['secondary=12:1:halfWave', /«halfWave» en «Carga del secundario 2»/],
+                              ['secondary=6:1&'.repeat(8), /pide 9 secundarios/]]) {
     const oddLink = await openPage(context, `${address}#primary=230&secondary=12:2&${odd}`, []);
     try {
       await oddLink.waitForFunction(() => document.getElementById('form-message').textContent !== '',
