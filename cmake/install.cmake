@@ -59,8 +59,12 @@ add_custom_command(
 add_custom_target(dalmoret_changelog ALL DEPENDS ${dalmoret_changelog})
 install(FILES debian/copyright ${dalmoret_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The lintian findings that do not apply to this package, each with its reason
-# (lintian also reports an override that finds nothing).
+# (lintian also reports an override that finds nothing, so a finding of one
+# kind of build only is overridden in that kind).
 set(dalmoret_override_files debian/dalmoret.lintian-overrides)
+if(DALMORET_LTO_LINK_OPTIONS AND NOT DALMORET_CHECK_TEXT_ROOM)
+  list(APPEND dalmoret_override_files debian/dalmoret-optimised.lintian-overrides)
+endif()
 set(dalmoret_overrides "")
 foreach(file IN LISTS dalmoret_override_files)
   file(READ ${file} text)
