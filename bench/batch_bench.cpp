@@ -13,7 +13,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,10 +27,11 @@
 namespace {
 
 using dalmoret::BatchInputs;
+using dalmoret::bench::bestOfRuns;
+using dalmoret::bench::programToTime;
 using dalmoret::bench::RunTimes;
 using dalmoret::bench::sampleInputFile;
 using dalmoret::bench::sampleInputs;
-using dalmoret::bench::timesOfRun;
 
 constexpr int kProgramDesigns = 1'000'000;
 
@@ -121,29 +121,18 @@ std::map<std::string, RunTimes>& baselineRates() {
 // the runs, and their ratios to the earlier build's.
 void BM_Program(benchmark::State& state, const char* program, const char* form, int jobs) {
   const bool earlier = std::string(program) == "earlier";
-  const char* baseline = std::getenv("DALMORET_BASELINE");
-  if (earlier && baseline == nullptr) {
-    state.SkipWithError("DALMORET_BASELINE names no earlier build");
-    return;
-  }
+  const std::string path = programToTime(state, earlier, DALMORET_PROGRAM);
+  if (path.empty()) return;
   std::vector<std::string> options;
   if (std::string(form) != "plain") options.push_back(std::string("--") + form);
   if (!earlier) {
     options.push_back("--jobs");
     options.push_back(std::to_string(jobs > 0 ? jobs : dalmoret::availableProcessors()));
   }
-  const std::string path = earlier ? baseline : DALMORET_PROGRAM;
-  RunTimes best{0, 0};
-  for (auto _ : state) {
-    const RunTimes times = timesOfRun(path, options, sampleInputFile(kProgramDesigns));
-    if (times.wall < 0) {
-      state.SkipWithError("the program failed");
-      return;
-    }
-    state.SetIterationTime(times.wall);
-    if (best.wall == 0 || times.wall < best.wall) best.wall = times.wall;
-    if (best.processor == 0 || times.processor < best.processor) best.processor = times.processor;
-  }
+  const std::optional<RunTimes> runs =
+      bestOfRuns(state, path, options, sampleInputFile(kProgramDesigns));
+  if (!runs) return;
+  const RunTimes best = *runs;
   const RunTimes rate{kProgramDesigns / best.wall, kProgramDesigns / best.processor};
   state.counters["designs_per_second"] = rate.wall;
   state.counters["designs_per_processor_second"] = rate.processor;

@@ -107,4 +107,31 @@ RunTimes timesOfRun(const std::string& program, const std::vector<std::string>& 
   return {elapsed.count(), seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
+std::string programToTime(benchmark::State& state, bool earlier, const char* ours) {
+  if (!earlier) return ours;
+  const char* baseline = std::getenv("DALMORET_BASELINE");
+  if (baseline == nullptr) {
+    state.SkipWithError("DALMORET_BASELINE names no earlier build");
+    return {};
+  }
+  return baseline;
+}
+
+std::optional<RunTimes> bestOfRuns(benchmark::State& state, const std::string& program,
+                                   const std::vector<std::string>& options,
+                                   const std::string& input, OutputTo output) {
+  RunTimes best{0, 0};
+  for (auto _ : state) {
+    const RunTimes times = timesOfRun(program, options, input, output);
+    if (times.wall < 0) {
+      state.SkipWithError("the program failed");
+      return std::nullopt;
+    }
+    state.SetIterationTime(times.wall);
+    if (best.wall == 0 || times.wall < best.wall) best.wall = times.wall;
+    if (best.processor == 0 || times.processor < best.processor) best.processor = times.processor;
+  }
+  return best;
+}
+
 }  // namespace dalmoret::bench

@@ -4,7 +4,10 @@
 // What the batch benchmarks share: the mix of designs they compute, and the
 // whole program run on a file of them, as a user runs it.
 
+#include <benchmark/benchmark.h>
+
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,5 +38,17 @@ enum class OutputTo { null, pipe };
 // only tells that some designs stopped at a run-time error).
 RunTimes timesOfRun(const std::string& program, const std::vector<std::string>& options,
                     const std::string& input, OutputTo output = OutputTo::null);
+
+// The program a benchmark of whole runs times: `ours`, this build's, or with
+// `earlier` the build DALMORET_BASELINE names; empty, and the state told why,
+// when none is named.
+std::string programToTime(benchmark::State& state, bool earlier, const char* ours);
+
+// Runs `program --calc options...` on `input` once an iteration, each
+// iteration's time the run's wall time: the best wall and the best processor
+// time of the runs, or nothing, and the state told why, when a run failed.
+std::optional<RunTimes> bestOfRuns(benchmark::State& state, const std::string& program,
+                                   const std::vector<std::string>& options,
+                                   const std::string& input, OutputTo output = OutputTo::null);
 
 }  // namespace dalmoret::bench

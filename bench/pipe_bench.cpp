@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,27 +31,16 @@ std::map<std::string, double>& bestTimes() {
 // name of the run this one is set against (its time over that one's), or "".
 void BM_Run(benchmark::State& state, const char* program, const char* form, int jobs,
             OutputTo output, const char* name, const char* compared) {
-  const bool earlier = std::string(program) == "earlier";
-  const char* baseline = std::getenv("DALMORET_BASELINE");
-  if (earlier && baseline == nullptr) {
-    state.SkipWithError("DALMORET_BASELINE names no earlier build");
-    return;
-  }
+  const std::string path =
+      dalmoret::bench::programToTime(state, std::string(program) == "earlier", DALMORET_PROGRAM);
+  if (path.empty()) return;
   std::vector<std::string> options;
   if (std::string(form) != "plain") options.push_back(std::string("--") + form);
   options.insert(options.end(), {"--jobs", std::to_string(jobs)});
-  const std::string path = earlier ? baseline : DALMORET_PROGRAM;
-  double best = 0;
-  for (auto _ : state) {
-    const dalmoret::bench::RunTimes times =
-        timesOfRun(path, options, dalmoret::bench::sampleInputFile(kDesigns), output);
-    if (times.wall < 0) {
-      state.SkipWithError("the program failed");
-      return;
-    }
-    state.SetIterationTime(times.wall);
-    if (best == 0 || times.wall < best) best = times.wall;
-  }
+  const std::optional<dalmoret::bench::RunTimes> runs = dalmoret::bench::bestOfRuns(
+      state, path, options, dalmoret::bench::sampleInputFile(kDesigns), output);
+  if (!runs) return;
+  const double best = runs->wall;
   bestTimes()[name] = best;
   state.counters["designs_per_second"] = static_cast<double>(kDesigns) / best;
   if (*compared != '\0' && bestTimes().count(compared) != 0) {
