@@ -222,6 +222,7 @@ struct Plan {
   double workingVoltage = 0;
   int band = 0;
   double classLimit = 0;
+  double hotLoading = 0;  // a loading bound past it passes the class limit
 };
 
 SecondaryPlan planSecondary(const SecondaryRequest& asked, double density) {
@@ -551,21 +552,29 @@ struct PassOutcome {
   int tapeLayers = 0;
   double largestMeanTurn = 0;
   double use = 0;
+  double loading = 0;  // the losses, copper and iron, per cm² of the cooling area
+  // The rise and the temperature, worked out from the loading only where
+  // they are needed (settleHeat).
   double rise = 0;
   double temperature = 0;
   std::array<double, kMaxSecondaries> fullLoad{};  // per half for a centre tap
 };
 
-// One pass: the window, resistances at `temperature`, voltages and losses of
-// the secondaries' whole turns `turns`; every figure written to `out` unless
-// it is null (the passes need only the outcome).
-PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layout,
-                         const std::array<double, kMaxSecondaries>& turns, double temperature,
-                         WindingDesign* out) {
-  const WindingRequest& request = *plan.request;
-  Wound wound;
-  windSecondaries(plan, core, layout, turns, true, wound);
+double riseOf(double loading) { return 450 * std::pow(loading, 0.826); }
 
+void settleHeat(PassOutcome& outcome, double ambient) {
+  outcome.rise = riseOf(outcome.loading);
+  outcome.temperature = ambient + outcome.rise;
+}
+
+// One pass: the window with the secondaries wound as `wound` (of the whole
+// turns `turns`), resistances at `temperature`, voltages and losses; every
+// figure but the rise and the temperature written to `out` unless it is null
+// (the passes need only the outcome).
+PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layout,
+                         const Wound& wound, const std::array<double, kMaxSecondaries>& turns,
+                         double temperature, WindingDesign* out) {
+  const WindingRequest& request = *plan.request;
   PassOutcome outcome;
   outcome.tapeLayers = wound.tapeLayers;
   outcome.largestMeanTurn = wound.largestMeanTurn;
@@ -611,8 +620,7 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layou
   const double active = referred + core.ironCurrent;
   const double primaryCurrent = std::sqrt(active * active + core.magnetising * core.magnetising);
   const double copper = primaryCurrent * primaryCurrent * rp + secondaryCopper;
-  outcome.rise = 450 * std::pow((copper + core.ironLoss) / core.coolingArea, 0.826);
-  outcome.temperature = request.ambient + outcome.rise;
+  outcome.loading = (copper + core.ironLoss) / core.coolingArea;
   if (out == nullptr) return outcome;
 
   out->core.lamination = core.lamination;
@@ -712,8 +720,6 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layou
   losses.efficiency = output > 0
                           ? std::optional<double>(100 * output / (output + copper + core.ironLoss))
                           : std::nullopt;
-  losses.rise = outcome.rise;
-  losses.windingTemperature = outcome.temperature;
   losses.classLimit = plan.classLimit;
   return outcome;
 }
@@ -748,12 +754,13 @@ Working workPasses(const Plan& plan, const Core& core, const Layout& layout, int
   Working working;
   if (!layout.roomy) return working;
   std::array<double, kMaxSecondaries> turns = firstTurns(plan, core, 1);
-  double rise = kFirstPassRise;
+  double temperature = request.ambient + kFirstPassRise;
+  Wound wound;
   PassOutcome previous;
-  for (int pass = 1; pass <= kLastPass; ++pass) {
-    bool last = false;
+  for (int pass = 1;; ++pass) {
+    bool changed = true;
     if (pass > 1) {
-      bool changed = false;
+      changed = false;
       for (int j = 0; j < plan.count; ++j) {
         const auto at = static_cast<std::size_t>(j);
         const SecondaryPlan& secondary = plan.secondaries[at];
@@ -764,19 +771,23 @@ Working workPasses(const Plan& plan, const Core& core, const Layout& layout, int
         changed = changed || corrected != turns[at];
         turns[at] = corrected;
       }
-      last = !changed;
     }
-    const double temperature = request.ambient + rise;
-    previous = evaluatePass(plan, core, layout, turns, temperature, nullptr);
+    // Turns that did not change are wound as they were.
+    if (changed) windSecondaries(plan, core, layout, turns, true, wound);
+    previous = evaluatePass(plan, core, layout, wound, turns, temperature, nullptr);
     if (!previous.positive) return Working{};
-    if (pass == 1 || previous.miss < working.outcome.miss) {
+    const bool reported = pass == 1 || previous.miss < working.outcome.miss;
+    const bool last = pass == kLastPass || !changed;
+    // The last pass's heat matters only where it is the one reported.
+    if (reported || !last) settleHeat(previous, request.ambient);
+    if (reported) {
       working.pass = pass;
       working.temperature = temperature;
       working.turns = turns;
       working.outcome = previous;
     }
-    rise = previous.rise;
     if (last) break;
+    temperature = request.ambient + previous.rise;
   }
   working.usable = true;
   working.band = band;
@@ -799,7 +810,8 @@ Working workLamination(const Plan& plan, const Core& core, const Layout& layout)
   return working;
 }
 
-// Lower bounds of a lamination's window use and winding temperature, for
+// Lower bounds of a lamination's window use and loading (and so of its
+// winding temperature, which grows with the loading), for
 // passing over laminations that cannot be chosen. The secondaries' turns
 // never fall below those of the first pass (a correction divides by a
 // full-load voltage below the no-load one); fewer turns may need tape
@@ -810,8 +822,17 @@ Working workLamination(const Plan& plan, const Core& core, const Layout& layout)
 // cannot lift them past the figures they bound.
 struct Bounds {
   double use = 0;
-  double temperature = 0;
+  double loading = 0;
 };
+
+// A loading above which the windings pass `temperature` for certain: the
+// loading of that rise, taken a little higher so that neither the rounding
+// of the power nor that of a bound can put a cooler lamination past it.
+double loadingPast(double temperature, double ambient) {
+  const double rise = temperature - ambient;
+  if (!(rise > 0)) return 0;  // every loading warms the windings above the air
+  return std::pow(rise / 450, 1 / 0.826) * (1 + 1e-9);
+}
 
 Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
   const WindingRequest& request = *plan.request;
@@ -837,8 +858,7 @@ Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
     const double wireCurrent = plan.secondaries[at].wireCurrent;
     losses += wireCurrent * wireCurrent * wound.secondaries[at].cold * coolFactor;
   }
-  bounds.temperature =
-      request.ambient + 450 * std::pow(losses / core.coolingArea, 0.826) * (1 - 1e-12);
+  bounds.loading = losses / core.coolingArea * (1 - 1e-12);
   return bounds;
 }
 
@@ -1059,7 +1079,11 @@ WindingDesign answer(const Plan& plan, const Candidate& chosen, bool noFit) {
   const Working& working = chosen.working;
   const Layout layout = makeLayout(plan, chosen.core, working.band);
   WindingDesign design;
-  evaluatePass(plan, chosen.core, layout, working.turns, working.temperature, &design);
+  Wound wound;
+  windSecondaries(plan, chosen.core, layout, working.turns, true, wound);
+  evaluatePass(plan, chosen.core, layout, wound, working.turns, working.temperature, &design);
+  design.losses.rise = working.outcome.rise;
+  design.losses.windingTemperature = working.outcome.temperature;
   design.pass = working.pass;
   design.safety.band = kInsulationBands[static_cast<std::size_t>(working.band)].volts;
   design.safety.workingVoltage = working.workingVoltage;
@@ -1137,6 +1161,7 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   plan.efficiency = power < 50 ? 75 : power < 75 ? 85 : power < 500 ? 90 : 95;
   plan.requiredSection = 1.2 * std::sqrt(power * 100 / plan.efficiency);
   plan.classLimit = kClassLimits[static_cast<std::size_t>(request.thermalClass)];
+  plan.hotLoading = loadingPast(plan.classLimit * (1 + kAllowance), request.ambient);
 
   std::array<double, kLaminations.size()> stacks{};
   bool anyStack = false;
@@ -1186,7 +1211,7 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
     const Layout layout = makeLayout(plan, core, plan.band);
     if (!layout.roomy) continue;
     const Bounds bounds = lowerBounds(plan, core, layout);
-    if (bounds.use > kMostUse || !fitsUnder(bounds.temperature, plan.classLimit)) {
+    if (bounds.use > kMostUse || bounds.loading > plan.hotLoading) {
       passedOver[at] = true;
       boundsOf[at] = bounds;
       continue;
@@ -1200,22 +1225,33 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   for (int lamination = first; lamination <= last; ++lamination) {
     if (!passedOver[static_cast<std::size_t>(lamination)]) continue;
     int place = waitingCount++;
-    const double temperature = boundsOf[static_cast<std::size_t>(lamination)].temperature;
+    const double loading = boundsOf[static_cast<std::size_t>(lamination)].loading;
     for (; place > 0; --place) {
       const int before = waiting[static_cast<std::size_t>(place - 1)];
-      if (boundsOf[static_cast<std::size_t>(before)].temperature <= temperature) break;
+      if (boundsOf[static_cast<std::size_t>(before)].loading <= loading) break;
       waiting[static_cast<std::size_t>(place)] = before;
     }
     waiting[static_cast<std::size_t>(place)] = lamination;
   }
+  // The loading past the coolest one's temperature, worked out again only
+  // when another lamination has become the coolest.
+  double pastCoolestOf = std::numeric_limits<double>::quiet_NaN();
+  double pastCoolest = 0;
+  const auto coolestLoading = [&] {
+    const double temperature = coolest.working.outcome.temperature;
+    if (!(temperature == pastCoolestOf)) {
+      pastCoolestOf = temperature;
+      pastCoolest = loadingPast(temperature, request.ambient);
+    }
+    return pastCoolest;
+  };
   for (int index = 0; index < waitingCount; ++index) {
     const int lamination = waiting[static_cast<std::size_t>(index)];
     const auto at = static_cast<std::size_t>(lamination);
     const Bounds& bounds = boundsOf[at];
-    if (coolest.found
-            ? bounds.use > kFullWindow || bounds.temperature > coolest.working.outcome.temperature
-            : bounds.use > kFullWindow && emptiest.found &&
-                  bounds.use > emptiest.working.outcome.use) {
+    if (coolest.found ? bounds.use > kFullWindow || bounds.loading > coolestLoading()
+                      : bounds.use > kFullWindow && emptiest.found &&
+                            bounds.use > emptiest.working.outcome.use) {
       continue;
     }
     const Core core = makeCore(plan, lamination, stacks[at]);
