@@ -1074,11 +1074,10 @@ bool meetsLimits(const PassOutcome& outcome, double classLimit) {
 }
 
 // The answer of the lamination chosen: its reported pass worked once more,
-// with every figure.
-WindingDesign answer(const Plan& plan, const Candidate& chosen, bool noFit) {
+// with every figure, into `design`.
+void answer(const Plan& plan, const Candidate& chosen, bool noFit, WindingDesign& design) {
   const Working& working = chosen.working;
   const Layout layout = makeLayout(plan, chosen.core, working.band);
-  WindingDesign design;
   Wound wound;
   windSecondaries(plan, chosen.core, layout, working.turns, true, wound);
   evaluatePass(plan, chosen.core, layout, wound, working.turns, working.temperature, &design);
@@ -1088,7 +1087,6 @@ WindingDesign answer(const Plan& plan, const Candidate& chosen, bool noFit) {
   design.safety.band = kInsulationBands[static_cast<std::size_t>(working.band)].volts;
   design.safety.workingVoltage = working.workingVoltage;
   finishDesign(plan, working.outcome, noFit, design);
-  return design;
 }
 
 Refusal refuse(const char* english) { return Refusal{translate(english)}; }
@@ -1099,14 +1097,13 @@ Refusal refuseSecondary(const char* english, int secondary) {
   return Refusal{translate(english, {std::to_string(secondary + 1)})};
 }
 
-}  // namespace
-
-Result<WindingDesign> designWinding(const WindingRequest& request) {
+// What the readers let through that this design cannot take: a field past
+// its range (or not a number, which the whole-number casts cannot take), a
+// rectifier without its centre tap, a rectified secondary of too few volts.
+std::optional<Refusal> refusalOf(const WindingRequest& request) {
   if (request.secondaryCount < 1 || request.secondaryCount > kMaxSecondaries) {
     return refuse("secondaries: give 1 to 8 secondaries");
   }
-  // The readers check each field; a value past its range (or not a number)
-  // is refused here too rather than carried into the whole-number casts.
   const auto outside = [](double value, const FieldRange& range) {
     return !(value >= range.lowest && value <= range.highest);
   };
@@ -1138,8 +1135,12 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
           "volts: secondary {1} feeds a rectifier and needs at least 2 V (each half)", j);
     }
   }
+  return std::nullopt;
+}
 
-  Plan plan;
+// The secondaries as the transformer sees them, the power, the band and the
+// section; refused where no band holds the working voltage.
+std::optional<Refusal> makePlan(const WindingRequest& request, Plan& plan) {
   plan.request = &request;
   plan.count = request.secondaryCount;
   double largestWhole = 0;
@@ -1162,8 +1163,13 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   plan.requiredSection = 1.2 * std::sqrt(power * 100 / plan.efficiency);
   plan.classLimit = kClassLimits[static_cast<std::size_t>(request.thermalClass)];
   plan.hotLoading = loadingPast(plan.classLimit * (1 + kAllowance), request.ambient);
+  return std::nullopt;
+}
 
-  std::array<double, kLaminations.size()> stacks{};
+// Each lamination's stack (0 where none is enough); refused where none of
+// the list has one, or the lamination asked for has none.
+using Stacks = std::array<double, kLaminations.size()>;
+std::optional<Refusal> findStacks(const Plan& plan, Stacks& stacks) {
   bool anyStack = false;
   for (std::size_t at = 0; at < kLaminations.size(); ++at) {
     stacks[at] = stackFor(at, plan.requiredSection);
@@ -1172,39 +1178,59 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   if (!anyStack) {
     return refuse("secondaries: more power than the largest lamination of the list carries");
   }
-  const int first = asked == kAutoLamination ? 0 : asked;
-  const int last = asked == kAutoLamination ? static_cast<int>(kLaminations.size()) - 1 : asked;
+  const int asked = plan.request->lamination;
   if (asked != kAutoLamination && stacks[static_cast<std::size_t>(asked)] == 0) {
     return refuse(
         "lamination: no stack of the lamination asked for gives the core section "
         "this power needs");
   }
+  return std::nullopt;
+}
 
-  Candidate coolest;  // the coolest of those the window holds
-  Candidate emptiest;
-  // True when the lamination meets both limits, which makes it the design.
-  const auto consider = [&](const Core& core, const Layout& layout, Candidate& fit) -> bool {
-    const Working working = workLamination(plan, core, layout);
-    if (!working.usable) return false;
-    if (meetsLimits(working.outcome, plan.classLimit)) {
-      fit = Candidate{true, core, working};
-      return true;
-    }
-    if (working.outcome.use <= kFullWindow) {
-      offer(coolest, coolest.working.outcome.temperature, working.outcome.temperature, core,
-            working);
-    }
-    offer(emptiest, emptiest.working.outcome.use, working.outcome.use, core, working);
-    return false;
-  };
-  // A lamination whose bounds pass a limit cannot be the first to meet both;
-  // it is worked only if no lamination does, and then only where it could
-  // be the coolest of those the window holds, or, while none is, the one
-  // with the lowest use.
+// The choice among the laminations tried: the first that meets both limits,
+// or else the coolest of those the window holds, or else the emptiest; and
+// the laminations passed over by their bounds, which only the fallback works.
+struct Choice {
   Candidate fit;
+  Candidate coolest;
+  Candidate emptiest;
   std::array<bool, kLaminations.size()> passedOver{};
   std::array<Bounds, kLaminations.size()> boundsOf{};
-  for (int lamination = first; lamination <= last; ++lamination) {
+};
+
+// Works a lamination; true when it meets both limits, which makes it the
+// design. Otherwise it is offered as the coolest and the emptiest.
+bool consider(const Plan& plan, const Core& core, const Layout& layout, Choice& choice) {
+  const Working working = workLamination(plan, core, layout);
+  if (!working.usable) return false;
+  if (meetsLimits(working.outcome, plan.classLimit)) {
+    choice.fit = Candidate{true, core, working};
+    return true;
+  }
+  if (working.outcome.use <= kFullWindow) {
+    offer(choice.coolest, choice.coolest.working.outcome.temperature, working.outcome.temperature,
+          core, working);
+  }
+  offer(choice.emptiest, choice.emptiest.working.outcome.use, working.outcome.use, core, working);
+  return false;
+}
+
+// The laminations to try, in the list's order: every one, or the one asked.
+struct Tried {
+  int first = 0;
+  int last = 0;
+};
+Tried triedOf(const WindingRequest& request) {
+  if (request.lamination == kAutoLamination) return {0, static_cast<int>(kLaminations.size()) - 1};
+  return {request.lamination, request.lamination};
+}
+
+// The first lamination, in the list's order, that meets both limits; true
+// when one does. A lamination whose bounds pass a limit cannot be it: it is
+// passed over, to be worked only if none does.
+bool findFirstFit(const Plan& plan, const Stacks& stacks, Choice& choice) {
+  const Tried tried = triedOf(*plan.request);
+  for (int lamination = tried.first; lamination <= tried.last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
     if (stacks[at] == 0) continue;
     const Core core = makeCore(plan, lamination, stacks[at]);
@@ -1212,54 +1238,100 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
     if (!layout.roomy) continue;
     const Bounds bounds = lowerBounds(plan, core, layout);
     if (bounds.use > kMostUse || bounds.loading > plan.hotLoading) {
-      passedOver[at] = true;
-      boundsOf[at] = bounds;
+      choice.passedOver[at] = true;
+      choice.boundsOf[at] = bounds;
       continue;
     }
-    if (consider(core, layout, fit)) return answer(plan, fit, false);
+    if (consider(plan, core, layout, choice)) return true;
   }
-  // The coolest first, so that the rest are soon passed over: the order
-  // does not change the choice, whose ties go to the first in the list.
-  std::array<int, kLaminations.size()> waiting{};
-  int waitingCount = 0;
-  for (int lamination = first; lamination <= last; ++lamination) {
-    if (!passedOver[static_cast<std::size_t>(lamination)]) continue;
-    int place = waitingCount++;
-    const double loading = boundsOf[static_cast<std::size_t>(lamination)].loading;
+  return false;
+}
+
+// The laminations passed over, the lowest loading bound first, so that the
+// rest are soon passed over again: the order does not change the choice,
+// whose ties go to the first in the list.
+struct Waiting {
+  std::array<int, kLaminations.size()> laminations{};
+  int count = 0;
+};
+Waiting coolestFirst(const Plan& plan, const Choice& choice) {
+  const Tried tried = triedOf(*plan.request);
+  Waiting waiting;
+  for (int lamination = tried.first; lamination <= tried.last; ++lamination) {
+    if (!choice.passedOver[static_cast<std::size_t>(lamination)]) continue;
+    int place = waiting.count++;
+    const double loading = choice.boundsOf[static_cast<std::size_t>(lamination)].loading;
     for (; place > 0; --place) {
-      const int before = waiting[static_cast<std::size_t>(place - 1)];
-      if (boundsOf[static_cast<std::size_t>(before)].loading <= loading) break;
-      waiting[static_cast<std::size_t>(place)] = before;
+      const int before = waiting.laminations[static_cast<std::size_t>(place - 1)];
+      if (choice.boundsOf[static_cast<std::size_t>(before)].loading <= loading) break;
+      waiting.laminations[static_cast<std::size_t>(place)] = before;
     }
-    waiting[static_cast<std::size_t>(place)] = lamination;
+    waiting.laminations[static_cast<std::size_t>(place)] = lamination;
   }
+  return waiting;
+}
+
+// The fallback's choice among every usable lamination: the passed-over ones
+// are worked where their bounds let them be the coolest of those the window
+// holds, or, while none is, the emptiest.
+void workPassedOver(const Plan& plan, const Stacks& stacks, Choice& choice) {
+  const Waiting waiting = coolestFirst(plan, choice);
   // The loading past the coolest one's temperature, worked out again only
   // when another lamination has become the coolest.
   double pastCoolestOf = std::numeric_limits<double>::quiet_NaN();
   double pastCoolest = 0;
-  const auto coolestLoading = [&] {
-    const double temperature = coolest.working.outcome.temperature;
-    if (!(temperature == pastCoolestOf)) {
-      pastCoolestOf = temperature;
-      pastCoolest = loadingPast(temperature, request.ambient);
-    }
-    return pastCoolest;
-  };
-  for (int index = 0; index < waitingCount; ++index) {
-    const int lamination = waiting[static_cast<std::size_t>(index)];
+  for (int index = 0; index < waiting.count; ++index) {
+    const int lamination = waiting.laminations[static_cast<std::size_t>(index)];
     const auto at = static_cast<std::size_t>(lamination);
-    const Bounds& bounds = boundsOf[at];
-    if (coolest.found ? bounds.use > kFullWindow || bounds.loading > coolestLoading()
-                      : bounds.use > kFullWindow && emptiest.found &&
-                            bounds.use > emptiest.working.outcome.use) {
-      continue;
+    const Bounds& bounds = choice.boundsOf[at];
+    bool skip = false;
+    if (choice.coolest.found) {
+      const double temperature = choice.coolest.working.outcome.temperature;
+      if (!(temperature == pastCoolestOf)) {
+        pastCoolestOf = temperature;
+        pastCoolest = loadingPast(temperature, plan.request->ambient);
+      }
+      skip = bounds.use > kFullWindow || bounds.loading > pastCoolest;
+    } else {
+      skip = bounds.use > kFullWindow && choice.emptiest.found &&
+             bounds.use > choice.emptiest.working.outcome.use;
     }
+    if (skip) continue;
     const Core core = makeCore(plan, lamination, stacks[at]);
-    if (consider(core, makeLayout(plan, core, plan.band), fit)) return answer(plan, fit, false);
+    // A passed-over lamination cannot meet both limits.
+    consider(plan, core, makeLayout(plan, core, plan.band), choice);
   }
-  if (coolest.found) return answer(plan, coolest, true);
-  if (emptiest.found) return answer(plan, emptiest, true);
-  return refuse("lamination: no lamination of the list can wind these windings");
+}
+
+}  // namespace
+
+Result<Done> designWindingInto(const WindingRequest& request, WindingDesign& design) {
+  if (std::optional<Refusal> refusal = refusalOf(request)) return std::move(*refusal);
+  Plan plan;
+  if (std::optional<Refusal> refusal = makePlan(request, plan)) return std::move(*refusal);
+  Stacks stacks{};
+  if (std::optional<Refusal> refusal = findStacks(plan, stacks)) return std::move(*refusal);
+  Choice choice;
+  if (findFirstFit(plan, stacks, choice)) {
+    answer(plan, choice.fit, false, design);
+    return Done{};
+  }
+  workPassedOver(plan, stacks, choice);
+  if (choice.coolest.found) {
+    answer(plan, choice.coolest, true, design);
+  } else if (choice.emptiest.found) {
+    answer(plan, choice.emptiest, true, design);
+  } else {
+    return refuse("lamination: no lamination of the list can wind these windings");
+  }
+  return Done{};
+}
+
+Result<WindingDesign> designWinding(const WindingRequest& request) {
+  WindingDesign design;
+  const Result<Done> done = designWindingInto(request, design);
+  if (!done.ok()) return done.failure();
+  return design;
 }
 
 }  // namespace dalmoret
