@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "design/design_values.hpp"
@@ -121,6 +122,55 @@ const std::array<double, kWireSizes.size()>& overallDiameters() {
   return diameters;
 }
 
+// Where firstAtLeast(kWireSizes, x) starts looking, by the top bits of x:
+// its exponent and the first six bits of its mantissa, a bucket narrower
+// than the series' steps. A positive double's bits grow with its value, so
+// the first size at least the bucket's lowest value is at or before the one
+// any value of the bucket finds. Diameters from 2^-8 to 2^4 mm have buckets;
+// the rest start at either end.
+constexpr int kBucketShift = 46;
+constexpr std::uint64_t kLowestBucket = 0x3F7ULL << 6;  // 2^-8
+constexpr std::uint64_t kBucketCount = 12ULL << 6;      // to 2^4
+
+std::uint64_t bitsOf(double x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+double lowestOfBucket(std::uint64_t bucket) {
+  const std::uint64_t bits = (bucket + kLowestBucket) << kBucketShift;
+  double x = 0;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+using WireBuckets = std::array<std::uint8_t, kBucketCount + 1>;
+const WireBuckets& wireBuckets() {
+  static const WireBuckets buckets = [] {
+    WireBuckets table{};
+    for (std::uint64_t bucket = 0; bucket < kBucketCount; ++bucket) {
+      const int at = firstAtLeast(kWireSizes, lowestOfBucket(bucket));
+      table[bucket] = static_cast<std::uint8_t>(at < 0 ? kWireSizes.size() : at);
+    }
+    // Past the buckets every size is thinner, or the value is no number.
+    table[kBucketCount] = static_cast<std::uint8_t>(kWireSizes.size());
+    return table;
+  }();
+  return buckets;
+}
+
+// firstAtLeast(kWireSizes, x) for x > 0, from its bucket on.
+int firstWireSize(double x) {
+  const std::uint64_t key = bitsOf(x) >> kBucketShift;
+  std::size_t at = 0;
+  if (key >= kLowestBucket) {
+    at = wireBuckets()[std::min(key - kLowestBucket, kBucketCount)];
+  }
+  while (at < kWireSizes.size() && !fitsUnder(x, kWireSizes[at])) ++at;
+  return at == kWireSizes.size() ? -1 : static_cast<int>(at);
+}
+
 Wire chooseWire(double current, double density) {
   Wire wire;
   wire.requiredDiameter = std::sqrt(4 * current / (kPi * density));
@@ -133,7 +183,8 @@ Wire chooseWire(double current, double density) {
   if (strands > 1 && wanted / std::sqrt(strands - 1) <= limit) strands -= 1;
   if (wanted / std::sqrt(strands) > limit) strands += 1;
   wire.strands = static_cast<int>(strands);
-  const int size = firstAtLeast(kWireSizes, wanted / std::sqrt(strands));
+  // One strand is the wanted diameter itself (the root of 1 is 1 exactly).
+  const int size = firstWireSize(strands == 1 ? wanted : wanted / std::sqrt(strands));
   const auto at = static_cast<std::size_t>(std::max(size, 0));
   wire.strand = kWireSizes[at];
   wire.overall = overallDiameters()[at];
@@ -170,11 +221,21 @@ double strandArea(const Wire& wire) { return wire.strands * kPi * wire.strand * 
 // below its first point that point's value times (b / 0.5)^2 for the losses
 // (quadratic) and times b / 0.5 for the field (linear). Past the last point
 // (only by the rounding allowance) the last segment goes on.
-double steelFigure(const std::array<double, 11>& column, double b, bool quadraticBelow) {
+// Where a flux density lies in the steel's table, found once for its three
+// columns: below the first point, or in a segment.
+struct SteelPoint {
+  double b = 0;
+  bool below = false;
+  std::size_t segment = 0;
+};
+
+SteelPoint steelPoint(double b) {
+  SteelPoint point;
+  point.b = b;
   const double first = kSteelFlux[0];
   if (b < first) {
-    const double scale = b / first;
-    return column[0] * (quadraticBelow ? scale * scale : scale);
+    point.below = true;
+    return point;
   }
   // The table's steps are 0.1 T: start at the segment b / 0.1 names and
   // put it right where that rounds past a point.
@@ -183,14 +244,26 @@ double steelFigure(const std::array<double, 11>& column, double b, bool quadrati
       static_cast<std::size_t>(std::min(static_cast<double>(lastSegment), (b - first) * 10));
   while (segment > 0 && b <= kSteelFlux[segment]) --segment;
   while (segment < lastSegment && b > kSteelFlux[segment + 1]) ++segment;
+  point.segment = segment;
+  return point;
+}
+
+double steelFigure(const std::array<double, 11>& column, const SteelPoint& point,
+                   bool quadraticBelow) {
+  const double b = point.b;
+  if (point.below) {
+    const double scale = b / kSteelFlux[0];
+    return column[0] * (quadraticBelow ? scale * scale : scale);
+  }
+  const std::size_t segment = point.segment;
   const double low = kSteelFlux[segment];
   const double high = kSteelFlux[segment + 1];
   return column[segment] + (column[segment + 1] - column[segment]) * (b - low) / (high - low);
 }
 
-double ironLossPerKg(double b, int hz) {
-  const double p50 = steelFigure(kSteelLoss50, b, true);
-  const double p100 = steelFigure(kSteelLoss100, b, true);
+double ironLossPerKg(const SteelPoint& point, int hz) {
+  const double p50 = steelFigure(kSteelLoss50, point, true);
+  const double p100 = steelFigure(kSteelLoss100, point, true);
   const double eddy = (p100 - 2 * p50) / 2;
   const double hysteresis = p50 - eddy;
   const double ratio = hz / 50.0;
@@ -330,8 +403,9 @@ Core makeCore(const Plan& plan, int lamination, double stack) {
   }
   core.flux = request.primary / (4.44 * hz * core.netSection * 1e-6 * core.primaryTurns);
   core.ironMass = 6 * a * a * stack * kStackingFactor * kSteelDensity;
-  core.ironLoss = core.ironMass * kBuildingFactor * ironLossPerKg(core.flux, request.hz);
-  const double field = steelFigure(kSteelField, core.flux, false);
+  const SteelPoint point = steelPoint(core.flux);
+  core.ironLoss = core.ironMass * kBuildingFactor * ironLossPerKg(point, request.hz);
+  const double field = steelFigure(kSteelField, point, false);
   core.magnetising = (field * 6.5 * a / 1000 + core.flux * 0.04e-3 / (4 * kPi * 1e-7)) /
                      (kSqrt2 * core.primaryTurns);
   core.ironCurrent = core.ironLoss / request.primary;
