@@ -1123,23 +1123,32 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
   }
 }
 
-// A lamination worked, with its core, for the choice.
+// A lamination tried: its core, its layout in the request's band, its
+// bounds, and whether they passed it over.
+struct Laid {
+  Core core;
+  Layout layout;
+  Bounds bounds;
+  bool passedOver = false;
+};
+
+// A lamination worked, for the choice.
 struct Candidate {
   bool found = false;
-  Core core;
+  int lamination = 0;
   Working working;
 };
 
 // The first in list order wins on equal figures: a later lamination must be
 // strictly better.
-void offer(Candidate& kept, double keptFigure, double figure, const Core& core,
+void offer(Candidate& kept, double keptFigure, double figure, int lamination,
            const Working& working) {
   if (kept.found &&
-      (figure > keptFigure || (figure == keptFigure && core.lamination > kept.core.lamination))) {
+      (figure > keptFigure || (figure == keptFigure && lamination > kept.lamination))) {
     return;
   }
   kept.found = true;
-  kept.core = core;
+  kept.lamination = lamination;
   kept.working = working;
 }
 
@@ -1149,12 +1158,15 @@ bool meetsLimits(const PassOutcome& outcome, double classLimit) {
 
 // The answer of the lamination chosen: its reported pass worked once more,
 // with every figure, into `design`.
-void answer(const Plan& plan, const Candidate& chosen, bool noFit, WindingDesign& design) {
+void answer(const Plan& plan, const Laid& laid, const Candidate& chosen, bool noFit,
+            WindingDesign& design) {
   const Working& working = chosen.working;
-  const Layout layout = makeLayout(plan, chosen.core, working.band);
+  const Core& core = laid.core;
+  const Layout layout =
+      working.band == plan.band ? laid.layout : makeLayout(plan, core, working.band);
   Wound wound;
-  windSecondaries(plan, chosen.core, layout, working.turns, true, wound);
-  evaluatePass(plan, chosen.core, layout, wound, working.turns, working.temperature, &design);
+  windSecondaries(plan, core, layout, working.turns, true, wound);
+  evaluatePass(plan, core, layout, wound, working.turns, working.temperature, &design);
   design.losses.rise = working.outcome.rise;
   design.losses.windingTemperature = working.outcome.temperature;
   design.pass = working.pass;
@@ -1268,24 +1280,25 @@ struct Choice {
   Candidate fit;
   Candidate coolest;
   Candidate emptiest;
-  std::array<bool, kLaminations.size()> passedOver{};
-  std::array<Bounds, kLaminations.size()> boundsOf{};
+  std::array<std::optional<Laid>, kLaminations.size()> laid;  // those tried
 };
 
 // Works a lamination; true when it meets both limits, which makes it the
 // design. Otherwise it is offered as the coolest and the emptiest.
-bool consider(const Plan& plan, const Core& core, const Layout& layout, Choice& choice) {
-  const Working working = workLamination(plan, core, layout);
+bool consider(const Plan& plan, const Laid& laid, Choice& choice) {
+  const Working working = workLamination(plan, laid.core, laid.layout);
   if (!working.usable) return false;
+  const int lamination = laid.core.lamination;
   if (meetsLimits(working.outcome, plan.classLimit)) {
-    choice.fit = Candidate{true, core, working};
+    choice.fit = Candidate{true, lamination, working};
     return true;
   }
   if (working.outcome.use <= kFullWindow) {
     offer(choice.coolest, choice.coolest.working.outcome.temperature, working.outcome.temperature,
-          core, working);
+          lamination, working);
   }
-  offer(choice.emptiest, choice.emptiest.working.outcome.use, working.outcome.use, core, working);
+  offer(choice.emptiest, choice.emptiest.working.outcome.use, working.outcome.use, lamination,
+        working);
   return false;
 }
 
@@ -1307,16 +1320,16 @@ bool findFirstFit(const Plan& plan, const Stacks& stacks, Choice& choice) {
   for (int lamination = tried.first; lamination <= tried.last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
     if (stacks[at] == 0) continue;
-    const Core core = makeCore(plan, lamination, stacks[at]);
-    const Layout layout = makeLayout(plan, core, plan.band);
-    if (!layout.roomy) continue;
-    const Bounds bounds = lowerBounds(plan, core, layout);
-    if (bounds.use > kMostUse || bounds.loading > plan.hotLoading) {
-      choice.passedOver[at] = true;
-      choice.boundsOf[at] = bounds;
+    Laid& laid = choice.laid[at].emplace();
+    laid.core = makeCore(plan, lamination, stacks[at]);
+    laid.layout = makeLayout(plan, laid.core, plan.band);
+    if (!laid.layout.roomy) continue;
+    laid.bounds = lowerBounds(plan, laid.core, laid.layout);
+    if (laid.bounds.use > kMostUse || laid.bounds.loading > plan.hotLoading) {
+      laid.passedOver = true;
       continue;
     }
-    if (consider(plan, core, layout, choice)) return true;
+    if (consider(plan, laid, choice)) return true;
   }
   return false;
 }
@@ -1331,13 +1344,17 @@ struct Waiting {
 Waiting coolestFirst(const Plan& plan, const Choice& choice) {
   const Tried tried = triedOf(*plan.request);
   Waiting waiting;
+  const auto loadingOf = [&choice](int lamination) {
+    return choice.laid[static_cast<std::size_t>(lamination)]->bounds.loading;
+  };
   for (int lamination = tried.first; lamination <= tried.last; ++lamination) {
-    if (!choice.passedOver[static_cast<std::size_t>(lamination)]) continue;
+    const std::optional<Laid>& laid = choice.laid[static_cast<std::size_t>(lamination)];
+    if (!laid || !laid->passedOver) continue;
     int place = waiting.count++;
-    const double loading = choice.boundsOf[static_cast<std::size_t>(lamination)].loading;
+    const double loading = loadingOf(lamination);
     for (; place > 0; --place) {
       const int before = waiting.laminations[static_cast<std::size_t>(place - 1)];
-      if (choice.boundsOf[static_cast<std::size_t>(before)].loading <= loading) break;
+      if (loadingOf(before) <= loading) break;
       waiting.laminations[static_cast<std::size_t>(place)] = before;
     }
     waiting.laminations[static_cast<std::size_t>(place)] = lamination;
@@ -1348,7 +1365,7 @@ Waiting coolestFirst(const Plan& plan, const Choice& choice) {
 // The fallback's choice among every usable lamination: the passed-over ones
 // are worked where their bounds let them be the coolest of those the window
 // holds, or, while none is, the emptiest.
-void workPassedOver(const Plan& plan, const Stacks& stacks, Choice& choice) {
+void workPassedOver(const Plan& plan, Choice& choice) {
   const Waiting waiting = coolestFirst(plan, choice);
   // The loading past the coolest one's temperature, worked out again only
   // when another lamination has become the coolest.
@@ -1357,7 +1374,8 @@ void workPassedOver(const Plan& plan, const Stacks& stacks, Choice& choice) {
   for (int index = 0; index < waiting.count; ++index) {
     const int lamination = waiting.laminations[static_cast<std::size_t>(index)];
     const auto at = static_cast<std::size_t>(lamination);
-    const Bounds& bounds = choice.boundsOf[at];
+    const Laid& laid = *choice.laid[at];
+    const Bounds& bounds = laid.bounds;
     bool skip = false;
     if (choice.coolest.found) {
       const double temperature = choice.coolest.working.outcome.temperature;
@@ -1371,9 +1389,8 @@ void workPassedOver(const Plan& plan, const Stacks& stacks, Choice& choice) {
              bounds.use > choice.emptiest.working.outcome.use;
     }
     if (skip) continue;
-    const Core core = makeCore(plan, lamination, stacks[at]);
     // A passed-over lamination cannot meet both limits.
-    consider(plan, core, makeLayout(plan, core, plan.band), choice);
+    consider(plan, laid, choice);
   }
 }
 
@@ -1386,15 +1403,18 @@ Result<Done> designWindingInto(const WindingRequest& request, WindingDesign& des
   Stacks stacks{};
   if (std::optional<Refusal> refusal = findStacks(plan, stacks)) return std::move(*refusal);
   Choice choice;
+  const auto answerWith = [&](const Candidate& chosen, bool noFit) {
+    answer(plan, *choice.laid[static_cast<std::size_t>(chosen.lamination)], chosen, noFit, design);
+  };
   if (findFirstFit(plan, stacks, choice)) {
-    answer(plan, choice.fit, false, design);
+    answerWith(choice.fit, false);
     return Done{};
   }
-  workPassedOver(plan, stacks, choice);
+  workPassedOver(plan, choice);
   if (choice.coolest.found) {
-    answer(plan, choice.coolest, true, design);
+    answerWith(choice.coolest, true);
   } else if (choice.emptiest.found) {
-    answer(plan, choice.emptiest, true, design);
+    answerWith(choice.emptiest, true);
   } else {
     return refuse("lamination: no lamination of the list can wind these windings");
   }
