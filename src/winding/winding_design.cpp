@@ -337,22 +337,24 @@ SecondaryPlan planSecondary(const SecondaryRequest& asked, double density) {
 }
 
 // One lamination at its stack, and what follows from it before the
-// secondaries' turns are known.
+// secondaries' turns are known. No defaults, as for the records below: the
+// search keeps one a lamination, filled only for those it tries, and
+// makeCore sets every field.
 struct Core {
-  int lamination = 0;
-  double tongue = 0;
-  double stack = 0;
-  double netSection = 0;  // mm²
-  double turnsPerVolt = 0;
-  double primaryTurns = 0;  // the whole primary's
-  int halves = 1;
-  double flux = 0;
-  double ironMass = 0;
-  double ironLoss = 0;
-  double magnetising = 0;
-  double ironCurrent = 0;
-  double coolingArea = 0;  // cm²
-  double primaryWireCurrent = 0;
+  int lamination;
+  double tongue;
+  double stack;
+  double netSection;  // mm²
+  double turnsPerVolt;
+  double primaryTurns;  // the whole primary's
+  int halves;
+  double flux;
+  double ironMass;
+  double ironLoss;
+  double magnetising;
+  double ironCurrent;
+  double coolingArea;  // cm²
+  double primaryWireCurrent;
   Wire primaryWire;
 };
 
@@ -387,7 +389,7 @@ double stackFor(std::size_t lamination, double requiredSection) {
 
 Core makeCore(const Plan& plan, int lamination, double stack) {
   const WindingRequest& request = *plan.request;
-  Core core;
+  Core core{};
   core.lamination = lamination;
   const double a = kLaminations[static_cast<std::size_t>(lamination)].tongue;
   core.tongue = a;
@@ -399,6 +401,7 @@ Core makeCore(const Plan& plan, int lamination, double stack) {
     core.halves = 2;
     core.primaryTurns = 2 * ceilWhole(request.primary / 2 * core.turnsPerVolt);
   } else {
+    core.halves = 1;
     core.primaryTurns = ceilWhole(request.primary * core.turnsPerVolt);
   }
   core.flux = request.primary / (4.44 * hz * core.netSection * 1e-6 * core.primaryTurns);
@@ -420,19 +423,19 @@ Core makeCore(const Plan& plan, int lamination, double stack) {
 
 // The bobbin's winding room for one insulation band.
 struct Window {
-  double width = 0;   // c
-  double height = 0;  // h
-  double margin = 0;
-  double wall = 0;
-  double sectionWidth = 0;  // the width a layer may fill
-  int barrierLayers = 0;    // margins: between the primary and the secondaries
-  bool split = false;
-  int band = 0;
+  double width;   // c
+  double height;  // h
+  double margin;
+  double wall;
+  double sectionWidth;  // the width a layer may fill
+  int barrierLayers;    // margins: between the primary and the secondaries
+  bool split;
+  int band;
 };
 
 Window makeWindow(const Core& core, const WindingRequest& request, int band) {
   const InsulationBand& row = kInsulationBands[static_cast<std::size_t>(band)];
-  Window window;
+  Window window{};
   window.band = band;
   window.width = core.tongue / 2;
   window.height = 1.5 * core.tongue;
@@ -501,21 +504,21 @@ int tapeLayersBetweenLayers(const WoundWinding& winding) {
 // window, the primary wound from the tube, and where the secondaries begin.
 struct Layout {
   Window window;
-  bool roomy = false;  // every winding has room for a turn a layer
-  int halves = 1;
-  std::array<WoundWinding, 2> primary{};
-  double primaryCold = 0;     // both halves in series, at 20 deg C
-  double primaryCopper = 0;   // turns x copper section, both halves
-  double primaryTop = 0;      // the primary's section up to its last winding
-  double secondaryStart = 0;  // the first secondary's bottom
-  int primaryTapeLayers = 0;  // the primary's own, between its halves, the barrier
-  double primaryLongestTurn = 0;
-  std::array<int, kMaxSecondaries> turnsPerLayer{};
+  bool roomy;  // every winding has room for a turn a layer
+  int halves;
+  std::array<WoundWinding, 2> primary;
+  double primaryCold;     // both halves in series, at 20 deg C
+  double primaryCopper;   // turns x copper section, both halves
+  double primaryTop;      // the primary's section up to its last winding
+  double secondaryStart;  // the first secondary's bottom
+  int primaryTapeLayers;  // the primary's own, between its halves, the barrier
+  double primaryLongestTurn;
+  std::array<int, kMaxSecondaries> turnsPerLayer;
 };
 
 Layout makeLayout(const Plan& plan, const Core& core, int band) {
   const WindingRequest& request = *plan.request;
-  Layout layout;
+  Layout layout{};
   layout.window = makeWindow(core, request, band);
   const Window& window = layout.window;
   const int perLayer = turnsPerLayer(window, core.primaryWire);
@@ -895,8 +898,8 @@ Working workLamination(const Plan& plan, const Core& core, const Layout& layout)
 // than with those turns. The bounds are lowered a little more, so that rounding
 // cannot lift them past the figures they bound.
 struct Bounds {
-  double use = 0;
-  double loading = 0;
+  double use;
+  double loading;
 };
 
 // A loading above which the windings pass `temperature` for certain: the
@@ -921,7 +924,7 @@ Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
   }
   Wound wound;
   windSecondaries(plan, core, layout, turns, false, wound);
-  Bounds bounds;
+  Bounds bounds{};
   bounds.use = wound.use * (1 - 1e-12);
   const double coolFactor = 1 + kCopperCoefficient * (request.ambient - 20);
   const double active = referred + core.ironCurrent;
@@ -1129,7 +1132,6 @@ struct Laid {
   Core core;
   Layout layout;
   Bounds bounds;
-  bool passedOver = false;
 };
 
 // A lamination worked, for the choice.
@@ -1162,8 +1164,10 @@ void answer(const Plan& plan, const Laid& laid, const Candidate& chosen, bool no
             WindingDesign& design) {
   const Working& working = chosen.working;
   const Core& core = laid.core;
-  const Layout layout =
-      working.band == plan.band ? laid.layout : makeLayout(plan, core, working.band);
+  // Another band's layout only where its voltages reached one.
+  Layout rebanded{};
+  if (working.band != plan.band) rebanded = makeLayout(plan, core, working.band);
+  const Layout& layout = working.band == plan.band ? laid.layout : rebanded;
   Wound wound;
   windSecondaries(plan, core, layout, working.turns, true, wound);
   evaluatePass(plan, core, layout, wound, working.turns, working.temperature, &design);
@@ -1280,7 +1284,9 @@ struct Choice {
   Candidate fit;
   Candidate coolest;
   Candidate emptiest;
-  std::array<std::optional<Laid>, kLaminations.size()> laid;  // those tried
+  // Set only for the laminations tried.
+  std::array<Laid, kLaminations.size()> laid;
+  std::array<bool, kLaminations.size()> passedOver{};
 };
 
 // Works a lamination; true when it meets both limits, which makes it the
@@ -1320,13 +1326,13 @@ bool findFirstFit(const Plan& plan, const Stacks& stacks, Choice& choice) {
   for (int lamination = tried.first; lamination <= tried.last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
     if (stacks[at] == 0) continue;
-    Laid& laid = choice.laid[at].emplace();
+    Laid& laid = choice.laid[at];
     laid.core = makeCore(plan, lamination, stacks[at]);
     laid.layout = makeLayout(plan, laid.core, plan.band);
     if (!laid.layout.roomy) continue;
     laid.bounds = lowerBounds(plan, laid.core, laid.layout);
     if (laid.bounds.use > kMostUse || laid.bounds.loading > plan.hotLoading) {
-      laid.passedOver = true;
+      choice.passedOver[at] = true;
       continue;
     }
     if (consider(plan, laid, choice)) return true;
@@ -1345,11 +1351,10 @@ Waiting coolestFirst(const Plan& plan, const Choice& choice) {
   const Tried tried = triedOf(*plan.request);
   Waiting waiting;
   const auto loadingOf = [&choice](int lamination) {
-    return choice.laid[static_cast<std::size_t>(lamination)]->bounds.loading;
+    return choice.laid[static_cast<std::size_t>(lamination)].bounds.loading;
   };
   for (int lamination = tried.first; lamination <= tried.last; ++lamination) {
-    const std::optional<Laid>& laid = choice.laid[static_cast<std::size_t>(lamination)];
-    if (!laid || !laid->passedOver) continue;
+    if (!choice.passedOver[static_cast<std::size_t>(lamination)]) continue;
     int place = waiting.count++;
     const double loading = loadingOf(lamination);
     for (; place > 0; --place) {
@@ -1374,7 +1379,7 @@ void workPassedOver(const Plan& plan, Choice& choice) {
   for (int index = 0; index < waiting.count; ++index) {
     const int lamination = waiting.laminations[static_cast<std::size_t>(index)];
     const auto at = static_cast<std::size_t>(lamination);
-    const Laid& laid = *choice.laid[at];
+    const Laid& laid = choice.laid[at];
     const Bounds& bounds = laid.bounds;
     bool skip = false;
     if (choice.coolest.found) {
@@ -1404,7 +1409,7 @@ Result<Done> designWindingInto(const WindingRequest& request, WindingDesign& des
   if (std::optional<Refusal> refusal = findStacks(plan, stacks)) return std::move(*refusal);
   Choice choice;
   const auto answerWith = [&](const Candidate& chosen, bool noFit) {
-    answer(plan, *choice.laid[static_cast<std::size_t>(chosen.lamination)], chosen, noFit, design);
+    answer(plan, choice.laid[static_cast<std::size_t>(chosen.lamination)], chosen, noFit, design);
   };
   if (findFirstFit(plan, stacks, choice)) {
     answerWith(choice.fit, false);
