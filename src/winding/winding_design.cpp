@@ -1426,11 +1426,23 @@ Result<Done> designWindingInto(const WindingRequest& request, WindingDesign& des
   return Done{};
 }
 
-Result<WindingDesign> designWinding(const WindingRequest& request) {
+namespace {
+
+// The design of a request as a value, for designWinding to move once into
+// its answer; `outcome` says whether it was refused.
+WindingDesign designedOrRefused(const WindingRequest& request, Result<Done>& outcome) {
   WindingDesign design;
-  const Result<Done> done = designWindingInto(request, design);
-  if (!done.ok()) return done.failure();
+  outcome = designWindingInto(request, design);
   return design;
+}
+
+}  // namespace
+
+Result<WindingDesign> designWinding(const WindingRequest& request) {
+  Result<Done> outcome = Done{};
+  Result<WindingDesign> designed = designedOrRefused(request, outcome);
+  if (!outcome.ok()) designed = outcome.failure();
+  return designed;
 }
 
 }  // namespace dalmoret
