@@ -1187,6 +1187,22 @@ Refusal refuseSecondary(const char* english, int secondary) {
   return Refusal{translate(english, {std::to_string(secondary + 1)})};
 }
 
+// The loading past which a winding passes its class limit in air at
+// `ambient`; for the usual 40 deg C from a table worked out once.
+constexpr double kUsualAmbient = 40;
+double hotLoading(ThermalClass thermalClass, double ambient) {
+  const auto limitAt = [](std::size_t at) { return kClassLimits[at] * (1 + kAllowance); };
+  static const std::array<double, kClassLimits.size()> usual = [&limitAt] {
+    std::array<double, kClassLimits.size()> table{};
+    for (std::size_t at = 0; at < table.size(); ++at) {
+      table[at] = loadingPast(limitAt(at), kUsualAmbient);
+    }
+    return table;
+  }();
+  const auto at = static_cast<std::size_t>(thermalClass);
+  return ambient == kUsualAmbient ? usual[at] : loadingPast(limitAt(at), ambient);
+}
+
 // What the readers let through that this design cannot take: a field past
 // its range (or not a number, which the whole-number casts cannot take), a
 // rectifier without its centre tap, a rectified secondary of too few volts.
@@ -1252,7 +1268,7 @@ std::optional<Refusal> makePlan(const WindingRequest& request, Plan& plan) {
   plan.efficiency = power < 50 ? 75 : power < 75 ? 85 : power < 500 ? 90 : 95;
   plan.requiredSection = 1.2 * std::sqrt(power * 100 / plan.efficiency);
   plan.classLimit = kClassLimits[static_cast<std::size_t>(request.thermalClass)];
-  plan.hotLoading = loadingPast(plan.classLimit * (1 + kAllowance), request.ambient);
+  plan.hotLoading = hotLoading(request.thermalClass, request.ambient);
   return std::nullopt;
 }
 
