@@ -926,16 +926,26 @@ Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
   windSecondaries(plan, core, layout, turns, false, wound);
   Bounds bounds{};
   bounds.use = wound.use * (1 - 1e-12);
-  const double coolFactor = 1 + kCopperCoefficient * (request.ambient - 20);
   const double active = referred + core.ironCurrent;
   const double current = std::sqrt(active * active + core.magnetising * core.magnetising);
-  double losses = current * current * layout.primaryCold * coolFactor + core.ironLoss;
+  // The copper's losses at 20 deg C, which at T grow by 1 + alpha (T - 20).
+  double copper = current * current * layout.primaryCold;
   for (int j = 0; j < plan.count; ++j) {
     const auto at = static_cast<std::size_t>(j);
     const double wireCurrent = plan.secondaries[at].wireCurrent;
-    losses += wireCurrent * wireCurrent * wound.secondaries[at].cold * coolFactor;
+    copper += wireCurrent * wireCurrent * wound.secondaries[at].cold;
   }
-  bounds.loading = losses / core.coolingArea * (1 - 1e-12);
+  const auto loadingAt = [&](double temperature) {
+    const double warmFactor = 1 + kCopperCoefficient * (temperature - 20);
+    return (copper * warmFactor + core.ironLoss) / core.coolingArea * (1 - 1e-12);
+  };
+  // No pass's windings are cooler than the air, so no pass's rise is below
+  // that of the loading with the copper at the air's temperature. The first
+  // pass's windings are 40 K above the air and each later one's its
+  // predecessor's rise: each pass's windings are at least the smaller of
+  // the two above the air, which bounds the loading closer.
+  const double leastRise = riseOf(loadingAt(request.ambient)) * (1 - 1e-9);
+  bounds.loading = loadingAt(request.ambient + std::min(kFirstPassRise, leastRise));
   return bounds;
 }
 
