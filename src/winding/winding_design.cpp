@@ -675,8 +675,9 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layou
   double output = 0;
   double secondaryCopper = 0;
   double copperArea = layout.primaryCopper;
-  std::array<double, kMaxSecondaries> noLoad{};
-  std::array<double, kMaxSecondaries> fullLoad{};
+  // Each load winding's voltages, set only as far as there are secondaries.
+  std::array<double, kMaxSecondaries> noLoad;
+  std::array<double, kMaxSecondaries> fullLoad;
   for (int j = 0; j < plan.count; ++j) {
     const auto at = static_cast<std::size_t>(j);
     const SecondaryPlan& secondary = plan.secondaries[at];
