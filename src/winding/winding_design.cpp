@@ -644,6 +644,149 @@ void settleHeat(PassOutcome& outcome, double ambient) {
   outcome.temperature = ambient + outcome.rise;
 }
 
+// What a pass works out on its way to its outcome, for writing every figure
+// of the answer's pass.
+struct PassDetail {
+  double warmFactor;
+  double rp20;
+  double rp;
+  double np;
+  double vp;
+  double output;
+  double copper;
+  double primaryCurrent;
+  double copperArea;
+  std::array<double, kMaxSecondaries> noLoad;  // per load winding, set as far as the count
+  std::array<double, kMaxSecondaries> fullLoad;
+};
+
+void writeCore(const Plan& plan, const Core& core, WindingDesign& design) {
+  design.core.lamination = core.lamination;
+  design.core.tongue = core.tongue;
+  design.core.stack = core.stack;
+  design.core.pieces =
+      static_cast<int>(ceilWhole(kStackingFactor * core.stack / kLaminationThickness));
+  design.core.ironMass = core.ironMass;
+  design.core.section = core.tongue * core.stack / 100;
+  design.core.requiredSection = plan.requiredSection;
+  design.core.fluxDensity = core.flux;
+  design.core.turnsPerVolt = core.turnsPerVolt;
+}
+
+void writePrimary(const Core& core, const Layout& layout, const PassDetail& detail,
+                  WindingDesign& design) {
+  const double warmFactor = detail.warmFactor;
+  const double rp20 = detail.rp20;
+  const double rp = detail.rp;
+  const double np = detail.np;
+  const double primaryCurrent = detail.primaryCurrent;
+  // The primary: a dual primary's halves added.
+  PrimaryFigures& primary = design.primary;
+  primary.turns = static_cast<int>(np);
+  primary.halves = core.halves;
+  primary.current = primaryCurrent;
+  WireFigures& primaryWire = primary.wire;
+  copyWire(core.primaryWire, primaryWire);
+  copyWinding(layout.primary[0], warmFactor, primaryWire);
+  primaryWire.copperMass = kCopperDensity * layout.primary[0].length * strandArea(core.primaryWire);
+  if (core.halves == 2) {
+    const WoundWinding& second = layout.primary[1];
+    primaryWire.layers += second.layers;
+    primaryWire.interlayerTape += second.interlayerTape;
+    primaryWire.length += second.length;
+    primaryWire.copperMass += kCopperDensity * second.length * strandArea(core.primaryWire);
+  }
+  primaryWire.resistance20 = rp20;
+  primaryWire.resistanceWarm = rp;
+  primary.place = placeOf(layout.primary[0]);
+  primary.secondHalf = core.halves == 2 ? placeOf(layout.primary[1]) : WindingPlace{};
+}
+
+void writeSecondaries(const Plan& plan, const Wound& wound,
+                      const std::array<double, kMaxSecondaries>& turns, const PassDetail& detail,
+                      WindingDesign& design) {
+  const double warmFactor = detail.warmFactor;
+  const double rp20 = detail.rp20;
+  const double np = detail.np;
+  const std::array<double, kMaxSecondaries>& noLoad = detail.noLoad;
+  const std::array<double, kMaxSecondaries>& fullLoad = detail.fullLoad;
+  design.secondaryCount = plan.count;
+  for (int j = 0; j < plan.count; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    const SecondaryPlan& secondary = plan.secondaries[at];
+    const WoundWinding& winding = wound.secondaries[at];
+    SecondaryFigures& figures = design.secondaries[at];
+    figures.asked = secondary.asked;
+    figures.turns = static_cast<int>(turns[at]);
+    figures.wireCurrent = secondary.wireCurrent;
+    const double halving = secondary.halfLoad ? 2 : 1;
+    const double n = turns[at] / halving;
+    const double r20 = winding.cold / halving;
+    const double perHalf = secondary.asked.centreTap && !secondary.halfLoad ? 2 : 1;
+    figures.noLoadVoltage = noLoad[at] / perHalf;
+    figures.fullLoadVoltage = fullLoad[at] / perHalf;
+    figures.regulation =
+        fullLoad[at] > 0 ? std::optional<double>(100 * (noLoad[at] - fullLoad[at]) / fullLoad[at])
+                         : std::nullopt;
+    if (secondary.rectified) {
+      const double diodes = secondary.asked.load == LoadKind::bridge ? 2 : 1;
+      const double capacitor = kSqrt2 * noLoad[at] - kDiodeDrop * diodes;
+      figures.capacitorVoltage = capacitor;
+      const int rating = firstAtLeast(kCapacitorRatings, kCapacitorRoom * capacitor);
+      figures.capacitorRating =
+          rating < 0 ? std::nullopt
+                     : std::optional<double>(kCapacitorRatings[static_cast<std::size_t>(rating)]);
+      figures.capacitorRipple = 1.5 * secondary.asked.amps;
+      figures.diodeCurrent = secondary.asked.amps;
+      figures.diodeReverseVoltage =
+          secondary.halfLoad ? 1.25 * 2 * kSqrt2 * noLoad[at] : 1.25 * kSqrt2 * noLoad[at];
+    } else {
+      figures.capacitorVoltage.reset();
+      figures.capacitorRating.reset();
+      figures.capacitorRipple.reset();
+      figures.diodeCurrent.reset();
+      figures.diodeReverseVoltage.reset();
+    }
+    figures.shortCircuitCurrent = noLoad[at] / (r20 + (n / np) * (n / np) * rp20);
+    WireFigures& wire = figures.wire;
+    copyWire(secondary.wire, wire);
+    copyWinding(winding, warmFactor, wire);
+    wire.copperMass = kCopperDensity * winding.length * strandArea(secondary.wire);
+    figures.place = placeOf(winding);
+  }
+}
+
+void writeWindowAndLosses(const Plan& plan, const Core& core, const Layout& layout,
+                          const Wound& wound, const PassDetail& detail, WindingDesign& design) {
+  const WindingRequest& request = *plan.request;
+  const double vp = detail.vp;
+  const double rp20 = detail.rp20;
+  const double output = detail.output;
+  const double copper = detail.copper;
+  const double copperArea = detail.copperArea;
+  const Window& window = layout.window;
+  design.window.width = window.width;
+  design.window.height = window.height;
+  design.window.margin = window.margin;
+  design.window.wall = window.wall;
+  design.window.use = wound.use;
+  design.window.copperFill = 100 * copperArea / (window.width * window.height);
+  design.window.build = wound.fullerBuild;
+
+  LossFigures& losses = design.losses;
+  losses.copper = copper;
+  losses.iron = core.ironLoss;
+  losses.magnetisingCurrent = core.magnetising;
+  losses.noLoadInput =
+      vp * std::sqrt(core.ironCurrent * core.ironCurrent + core.magnetising * core.magnetising);
+  losses.inrushPeak = kSqrt2 * vp / rp20;
+  losses.inrushI2t = losses.inrushPeak * losses.inrushPeak / (4.0 * request.hz);
+  losses.efficiency = output > 0
+                          ? std::optional<double>(100 * output / (output + copper + core.ironLoss))
+                          : std::nullopt;
+  losses.classLimit = plan.classLimit;
+}
+
 // One pass: the window with the secondaries wound as `wound` (of the whole
 // turns `turns`), resistances at `temperature`, voltages and losses; every
 // figure but the rise and the temperature written to `out` unless it is null
@@ -700,105 +843,12 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layou
   const double copper = primaryCurrent * primaryCurrent * rp + secondaryCopper;
   outcome.loading = (copper + core.ironLoss) / core.coolingArea;
   if (out == nullptr) return outcome;
-
-  out->core.lamination = core.lamination;
-  out->core.tongue = core.tongue;
-  out->core.stack = core.stack;
-  out->core.pieces =
-      static_cast<int>(ceilWhole(kStackingFactor * core.stack / kLaminationThickness));
-  out->core.ironMass = core.ironMass;
-  out->core.section = core.tongue * core.stack / 100;
-  out->core.requiredSection = plan.requiredSection;
-  out->core.fluxDensity = core.flux;
-  out->core.turnsPerVolt = core.turnsPerVolt;
-
-  // The primary: a dual primary's halves added.
-  PrimaryFigures& primary = out->primary;
-  primary.turns = static_cast<int>(np);
-  primary.halves = core.halves;
-  primary.current = primaryCurrent;
-  WireFigures& primaryWire = primary.wire;
-  copyWire(core.primaryWire, primaryWire);
-  copyWinding(layout.primary[0], warmFactor, primaryWire);
-  primaryWire.copperMass = kCopperDensity * layout.primary[0].length * strandArea(core.primaryWire);
-  if (core.halves == 2) {
-    const WoundWinding& second = layout.primary[1];
-    primaryWire.layers += second.layers;
-    primaryWire.interlayerTape += second.interlayerTape;
-    primaryWire.length += second.length;
-    primaryWire.copperMass += kCopperDensity * second.length * strandArea(core.primaryWire);
-  }
-  primaryWire.resistance20 = rp20;
-  primaryWire.resistanceWarm = rp;
-  primary.place = placeOf(layout.primary[0]);
-  primary.secondHalf = core.halves == 2 ? placeOf(layout.primary[1]) : WindingPlace{};
-
-  out->secondaryCount = plan.count;
-  for (int j = 0; j < plan.count; ++j) {
-    const auto at = static_cast<std::size_t>(j);
-    const SecondaryPlan& secondary = plan.secondaries[at];
-    const WoundWinding& winding = wound.secondaries[at];
-    SecondaryFigures& figures = out->secondaries[at];
-    figures.asked = secondary.asked;
-    figures.turns = static_cast<int>(turns[at]);
-    figures.wireCurrent = secondary.wireCurrent;
-    const double halving = secondary.halfLoad ? 2 : 1;
-    const double n = turns[at] / halving;
-    const double r20 = winding.cold / halving;
-    const double perHalf = secondary.asked.centreTap && !secondary.halfLoad ? 2 : 1;
-    figures.noLoadVoltage = noLoad[at] / perHalf;
-    figures.fullLoadVoltage = fullLoad[at] / perHalf;
-    figures.regulation =
-        fullLoad[at] > 0 ? std::optional<double>(100 * (noLoad[at] - fullLoad[at]) / fullLoad[at])
-                         : std::nullopt;
-    if (secondary.rectified) {
-      const double diodes = secondary.asked.load == LoadKind::bridge ? 2 : 1;
-      const double capacitor = kSqrt2 * noLoad[at] - kDiodeDrop * diodes;
-      figures.capacitorVoltage = capacitor;
-      const int rating = firstAtLeast(kCapacitorRatings, kCapacitorRoom * capacitor);
-      figures.capacitorRating =
-          rating < 0 ? std::nullopt
-                     : std::optional<double>(kCapacitorRatings[static_cast<std::size_t>(rating)]);
-      figures.capacitorRipple = 1.5 * secondary.asked.amps;
-      figures.diodeCurrent = secondary.asked.amps;
-      figures.diodeReverseVoltage =
-          secondary.halfLoad ? 1.25 * 2 * kSqrt2 * noLoad[at] : 1.25 * kSqrt2 * noLoad[at];
-    } else {
-      figures.capacitorVoltage.reset();
-      figures.capacitorRating.reset();
-      figures.capacitorRipple.reset();
-      figures.diodeCurrent.reset();
-      figures.diodeReverseVoltage.reset();
-    }
-    figures.shortCircuitCurrent = noLoad[at] / (r20 + (n / np) * (n / np) * rp20);
-    WireFigures& wire = figures.wire;
-    copyWire(secondary.wire, wire);
-    copyWinding(winding, warmFactor, wire);
-    wire.copperMass = kCopperDensity * winding.length * strandArea(secondary.wire);
-    figures.place = placeOf(winding);
-  }
-
-  const Window& window = layout.window;
-  out->window.width = window.width;
-  out->window.height = window.height;
-  out->window.margin = window.margin;
-  out->window.wall = window.wall;
-  out->window.use = wound.use;
-  out->window.copperFill = 100 * copperArea / (window.width * window.height);
-  out->window.build = wound.fullerBuild;
-
-  LossFigures& losses = out->losses;
-  losses.copper = copper;
-  losses.iron = core.ironLoss;
-  losses.magnetisingCurrent = core.magnetising;
-  losses.noLoadInput =
-      vp * std::sqrt(core.ironCurrent * core.ironCurrent + core.magnetising * core.magnetising);
-  losses.inrushPeak = kSqrt2 * vp / rp20;
-  losses.inrushI2t = losses.inrushPeak * losses.inrushPeak / (4.0 * request.hz);
-  losses.efficiency = output > 0
-                          ? std::optional<double>(100 * output / (output + copper + core.ironLoss))
-                          : std::nullopt;
-  losses.classLimit = plan.classLimit;
+  const PassDetail detail{warmFactor, rp20,           rp,         np,     vp,      output,
+                          copper,     primaryCurrent, copperArea, noLoad, fullLoad};
+  writeCore(plan, core, *out);
+  writePrimary(core, layout, detail, *out);
+  writeSecondaries(plan, wound, turns, detail, *out);
+  writeWindowAndLosses(plan, core, layout, wound, detail, *out);
   return outcome;
 }
 
@@ -1012,13 +1062,12 @@ std::optional<double> screensTurns(const WindingRequest& request) {
   return static_cast<double>(design.primaryTurns);
 }
 
-// Fuses, safety, materials and warnings of the chosen design.
-void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, WindingDesign& design) {
+// The fuses and their markings, the primary's and each secondary's, and
+// whether the secondaries are safe to touch.
+void fitFuses(const Plan& plan, WindingDesign& design) {
   const WindingRequest& request = *plan.request;
-  design.request = request;
   const double vp = request.primary;
   const double ip = design.primary.current;
-
   design.fuses.primary = fuseFor(1.5 * ip, ip);
   design.fuses.primaryParallel =
       request.dualPrimary ? fuseFor(3 * ip, 2 * ip) : std::optional<double>();
@@ -1033,9 +1082,6 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
         safe && vp * design.secondaries[static_cast<std::size_t>(j)].turns / design.primary.turns <=
                     kTouchVolts;
   }
-  bool capacitorOverRange = false;
-  bool lowOutput = false;
-  bool highOutput = false;
   for (int j = 0; j < plan.count; ++j) {
     const auto at = static_cast<std::size_t>(j);
     const SecondaryPlan& secondary = plan.secondaries[at];
@@ -1053,12 +1099,12 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
     }
     marking.markedVolts = voltsMarking(vp * figures.turns / design.primary.turns);
     marking.gG = figures.fuse.value_or(0) > 10 || !fitsUnder(isc, 1500);
-    capacitorOverRange = capacitorOverRange || (secondary.rectified && !figures.capacitorRating);
-    lowOutput = lowOutput || figures.fullLoadVoltage < 0.95 * secondary.asked.volts;
-    highOutput = highOutput || figures.fullLoadVoltage > 1.05 * secondary.asked.volts;
   }
+}
 
-  SafetyFigures& safety = design.safety;
+// The insulation's figures of the band worked, and the core's of the
+// primary's own voltage.
+void setSafety(const WindingRequest& request, SafetyFigures& safety) {
   const InsulationBand& row = kInsulationBands[static_cast<std::size_t>(bandIndex(safety.band))];
   const auto group = static_cast<std::size_t>(request.materialGroup);
   safety.creepage = row.creepage[group];
@@ -1066,13 +1112,16 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
   safety.insulationThinLayers = row.thinLayers;
   safety.insulationSolid = row.solid;
   safety.testVoltage = row.testVolts;
-  const InsulationBand& core = kInsulationBands[static_cast<std::size_t>(bandIndex(vp))];
+  const InsulationBand& core =
+      kInsulationBands[static_cast<std::size_t>(bandIndex(request.primary))];
   safety.coreCreepage = core.basicCreepage[group];
   safety.coreClearance = core.basicClearance;
   safety.coreTestVoltage = core.basicTestVolts;
+}
 
-  // The materials: wires by diameter from the primary outwards, the core,
-  // the tape, the fuses fitted.
+// The materials: wires by diameter from the primary outwards, the core,
+// the tape, the fuses fitted.
+void listMaterials(const Plan& plan, const PassOutcome& outcome, WindingDesign& design) {
   design.materialCount = 0;
   addWire(design, design.primary.wire.diameter,
           design.primary.wire.strands * design.primary.wire.length);
@@ -1103,7 +1152,23 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
     addFuse(design, figures.fuse);
     if (plan.secondaries[static_cast<std::size_t>(j)].halfLoad) addFuse(design, figures.fuse);
   }
+}
 
+// The warnings of the finished design.
+void setWarnings(const Plan& plan, bool noFit, WindingDesign& design) {
+  bool capacitorOverRange = false;
+  bool lowOutput = false;
+  bool highOutput = false;
+  bool safe = true;
+  for (int j = 0; j < plan.count; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    const SecondaryPlan& secondary = plan.secondaries[at];
+    const SecondaryFigures& figures = design.secondaries[at];
+    capacitorOverRange = capacitorOverRange || (secondary.rectified && !figures.capacitorRating);
+    lowOutput = lowOutput || figures.fullLoadVoltage < 0.95 * secondary.asked.volts;
+    highOutput = highOutput || figures.fullLoadVoltage > 1.05 * secondary.asked.volts;
+    safe = safe && figures.safeToTouch;
+  }
   bool thick = design.primary.wire.diameter > 2.5;
   bool fine = design.primary.wire.diameter < 0.10;
   bool many = design.primary.wire.strands > 4;
@@ -1113,7 +1178,6 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
     fine = fine || wire.diameter < 0.10;
     many = many || wire.strands > 4;
   }
-  design.screensPrimaryTurns = screensTurns(request);
   const double use = design.window.use;
   design.warnings = 0;
   setWarning(design, DesignWarning::windowTight, use > kMostUse && use <= kFullWindow);
@@ -1124,7 +1188,7 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
   setWarning(design, DesignWarning::lowOutput, lowOutput);
   setWarning(design, DesignWarning::highOutput, highOutput);
   setWarning(design, DesignWarning::hazardousSecondary, !safe);
-  setWarning(design, DesignWarning::mainsPrimary, vp > 50);
+  setWarning(design, DesignWarning::mainsPrimary, plan.request->primary > 50);
   setWarning(design, DesignWarning::capacitorOverRange, capacitorOverRange);
   setWarning(design, DesignWarning::thickWire, thick);
   setWarning(design, DesignWarning::fineWire, fine);
@@ -1135,6 +1199,16 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
     setWarning(design, DesignWarning::screensDiffer,
                std::fabs(design.primary.turns - screens) > 0.05 * screens);
   }
+}
+
+// Fuses, safety, materials and warnings of the chosen design.
+void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, WindingDesign& design) {
+  design.request = *plan.request;
+  fitFuses(plan, design);
+  setSafety(*plan.request, design.safety);
+  listMaterials(plan, outcome, design);
+  design.screensPrimaryTurns = screensTurns(*plan.request);
+  setWarnings(plan, noFit, design);
 }
 
 // A lamination tried: its core, its layout in the request's band, its
