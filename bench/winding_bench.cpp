@@ -117,6 +117,24 @@ void BM_WindingDesign(benchmark::State& state) {
 }
 BENCHMARK(BM_WindingDesign)->ArgName("secondaries")->Arg(1)->Arg(3);
 
+// The same designs in place, into one record kept from design to design,
+// as a batch may keep it.
+void BM_WindingDesignInPlace(benchmark::State& state) {
+  std::vector<WindingRequest> requests;
+  for (const BatchInputs& inputs : designableInputs()) {
+    requests.push_back(state.range(0) == 1 ? oneSecondary(inputs) : threeSecondaries(inputs));
+  }
+  dalmoret::WindingDesign design;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(dalmoret::designWindingInto(requests[next], design));
+    benchmark::DoNotOptimize(design);
+    next = (next + 1) % requests.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WindingDesignInPlace)->ArgName("secondaries")->Arg(1)->Arg(3);
+
 // One classic design computed and written in the plain form; with range(0)
 // 1, its winding design too.
 void BM_ClassicDesign(benchmark::State& state) {
