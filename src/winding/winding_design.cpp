@@ -101,6 +101,7 @@ int bandIndex(double volts) {
 }
 
 struct Wire {
+  std::size_t size = 0;  // of kWireSizes
   double requiredDiameter = 0;
   double strand = 0;
   int strands = 1;
@@ -186,6 +187,7 @@ Wire chooseWire(double current, double density) {
   // One strand is the wanted diameter itself (the root of 1 is 1 exactly).
   const int size = firstWireSize(strands == 1 ? wanted : wanted / std::sqrt(strands));
   const auto at = static_cast<std::size_t>(std::max(size, 0));
+  wire.size = at;
   wire.strand = kWireSizes[at];
   wire.overall = overallDiameters()[at];
   return wire;
@@ -599,13 +601,31 @@ void windSecondaries(const Plan& plan, const Core& core, const Layout& layout,
   wound.use = 100 * wound.fullerBuild / layout.window.width;
 }
 
+// Each R40 size's gauges, worked out once.
+struct WireGauges {
+  std::optional<int> awg;
+  std::optional<int> swg;
+};
+const std::array<WireGauges, kWireSizes.size()>& wireGauges() {
+  static const std::array<WireGauges, kWireSizes.size()> gauges = [] {
+    std::array<WireGauges, kWireSizes.size()> table{};
+    for (std::size_t size = 0; size < kWireSizes.size(); ++size) {
+      table[size] = {gaugeFor(awgDiameters(), kWireSizes[size]),
+                     gaugeFor(kSwgDiameters, kWireSizes[size])};
+    }
+    return table;
+  }();
+  return gauges;
+}
+
 void copyWire(const Wire& wire, WireFigures& figures) {
   figures.requiredDiameter = wire.requiredDiameter;
   figures.diameter = wire.strand;
   figures.strands = wire.strands;
   figures.overallDiameter = wire.overall;
-  figures.awg = gaugeFor(awgDiameters(), wire.strand);
-  figures.swg = gaugeFor(kSwgDiameters, wire.strand);
+  const WireGauges& gauges = wireGauges()[wire.size];
+  figures.awg = gauges.awg;
+  figures.swg = gauges.swg;
 }
 
 void copyWinding(const WoundWinding& winding, double warmFactor, WireFigures& figures) {
