@@ -1015,7 +1015,10 @@ Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
   // pass's windings are 40 K above the air and each later one's its
   // predecessor's rise: each pass's windings are at least the smaller of
   // the two above the air, which bounds the loading closer.
-  const double leastRise = riseOf(loadingAt(request.ambient)) * (1 - 1e-9);
+  // A loading past that of the first pass's rise needs no power to say so.
+  static const double pastFirstRise = loadingPast(kFirstPassRise, 0);
+  const double coolest = loadingAt(request.ambient);
+  const double leastRise = coolest > pastFirstRise ? kFirstPassRise : riseOf(coolest) * (1 - 1e-9);
   bounds.loading = loadingAt(request.ambient + std::min(kFirstPassRise, leastRise));
   return bounds;
 }
