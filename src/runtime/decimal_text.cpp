@@ -299,15 +299,19 @@ TextWriter writeFixed(TextWriter out, double value, int places) {
   const auto scaled = static_cast<std::uint64_t>(roundedPositive(std::fabs(value) * scale));
   if (value < 0 && scaled != 0) out.put('-');
   if (places == 0) return writeWhole(out, scaled);
-  // At least one digit before the point ("0.05" from 5 with two places).
-  const int count = std::max(decimalDigitCount(scaled), places + 1);
+  return writeUnitsWithPoint(out, scaled, places);
+}
+
+TextWriter writeUnitsWithPoint(TextWriter out, std::uint64_t units, int places) {
+  static_cast<void>(out.reserve(kLongestUnitsWithPoint));
+  const int count = std::max(decimalDigitCount(units), places + 1);
   if (count < 8) {  // the text and its point in one word
     const auto dropped = static_cast<unsigned>(8 * (8 - count));
-    out.putWordText(withPointInWord(eightDigitWord(scaled) >> dropped, count - places),
+    out.putWordText(withPointInWord(eightDigitWord(units) >> dropped, count - places),
                     static_cast<std::size_t>(count + 1));
     return out;
   }
-  return writeDigitsWithPoint(out, scaled, count, count - places);
+  return writeDigitsWithPoint(out, units, count, count - places);
 }
 
 void appendFixed(std::string& text, double value, int places) {

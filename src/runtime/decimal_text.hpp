@@ -171,6 +171,12 @@ inline constexpr int kMostFixedPlaces = 19;
 inline constexpr std::size_t kLongestFixed = kLongestShortestDouble;
 bool fitsFixedForm(double value, int places);
 TextWriter writeFixed(TextWriter out, double value, int places);
+// A figure given in units of its last place: `units` / 10^places written
+// with `places` (1 to kMostFixedPlaces) digits after the point and at least
+// one before it ("0.05" from 5 with two places). Needs kLongestUnitsWithPoint
+// bytes of room: twenty digits at most, and the point.
+inline constexpr std::size_t kLongestUnitsWithPoint = kLongestWhole + 1;
+TextWriter writeUnitsWithPoint(TextWriter out, std::uint64_t units, int places);
 void appendFixed(std::string& text, double value, int places);
 
 }  // namespace dalmoret

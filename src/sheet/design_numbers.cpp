@@ -24,26 +24,18 @@ TextWriter writePeopleNumber(TextWriter out, double value, int places) {
   const double scale = kScales[static_cast<std::size_t>(kept)];
   const double scaled = std::round(value * scale);
   if (std::fabs(scaled) < 9007199254740992.0) {
-    // The figure in whole units of its last place: its digits, the point
-    // put in, trailing zeros dropped.
-    auto units = static_cast<long long>(std::fabs(scaled));
-    char digits[24];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + units % 10);
+    // The figure in whole units of its last place, trailing zeros dropped
+    // from its places.
+    auto units = static_cast<std::uint64_t>(std::fabs(scaled));
+    int shownPlaces = kept;
+    while (shownPlaces > 0 && units % 10 == 0) {
       units /= 10;
-    } while (units > 0 || count <= kept);
-    int first = 0;  // the lowest digit kept
-    while (first < kept && digits[first] == '0') ++first;
-    char* const start = out.reserve(static_cast<std::size_t>(count) + 2);
-    char* cursor = start;
-    if (scaled < 0) *cursor++ = '-';
-    for (int digit = count - 1; digit >= first; --digit) {
-      if (digit == kept - 1) *cursor++ = '.';
-      *cursor++ = digits[digit];
+      --shownPlaces;
     }
-    out.advanceTo(cursor);
-    return out;
+    static_cast<void>(out.reserve(kDesignNumberRoom));
+    if (scaled < 0) out.put('-');
+    if (shownPlaces == 0) return writeWhole(out, units);
+    return writeUnitsWithPoint(out, units, shownPlaces);
   }
   double rounded = scaled / scale;
   char text[kDesignNumberRoom];

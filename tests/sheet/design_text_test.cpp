@@ -228,11 +228,13 @@ TEST(DesignPlain, SaysWhereItDepartsFromTheScreens) {
 
 TEST(DesignCsv, OneValueForEveryColumn) {
   std::string header;
-  writeDesignCsvHeader(stringSink(header));
+  appendWritten(header, kDesignCsvHeaderRoom,
+                [](TextWriter out) { return writeDesignCsvHeader(out, ','); });
   std::string values;
-  writeDesignCsv(valveAmplifier(), stringSink(values));
+  appendWritten(values, kDesignCsvRoom,
+                [](TextWriter out) { return writeDesignCsv(out, valveAmplifier(), ',', '.'); });
   std::string refused;
-  writeRefusedCsv(stringSink(refused));
+  appendWritten(refused, kRefusedCsvRoom, [](TextWriter out) { return writeRefusedCsv(out, ','); });
   const auto count = [](const std::string& text) {
     return std::count(text.begin(), text.end(), ',');
   };
