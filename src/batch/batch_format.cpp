@@ -225,9 +225,8 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
       const std::size_t start = headerText.size();
       appendWritten(headerText, kDesignCsvHeaderRoom,
                     [&](TextWriter out) { return writeDesignCsvHeader(out, csvSeparator); });
-      const auto sheetSeparators = static_cast<std::size_t>(
-          std::count(headerText.begin() + static_cast<std::ptrdiff_t>(start), headerText.end(),
-                     csvSeparator));
+      const auto sheetSeparators = static_cast<std::size_t>(std::count(
+          headerText.begin() + static_cast<std::ptrdiff_t>(start), headerText.end(), csvSeparator));
       headerText += csvSeparator;
       headerText += "sheet.warningSentences";
       noSheetColumns.assign(1 + sheetSeparators, csvSeparator);
@@ -444,9 +443,8 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     case BatchForm::plain:
     case BatchForm::plainWithAll:
       if (winding.ok()) {
-        out.appendWith(designPlainRoom(winding.value()), [&](TextWriter at) {
-          return writeDesignPlain(at, winding.value());
-        });
+        out.appendWith(designPlainRoom(winding.value()),
+                       [&](TextWriter at) { return writeDesignPlain(at, winding.value()); });
       } else {
         out.append("HOJA DE BOBINADO\n");
         out.append(translate("No sheet: {1}", {winding.refusal()}));
@@ -456,9 +454,8 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     case BatchForm::json:
       out.append(",\"sheet\":");
       if (winding.ok()) {
-        out.appendWith(designJsonRoom(winding.value()), [&](TextWriter at) {
-          return writeDesignJson(at, winding.value());
-        });
+        out.appendWith(designJsonRoom(winding.value()),
+                       [&](TextWriter at) { return writeDesignJson(at, winding.value()); });
       } else {
         out.append("null,\"sheetError\":");
         out.append(jsonString(winding.refusal()));
@@ -512,7 +509,8 @@ void BatchFormatter::appendWarningSentences(const Result<WindingDesign>& winding
     bool quoted = false;
     for (const char* place = begin; place != end; ++place) {
       quotes += *place == '"' ? 1 : 0;
-      quoted = quoted || *place == csvSeparator || *place == '"' || *place == '\r' || *place == '\n';
+      quoted =
+          quoted || *place == csvSeparator || *place == '"' || *place == '\r' || *place == '\n';
     }
     if (!quoted) {
       std::memmove(field, begin, static_cast<std::size_t>(end - begin));

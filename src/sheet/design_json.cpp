@@ -222,7 +222,8 @@ template <typename Figures, std::size_t kCount>
 void writeNumberObject(JsonOut& json, std::string_view name, const Figures& figures,
                        const std::array<NumberMember<Figures>, kCount>& members) {
   json.openObject(name);
-  for (const NumberMember<Figures>& member : members) json.number(member.name, figures.*member.field);
+  for (const NumberMember<Figures>& member : members)
+    json.number(member.name, figures.*member.field);
   json.close('}');
 }
 

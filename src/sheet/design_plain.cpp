@@ -250,7 +250,8 @@ TextWriter writeCore(TextWriter out, const WindingDesign& design) {
             .text(" mm")
             .endLine();
   out = line(out, "Pila").number(core.stack, 1).text(" mm").endLine();
-  out = line(out, "Chapas").whole(core.pieces).text(" E y ").whole(core.pieces).text(" I").endLine();
+  out =
+      line(out, "Chapas").whole(core.pieces).text(" E y ").whole(core.pieces).text(" I").endLine();
   out = line(out, "Hierro").number(core.ironMass, 3).text(" kg").endLine();
   out = line(out, "Sección")
             .number(core.section, 2)
@@ -412,8 +413,8 @@ void addOutputRows(WindingTable& table, const WindingColumns& at) {
   addRectifierRow(table, at, "Condensador a comprar (V)", &SecondaryFigures::capacitorRating, 0);
   addRectifierRow(table, at, "Rizado del condensador (A)", &SecondaryFigures::capacitorRipple, 3);
   addRectifierRow(table, at, "Corriente de diodo (A)", &SecondaryFigures::diodeCurrent, 3);
-  addRectifierRow(table, at, "Tensión inversa de diodo (V)",
-                  &SecondaryFigures::diodeReverseVoltage, 1);
+  addRectifierRow(table, at, "Tensión inversa de diodo (V)", &SecondaryFigures::diodeReverseVoltage,
+                  1);
 }
 
 void addFuseRows(WindingTable& table, const WindingColumns& at) {
@@ -508,10 +509,8 @@ TextWriter writeLosses(TextWriter out, const WindingDesign& design) {
   out = title(out, "PÉRDIDAS Y CALOR");
   out = line(out, "Pérdidas en el cobre").number(losses.copper, 2).text(" W").endLine();
   out = line(out, "Pérdidas en el hierro").number(losses.iron, 2).text(" W").endLine();
-  out = line(out, "Corriente magnetizante")
-            .number(losses.magnetisingCurrent, 4)
-            .text(" A")
-            .endLine();
+  out =
+      line(out, "Corriente magnetizante").number(losses.magnetisingCurrent, 4).text(" A").endLine();
   out = line(out, "Potencia en vacío").number(losses.noLoadInput, 2).text(" VA").endLine();
   out = line(out, "Pico de conexión (en frío)").number(losses.inrushPeak, 1).text(" A").endLine();
   out = line(out, "I²t de la conexión").number(losses.inrushI2t, 2).text(" A²s").endLine();
@@ -661,8 +660,9 @@ TextWriter writeBuilderNotes(TextWriter out, const WindingDesign& design) {
               .number(request.primary, 2)
               .text(" V) una F1 con S2; en paralelo (")
               .number(request.primary / 2, 2)
-              .text(" V) S1 con S2 y F1 con F2. Un par en paralelo mal fasado es un "
-                    "cortocircuito.")
+              .text(
+                  " V) S1 con S2 y F1 con F2. Un par en paralelo mal fasado es un "
+                  "cortocircuito.")
               .endLine();
   }
   bool centreTap = false;
@@ -721,9 +721,10 @@ TextWriter writeBuilderNotes(TextWriter out, const WindingDesign& design) {
             .number(design.losses.inrushPeak, 1)
             .text(" A de pico (")
             .number(design.losses.inrushI2t, 2)
-            .text(" A²s en medio ciclo): el I²t de fusión del fusible del primario debe "
-                  "superarlo; si la tabla del fabricante dice que no, ponga un NTC o el valor "
-                  "siguiente.")
+            .text(
+                " A²s en medio ciclo): el I²t de fusión del fusible del primario debe "
+                "superarlo; si la tabla del fabricante dice que no, ponga un NTC o el valor "
+                "siguiente.")
             .endLine();
   bool byHand = !design.fuses.primary;
   bool gG = design.primary.fuseMarking.gG;

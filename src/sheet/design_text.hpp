@@ -30,8 +30,7 @@ std::string designPlain(const WindingDesign& design);
 
 // The Spanish sentence of a warning, the figures it quotes from the design.
 inline constexpr std::size_t kWarningSentenceRoom = 400;
-TextWriter writeWarningSentence(TextWriter out, const WindingDesign& design,
-                                DesignWarning warning);
+TextWriter writeWarningSentence(TextWriter out, const WindingDesign& design, DesignWarning warning);
 
 // The sheet's CSV columns of a one-secondary design, each named by the
 // path of its key in the answer object: the names, each with a separator
