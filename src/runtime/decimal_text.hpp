@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "runtime/text_writer.hpp"
@@ -62,20 +63,34 @@ inline int decimalDigitCount(std::uint64_t value) {
   return static_cast<int>(guess) + (odd >= kPowersOfTen[guess] ? 1 : 0);
 }
 
+// The eight digits of a value below 10^8, leading zeros included, as the
+// characters of a word (the first in the lowest byte), for putWordText:
+// value / 10^4 by a multiplication exact over that range, then each half's
+// pairs and digits split off side by side within the word (10486 / 2^20 for
+// a division by 100 below 10^4, 103 / 2^10 for one by 10 below 100).
+inline std::uint64_t eightDigitWord(std::uint64_t value) {
+  const std::uint64_t upper = value * 109951163 >> 40;
+  const std::uint64_t halves = upper | (value - upper * 10000) << 32;
+  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
+  return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030U;
+}
+
 // The last `count` decimal digits of `value`, leading zeros included.
 inline TextWriter writeDigits(TextWriter out, std::uint64_t value, int count) {
   char* const start = out.reserve(static_cast<std::size_t>(count));
   int left = count;
-  while (left >= 2 && value > 0xffffffffu) {
-    left -= 2;
-    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    start[left] = kDigitPairs[pair];
-    start[left + 1] = kDigitPairs[pair + 1];
-    value /= 100;
+  // Past eight, the last eight at a time as a word.
+  while (left > 8) {
+    left -= 8;
+    const std::uint64_t word = eightDigitWord(value % 100000000);
+    std::memcpy(start + left, &word, sizeof word);
+    value /= 100000000;
   }
   // The rest in 32 bits: WebAssembly divides those by a constant with a
   // multiplication, but 64 bits only with a division.
-  auto rest = static_cast<std::uint32_t>(value);
+  auto rest = static_cast<std::uint32_t>(value % 100000000);
   while (left >= 2) {
     left -= 2;
     const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
@@ -103,20 +118,6 @@ inline TextWriter writeDigitsWithPoint(TextWriter out, std::uint64_t value, int 
 // A whole number's digits. Needs room for kLongestWhole characters.
 inline constexpr std::size_t kLongestWhole = 20;
 TextWriter writeWhole(TextWriter out, std::uint64_t value);
-
-// The eight digits of a value below 10^8, leading zeros included, as the
-// characters of a word (the first in the lowest byte), for putWordText:
-// value / 10^4 by a multiplication exact over that range, then each half's
-// pairs and digits split off side by side within the word (10486 / 2^20 for
-// a division by 100 below 10^4, 103 / 2^10 for one by 10 below 100).
-inline std::uint64_t eightDigitWord(std::uint64_t value) {
-  const std::uint64_t upper = value * 109951163 >> 40;
-  const std::uint64_t halves = upper | (value - upper * 10000) << 32;
-  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
-  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
-  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
-  return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030U;
-}
 
 // A text in a word with a point put in before its character `place` (0 to
 // 7); what is pushed past the word's end is lost.

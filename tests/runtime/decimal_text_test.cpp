@@ -178,6 +178,11 @@ TEST(ShortestDecimalOfADouble, AgreesWithToChars) {
     check(std::bit_cast<double>(random()));
     check(static_cast<double>(random() % 100000) / 1000);
     check(static_cast<double>(random() >> (random() % 64)));
+    // Figures as a design computes them, from 1e-10 to 1e17 (past the fast
+    // way's ends on both sides), and the same rounded to a few places.
+    const double figure = std::pow(10.0, static_cast<double>(random() % 27000) / 1000 - 10);
+    check(figure);
+    check(std::round(figure * 1000) / 1000);
   }
   for (int power = -1074; power <= 1023; power += 7) checkAround(std::ldexp(1.0, power));
   for (int power = -323; power <= 308; ++power) {
