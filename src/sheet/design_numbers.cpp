@@ -22,18 +22,24 @@ TextWriter writePeopleNumber(TextWriter out, double value, int places) {
   static constexpr std::array<double, 7> kScales = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   const int kept = std::clamp(places, 0, static_cast<int>(kScales.size()) - 1);
   const double scale = kScales[static_cast<std::size_t>(kept)];
-  const double scaled = std::round(value * scale);
-  if (std::fabs(scaled) < 9007199254740992.0) {
-    // The figure in whole units of its last place, trailing zeros dropped
-    // from its places.
-    auto units = static_cast<std::uint64_t>(std::fabs(scaled));
+  // From 2^52 on a double has no fraction: the figure is already whole.
+  const double scaled = value * scale;
+  if (std::fabs(scaled) < 0x1p53) {
+    // The figure in whole units of its last place, rounded half away from
+    // zero as std::round does (by its fraction, which is exact), trailing
+    // zeros dropped from its places.
+    auto whole = static_cast<std::int64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    auto units = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
     int shownPlaces = kept;
     while (shownPlaces > 0 && units % 10 == 0) {
       units /= 10;
       --shownPlaces;
     }
     static_cast<void>(out.reserve(kDesignNumberRoom));
-    if (scaled < 0) out.put('-');
+    if (whole < 0) out.put('-');
     if (shownPlaces == 0) return writeWhole(out, units);
     return writeUnitsWithPoint(out, units, shownPlaces);
   }
