@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -33,13 +34,29 @@ TextWriter writePeopleNumber(TextWriter out, double value, int places) {
     if (fraction >= 0.5) ++whole;
     if (fraction <= -0.5) --whole;
     auto units = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
+    static_cast<void>(out.reserve(kDesignNumberRoom));
+    if (whole < 0) out.put('-');
+    const int count = std::max(decimalDigitCount(units), kept + 1);
+    if (count < 8) {
+      // The digits in a word, the first in its lowest byte: the trailing
+      // zeros of its places are its highest zero digits.
+      const std::uint64_t text = eightDigitWord(units) >> (8 * (8 - count));
+      const std::uint64_t digits = (text - 0x3030303030303030U) << (8 * (8 - count));
+      const int zeros = digits == 0 ? 8 : std::countl_zero(digits) / 8;
+      const int dropped = std::min(zeros, kept);
+      if (dropped == kept) {
+        out.putWordText(text, static_cast<std::size_t>(count - kept));
+      } else {
+        out.putWordText(withPointInWord(text, count - kept),
+                        static_cast<std::size_t>(count - dropped + 1));
+      }
+      return out;
+    }
     int shownPlaces = kept;
     while (shownPlaces > 0 && units % 10 == 0) {
       units /= 10;
       --shownPlaces;
     }
-    static_cast<void>(out.reserve(kDesignNumberRoom));
-    if (whole < 0) out.put('-');
     if (shownPlaces == 0) return writeWhole(out, units);
     return writeUnitsWithPoint(out, units, shownPlaces);
   }

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "sheet/design_numbers.hpp"
@@ -46,6 +47,35 @@ constexpr std::size_t kLineRoom = 2 + kLabelRoom + 96 + 4 * kDesignNumberRoom + 
 constexpr std::size_t kTitleRoom = 80;
 // A line of the sheet's notes and assumptions: a sentence and its margin.
 constexpr std::size_t kNoteRoom = 8 + kWarningSentenceRoom;
+
+// Short texts and runs of spaces stored in whole blocks of kBlock bytes,
+// one store each rather than a call: what a block holds past the text is
+// written over by what follows, so each needs kBlock bytes of room beyond
+// the text. The table and the lines reserve that much over their widest
+// texts.
+constexpr std::size_t kBlock = 32;
+constexpr std::string_view kSpaceBlock = "                                ";
+static_assert(kSpaceBlock.size() == kBlock);
+
+TextWriter putSpaces(TextWriter out, std::size_t count) {
+  char* const start = out.reserve(count + kBlock);
+  for (std::size_t done = 0; done < count; done += kBlock) {
+    std::memcpy(start + done, kSpaceBlock.data(), kBlock);
+  }
+  out.advance(count);
+  return out;
+}
+
+TextWriter putShort(TextWriter out, std::string_view text) {
+  if (text.size() > kBlock) {
+    out.put(text);
+    return out;
+  }
+  char* const start = out.reserve(kBlock);
+  std::memcpy(start, text.data(), kBlock);
+  out.advance(text.size());
+  return out;
+}
 
 // Places for a resistance: four significant digits or so over the decades a
 // winding's resistance spans.
@@ -134,13 +164,13 @@ class WindingTable {
     for (int each = 0; each < rows; ++each) {
       const Label& label = labels[static_cast<std::size_t>(each)];
       out.put("  ");
-      out.put(label.text);
-      out.putRepeated(' ', labelWidth - label.width);
+      out = putShort(out, label.text);
+      out = putSpaces(out, labelWidth - label.width);
       for (int column = 0; column < columns; ++column) {
         const Cell& cell = cells[index(each, column)];
         // Figures stand to the right of their column, two spaces apart at least.
-        out.putRepeated(' ', 2 + widths[static_cast<std::size_t>(column)] - cell.width);
-        out.put(std::string_view(cellText.data() + cell.begin, cell.length));
+        out = putSpaces(out, 2 + widths[static_cast<std::size_t>(column)] - cell.width);
+        out = putShort(out, std::string_view(cellText.data() + cell.begin, cell.length));
       }
       out.put('\n');
     }
@@ -164,8 +194,10 @@ class WindingTable {
   std::size_t used = 0;
   std::array<Label, kMostRows> labels{};
   std::array<Cell, static_cast<std::size_t>(kMostRows) * kMostColumns> cells;
-  // Default-initialised: only what the cells wrote is read.
-  std::array<char, static_cast<std::size_t>(kMostRows) * kMostColumns * kCellRoom> cellText;
+  // Default-initialised: only what the cells wrote is read as text (putShort
+  // copies a block, hence the one block more).
+  std::array<char, static_cast<std::size_t>(kMostRows) * kMostColumns * kCellRoom + kBlock>
+      cellText;
 };
 
 // A line of a section: its label padded to a common width, then a run for
@@ -174,8 +206,7 @@ TextRun line(TextWriter out, Label label) {
   constexpr std::size_t kLabelWidth = 42;
   out.put("  ");
   out.put(label.text);
-  out.putRepeated(' ', label.width < kLabelWidth ? kLabelWidth - label.width : 1);
-  return TextRun(out);
+  return TextRun(putSpaces(out, label.width < kLabelWidth ? kLabelWidth - label.width : 1));
 }
 
 // The same for a label put together by `writeLabel` (TextRun& -> TextRun&).
@@ -188,8 +219,7 @@ TextRun lineOf(TextWriter out, WriteLabel writeLabel) {
   out = writeLabel(label).end();
   const std::size_t width =
       shownWidth(std::string_view(start, static_cast<std::size_t>(out.position() - start)));
-  out.putRepeated(' ', width < kLabelWidth ? kLabelWidth - width : 1);
-  return TextRun(out);
+  return TextRun(putSpaces(out, width < kLabelWidth ? kLabelWidth - width : 1));
 }
 
 TextWriter title(TextWriter out, std::string_view text) {
