@@ -80,15 +80,27 @@ inline std::uint64_t eightDigitWord(std::uint64_t value) {
 // The last `count` decimal digits of `value`, leading zeros included.
 inline TextWriter writeDigits(TextWriter out, std::uint64_t value, int count) {
   char* const start = out.reserve(static_cast<std::size_t>(count));
-  int left = count;
-  // Past eight, the last eight at a time as a word.
-  while (left > 8) {
-    left -= 8;
-    const std::uint64_t word = eightDigitWord(value % 100000000);
-    std::memcpy(start + left, &word, sizeof word);
-    value /= 100000000;
+  if (count > 8) {
+    // In words from the first: the leading one to eight digits as a whole
+    // word, then each word of eight over the end of the one before, so no
+    // store passes the end of the digits.
+    const int words = (count - 1) / 8;  // of eight, after the leading digits
+    const int leading = count - 8 * words;
+    const std::uint64_t below = words == 2 ? 10000000000000000U : 100000000U;
+    const std::uint64_t leadingWord =
+        eightDigitWord(value / below % 100000000U) >> (8 * (8 - leading));
+    std::memcpy(start, &leadingWord, sizeof leadingWord);
+    if (words == 2) {
+      const std::uint64_t middleWord = eightDigitWord(value / 100000000U % 100000000U);
+      std::memcpy(start + leading, &middleWord, sizeof middleWord);
+    }
+    const std::uint64_t lastWord = eightDigitWord(value % 100000000U);
+    std::memcpy(start + count - 8, &lastWord, sizeof lastWord);
+    out.advance(static_cast<std::size_t>(count));
+    return out;
   }
-  // The rest in 32 bits: WebAssembly divides those by a constant with a
+  int left = count;
+  // In 32 bits: WebAssembly divides those by a constant with a
   // multiplication, but 64 bits only with a division.
   auto rest = static_cast<std::uint32_t>(value % 100000000);
   while (left >= 2) {
