@@ -192,6 +192,28 @@ TEST(ShortestDecimalOfADouble, AgreesWithToChars) {
 }
 #endif
 
+TEST(FixedPlaces, WritesUnitsOfTheLastPlaceWithTheirPoint) {
+  const struct {
+    std::uint64_t units;
+    int places;
+    const char* text;
+  } kCases[] = {
+      {5, 2, "0.05"},
+      {0, 1, "0.0"},
+      {1234567, 1, "123456.7"},  // eight characters and more: past one word
+      {123456789, 3, "123456.789"},
+      {1, 19, "0.0000000000000000001"},
+      {18446744073709551615U, 19, "1.8446744073709551615"},
+  };
+  for (const auto& example : kCases) {
+    std::string text;
+    appendWritten(text, kLongestUnitsWithPoint, [&](TextWriter out) {
+      return writeUnitsWithPoint(out, example.units, example.places);
+    });
+    EXPECT_EQ(text, example.text) << example.units << ", " << example.places;
+  }
+}
+
 TEST(FixedPlaces, WritesThePlacesAsked) {
   const struct {
     double value;
