@@ -66,6 +66,7 @@ TextWriter putSpaces(TextWriter out, std::size_t count) {
   return out;
 }
 
+// `text` must be followed by a block's bytes that may be read.
 TextWriter putShort(TextWriter out, std::string_view text) {
   if (text.size() > kBlock) {
     out.put(text);
@@ -164,7 +165,7 @@ class WindingTable {
     for (int each = 0; each < rows; ++each) {
       const Label& label = labels[static_cast<std::size_t>(each)];
       out.put("  ");
-      out = putShort(out, label.text);
+      out.put(label.text);
       out = putSpaces(out, labelWidth - label.width);
       for (int column = 0; column < columns; ++column) {
         const Cell& cell = cells[index(each, column)];
