@@ -436,15 +436,17 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
   const Result<WindingRequest> request =
       classicRequest(typed.typedPrimaryVoltage, typed.typedSecondaryVoltage,
                      typed.typedSecondaryCurrent, sheet.hz);
-  const Result<WindingDesign> winding = request.ok()
-                                            ? designWinding(request.value())
-                                            : Result<WindingDesign>(Refusal{request.refusal()});
+  // Each thread fills one record of its own from line to line, which spares
+  // clearing and copying the kilobytes of a design for every line.
+  thread_local WindingDesign designed;
+  const Result<Done> winding = request.ok() ? designWindingInto(request.value(), designed)
+                                            : Result<Done>(Refusal{request.refusal()});
   switch (form) {
     case BatchForm::plain:
     case BatchForm::plainWithAll:
       if (winding.ok()) {
-        out.appendWith(designPlainRoom(winding.value()),
-                       [&](TextWriter at) { return writeDesignPlain(at, winding.value()); });
+        out.appendWith(designPlainRoom(designed),
+                       [&](TextWriter at) { return writeDesignPlain(at, designed); });
       } else {
         out.append("HOJA DE BOBINADO\n");
         out.append(translate("No sheet: {1}", {winding.refusal()}));
@@ -454,8 +456,8 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     case BatchForm::json:
       out.append(",\"sheet\":");
       if (winding.ok()) {
-        out.appendWith(designJsonRoom(winding.value()),
-                       [&](TextWriter at) { return writeDesignJson(at, winding.value()); });
+        out.appendWith(designJsonRoom(designed),
+                       [&](TextWriter at) { return writeDesignJson(at, designed); });
       } else {
         out.append("null,\"sheetError\":");
         out.append(jsonString(winding.refusal()));
@@ -468,7 +470,7 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
   // sentence, quoted as a field of its own.
   if (winding.ok()) {
     out.appendWith(kDesignCsvRoom, [&](TextWriter at) {
-      return writeDesignCsv(at, winding.value(), csvSeparator, csvDecimal);
+      return writeDesignCsv(at, designed, csvSeparator, csvDecimal);
     });
     out.append(csvSeparator);
   } else {
@@ -477,14 +479,14 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     out.append(csvSeparator);
     out.append(csvField(winding.refusal(), csvSeparator));
   }
-  appendWarningSentences(winding, out);
+  appendWarningSentences(winding.ok() ? &designed : nullptr, out);
 }
 
-void BatchFormatter::appendWarningSentences(const Result<WindingDesign>& winding,
+void BatchFormatter::appendWarningSentences(const WindingDesign* designed,
                                             OutputBuffer& out) const {
   out.append(csvSeparator);
-  if (!winding.ok() || winding.value().warnings == 0) return;
-  const WindingDesign& design = winding.value();
+  if (designed == nullptr || designed->warnings == 0) return;
+  const WindingDesign& design = *designed;
   // Room for the sentences joined by spaces, and for each of their bytes
   // again should the field need quotes.
   const std::size_t sentencesRoom =

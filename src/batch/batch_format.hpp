@@ -82,7 +82,8 @@ class BatchFormatter {
   void writeSheet(const BatchDesign& design, OutputBuffer& out) const;
   // CSV's last column beside the warnings' keys: their Spanish sentences, as
   // the plain form gives them, the numbers with the CSV's decimal sign.
-  void appendWarningSentences(const Result<WindingDesign>& winding, OutputBuffer& out) const;
+  // `designed` is null where the design was refused.
+  void appendWarningSentences(const WindingDesign* designed, OutputBuffer& out) const;
 
   // The shortest decimal of `value` with `decimal` as its separator.
   static void appendNumber(float value, char decimal, OutputBuffer& out);
