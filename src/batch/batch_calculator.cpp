@@ -20,6 +20,7 @@
 #include "batch/batch_design.hpp"
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
+#include "batch/batch_line.hpp"
 #include "batch/batch_pipeline.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
@@ -89,8 +90,9 @@ constexpr std::size_t kReadSize = 64 * 1024;
 
 // Computes every line of a block into its results. JSON and CSV give every
 // line that holds a design a row, a refused one too; the plain form reports
-// a refused line on standard error only.
-void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
+// a refused line on standard error only. `reading`: whether the lines' typed
+// values are read too, for the winding sheet.
+void computeBlock(BatchBlock& block, const BatchFormatter& formatter, LineReading reading) {
   std::string_view lines = block.lines;
   long lineNumber = block.firstLineNumber;
   while (!lines.empty()) {
@@ -108,7 +110,7 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
     const Result<BatchInputs> inputs =
         line.size() > kLongestLine ? Refusal{translate("the line is longer than {1} characters",
                                                        {std::to_string(kLongestLine)})}
-                                   : parseDesignLine(line);
+                                   : parseDesignLine(line, reading);
     if (!inputs.ok()) {
       block.messages += kName;
       if (formatter.writesRefusals()) {
@@ -289,8 +291,11 @@ int run(const CalcOptions& options, int input, int output, std::ostream& errors)
   };
   const int jobs =
       std::min(options.jobs > 0 ? options.jobs : availableProcessors(), kMostBatchJobs);
+  const LineReading reading =
+      options.sheet.shown ? LineReading::singlesAndTyped : LineReading::singles;
   BatchPipeline pipeline(
-      jobs > 1 ? jobs : 0, [&](BatchBlock& block) { computeBlock(block, formatter); }, deliver);
+      jobs > 1 ? jobs : 0, [&](BatchBlock& block) { computeBlock(block, formatter, reading); },
+      deliver);
   LineCutter cutter(pipeline);
 
   std::string readFailure;  // empty while standard input reads
