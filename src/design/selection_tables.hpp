@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -89,6 +90,19 @@ inline constexpr BandRow kPrimaryWireBands[] = {
     range(0.5027f, 0.6361f, 0.9f),  range(0.6362f, 7853, 1),
 };
 
+// storeSingle for a value the chain evaluates in double where that gives
+// the single Extended gives (compute_design.cpp tells where): the same check
+// against the same bound (a double holds it exactly), with no detour
+// through Extended.
+inline void storeSingleOfDouble(float& field, double value, RunStatus& status) {
+  if (status.failed()) return;
+  if (!(std::fabs(value) < static_cast<double>(kSingleOverflowBound))) {
+    status.record(ErrorNumber::overflow);
+    return;
+  }
+  field = static_cast<float>(value);
+}
+
 inline bool rowHolds(const BandRow& row, float key) {
   return row.lower <= key && (key < row.upper || (!row.upperOpen && key == row.upper));
 }
@@ -152,7 +166,16 @@ inline bool lookUpPrimaryPower(DesignValues& design, RunStatus& status) {
   const BandRow* row = findRow(kEfficiencyBands, design.power);
   if (row == nullptr) return false;
   // Multiply first, then divide by the efficiency, then round down, all
-  // before the one store.
+  // before the one store. In double the product is exact (24 and 7
+  // significant bits), M * 2^k with M below 2^31; its quotient by a whole
+  // efficiency e, when not whole, lies at least 2^k / e from a whole
+  // number, more than 2^-47 of its size below 2^40, and a whole quotient is
+  // exact: the double's rounded down is the exact one, as the Extended's is.
+  const double quotient = double{design.power} * 100 / double{row->result};
+  if (std::fabs(quotient) < 0x1p40) {
+    storeSingleOfDouble(design.primaryPower, std::floor(quotient), status);
+    return true;
+  }
   storeSingle(design.primaryPower, floorToInt(Extended{design.power} * 100 / Extended{row->result}),
               status);
   return true;
