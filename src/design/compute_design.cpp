@@ -30,6 +30,10 @@ constexpr float kTurnsConstant = 11000;
 constexpr float kCurrentDensity = 4;  // A per mm², both windings
 constexpr float kWireFillFactor = 0.78f;
 
+using selection::kLargestFloored;
+using selection::storeSingleOfDouble;
+using selection::wholeBelow;
+
 Extended extended(float value) { return Extended{value}; }
 
 // Most steps are first evaluated in double, which is quicker than Extended
@@ -62,20 +66,15 @@ bool storesAsExactValue(double value) {
   return below + kSlackUnits - kHalfway > 2 * kSlackUnits;
 }
 
-// Below this, a double's whole part is exact in 64 bits.
-constexpr double kLargestFloored = 0x1p40;
-
 // Whether a double within two units of the exact value rounds down to the
 // whole number the exact value rounds down to: not near a whole number.
 bool floorsAsExactValue(double value) {
   if (value == 0) return true;
   if (!(std::fabs(value) < kLargestFloored)) return false;
-  const double fraction = value - std::floor(value);
+  const double fraction = value - wholeBelow(value);
   const double slack = std::fabs(value) * 0x1p-46;  // kSlackUnits units
   return fraction > slack && fraction < 1 - slack;
 }
-
-using selection::storeSingleOfDouble;
 
 // The fast forms: each stores the single and returns true, or stores nothing
 // and returns false where the step must be evaluated in Extended.
@@ -87,7 +86,7 @@ bool storedFromDouble(float& field, double value, RunStatus& status) {
 
 bool storedFloorFromDouble(float& field, double value, RunStatus& status) {
   if (!floorsAsExactValue(value)) return false;
-  storeSingleOfDouble(field, std::floor(value), status);
+  storeSingleOfDouble(field, wholeBelow(value), status);
   return true;
 }
 
@@ -112,7 +111,7 @@ bool computeCoreSection(DesignValues& design, RunStatus& status) {
   return true;
 }
 
-bool computeCoreWidth(DesignValues& design, RunStatus& status) {
+bool evaluateCoreWidth(DesignValues& design, RunStatus& status) {
   if (design.coreSection >= 0 &&
       storedFromDouble(design.coreWidth, std::sqrt(wide(design.coreSection)) * wide(kWidthFactor),
                        status)) {
@@ -123,6 +122,37 @@ bool computeCoreWidth(DesignValues& design, RunStatus& status) {
   return true;
 }
 
+// Every whole section from 9999 V times 9999 A down, and the width each
+// gives: a square root off the chain's longest path.
+constexpr std::size_t kTabledSections = 12311;
+
+const std::array<float, kTabledSections>& coreWidths() {
+  static const std::array<float, kTabledSections> widths = [] {
+    std::array<float, kTabledSections> table{};
+    for (std::size_t section = 0; section < table.size(); ++section) {
+      DesignValues design;
+      design.coreSection = static_cast<float>(section);
+      RunStatus status;
+      evaluateCoreWidth(design, status);
+      table[section] = design.coreWidth;
+    }
+    return table;
+  }();
+  return widths;
+}
+
+bool computeCoreWidth(DesignValues& design, RunStatus& status) {
+  const float section = design.coreSection;
+  if (section >= 0 && section < static_cast<float>(kTabledSections)) {
+    const auto whole = static_cast<std::size_t>(section);
+    if (static_cast<float>(whole) == section) {
+      design.coreWidth = coreWidths()[whole];  // stored by storeSingle when tabled
+      return true;
+    }
+  }
+  return evaluateCoreWidth(design, status);
+}
+
 // The primary turns depend on the core section alone.
 bool computePrimaryTurns(DesignValues& design, RunStatus& status) {
   // The section is a whole number, as its step rounds it down: a quotient
@@ -130,8 +160,8 @@ bool computePrimaryTurns(DesignValues& design, RunStatus& status) {
   // whole number, 1 / a of its size, far beyond the double's error, and a
   // whole quotient is exact. So the double's rounded down is the exact one.
   const double section = wide(design.coreSection);
-  if (section >= 1 && section < kLargestFloored && std::floor(section) == section) {
-    storeSingleOfDouble(design.primaryTurns, std::floor(wide(kTurnsConstant) / section), status);
+  if (section >= 1 && section < kLargestFloored && wholeBelow(section) == section) {
+    storeSingleOfDouble(design.primaryTurns, wholeBelow(wide(kTurnsConstant) / section), status);
     return true;
   }
   storeSingle(design.primaryTurns,
