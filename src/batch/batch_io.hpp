@@ -8,8 +8,8 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "runtime/result.hpp"
 #include "runtime/text_writer.hpp"
@@ -40,19 +40,19 @@ class OutputBuffer {
  public:
   void append(const char* bytes, std::size_t count) {
     if (count == 0) return;  // an empty text may have no bytes at all
-    if (count > storage.size() - used) grow(count);
-    std::memcpy(storage.data() + used, bytes, count);
+    if (count > room - used) grow(count);
+    std::memcpy(storage.get() + used, bytes, count);
     used += count;
   }
   void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
   void append(const ShortPiece& piece) {
-    if (ShortPiece::kRoom > storage.size() - used) grow(ShortPiece::kRoom);
+    if (ShortPiece::kRoom > room - used) grow(ShortPiece::kRoom);
     // The whole array: past the piece's end it lands in the spare room.
-    std::memcpy(storage.data() + used, piece.data(), ShortPiece::kRoom);
+    std::memcpy(storage.get() + used, piece.data(), ShortPiece::kRoom);
     used += piece.size();
   }
   void append(char character) {
-    if (used == storage.size()) grow(1);
+    if (used == room) grow(1);
     storage[used++] = character;
   }
 
@@ -60,31 +60,37 @@ class OutputBuffer {
   // end.
   template <typename Write>
   void appendWith(std::size_t most, Write write) {
-    if (most > storage.size() - used) grow(most);
-    char* const start = storage.data() + used;
+    if (most > room - used) grow(most);
+    char* const start = storage.get() + used;
     const TextWriter written = write(TextWriter(start, most));
     used += static_cast<std::size_t>(written.position() - start);
   }
 
-  std::string_view view() const { return {storage.data(), used}; }
+  std::string_view view() const { return {storage.get(), used}; }
   std::size_t size() const { return used; }
   void clear() { used = 0; }
 
   // The bytes it holds before it must grow; growing to hold `count` bytes
   // now (std::bad_alloc when it cannot); giving all its memory back.
-  std::size_t capacity() const { return storage.size(); }
+  std::size_t capacity() const { return room; }
   void reserve(std::size_t count) {
-    if (count > storage.size()) storage.resize(count);
+    if (count > room) moveTo(count);
   }
   void release() {
-    std::vector<char>().swap(storage);
+    storage.reset();
+    room = 0;
     used = 0;
   }
 
  private:
   void grow(std::size_t count);
+  // Into new room of `size` bytes, at least those used.
+  void moveTo(std::size_t size);
 
-  std::vector<char> storage;
+  // Not set before it is written: a block's buffer is reserved at once for
+  // all it may grow to, and filling it would touch every page.
+  std::unique_ptr<char[]> storage;
+  std::size_t room = 0;
   std::size_t used = 0;
 };
 
