@@ -201,12 +201,14 @@ Result<TypedValue> valueOf(std::string_view text, Decimals decimals, LineReading
     }
     const std::string decimal =
         std::string(whole) + (fraction.empty() ? "" : "." + std::string(fraction));
-    return Refusal{translate(
-        separator == '.' ? "{1} can be read two ways: {2} with a decimal point or {3} with a point "
-                           "between thousands; write {2} or {3}"
-                         : "{1} can be read two ways: {2} with a decimal comma or {3} with a comma "
-                           "between thousands; write {2} or {3}",
-        {echoValue(text), decimal, thousands})};
+    const char* const refusal =
+        separator == '.' ? translatable(
+                               "{1} can be read two ways: {2} with a decimal point or {3} "
+                               "with a point between thousands; write {2} or {3}")
+                         : translatable(
+                               "{1} can be read two ways: {2} with a decimal comma or {3} "
+                               "with a comma between thousands; write {2} or {3}");
+    return Refusal{translate(refusal, {echoValue(text), decimal, thousands})};
   }
   if (at != text.size()) return Refusal{notANumber(text)};
   // The power of ten of the first digit that is not a zero, and so whether
