@@ -11,11 +11,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <thread>
-#include <utility>
 
 namespace dalmoret {
 
@@ -37,16 +34,9 @@ ShortPiece::ShortPiece(std::string_view text) : length(text.size()) {
 
 void OutputBuffer::grow(std::size_t count) {
   constexpr std::size_t kFirstSize = 64 * 1024;
-  std::size_t size = room == 0 ? kFirstSize : room * 2;
+  std::size_t size = storage.empty() ? kFirstSize : storage.size() * 2;
   while (size - used < count) size *= 2;
-  moveTo(size);
-}
-
-void OutputBuffer::moveTo(std::size_t size) {
-  std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(size);
-  if (used > 0) std::memcpy(larger.get(), storage.get(), used);
-  storage = std::move(larger);
-  room = size;
+  storage.resize(size);
 }
 
 Result<Done> writeAll(int descriptor, std::string_view bytes) {

@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "runtime/result.hpp"
 #include "runtime/text_writer.hpp"
@@ -34,25 +37,48 @@ class ShortPiece {
   std::size_t length = 0;
 };
 
+// An allocator that leaves the bytes of a growing buffer as they come: a
+// block's buffer is reserved at once for all it may grow to, and setting it
+// to zeros would touch every page before anything is written.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  explicit UnsetAllocator(const UnsetAllocator<U>& /*other*/) {}
+  template <typename U>
+  void construct(U* place) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
+};
+
 // A growing byte buffer. Appending copies straight into it; it keeps its
 // memory when cleared, so a reused buffer stops allocating.
 class OutputBuffer {
  public:
   void append(const char* bytes, std::size_t count) {
     if (count == 0) return;  // an empty text may have no bytes at all
-    if (count > room - used) grow(count);
-    std::memcpy(storage.get() + used, bytes, count);
+    if (count > storage.size() - used) grow(count);
+    std::memcpy(storage.data() + used, bytes, count);
     used += count;
   }
   void append(std::string_view bytes) { append(bytes.data(), bytes.size()); }
   void append(const ShortPiece& piece) {
-    if (ShortPiece::kRoom > room - used) grow(ShortPiece::kRoom);
+    if (ShortPiece::kRoom > storage.size() - used) grow(ShortPiece::kRoom);
     // The whole array: past the piece's end it lands in the spare room.
-    std::memcpy(storage.get() + used, piece.data(), ShortPiece::kRoom);
+    std::memcpy(storage.data() + used, piece.data(), ShortPiece::kRoom);
     used += piece.size();
   }
   void append(char character) {
-    if (used == room) grow(1);
+    if (used == storage.size()) grow(1);
     storage[used++] = character;
   }
 
@@ -60,37 +86,31 @@ class OutputBuffer {
   // end.
   template <typename Write>
   void appendWith(std::size_t most, Write write) {
-    if (most > room - used) grow(most);
-    char* const start = storage.get() + used;
+    if (most > storage.size() - used) grow(most);
+    char* const start = storage.data() + used;
     const TextWriter written = write(TextWriter(start, most));
     used += static_cast<std::size_t>(written.position() - start);
   }
 
-  std::string_view view() const { return {storage.get(), used}; }
+  std::string_view view() const { return {storage.data(), used}; }
   std::size_t size() const { return used; }
   void clear() { used = 0; }
 
   // The bytes it holds before it must grow; growing to hold `count` bytes
   // now (std::bad_alloc when it cannot); giving all its memory back.
-  std::size_t capacity() const { return room; }
+  std::size_t capacity() const { return storage.size(); }
   void reserve(std::size_t count) {
-    if (count > room) moveTo(count);
+    if (count > storage.size()) storage.resize(count);
   }
   void release() {
-    storage.reset();
-    room = 0;
+    std::vector<char, UnsetAllocator<char>>().swap(storage);
     used = 0;
   }
 
  private:
   void grow(std::size_t count);
-  // Into new room of `size` bytes, at least those used.
-  void moveTo(std::size_t size);
 
-  // Not set before it is written: a block's buffer is reserved at once for
-  // all it may grow to, and filling it would touch every page.
-  std::unique_ptr<char[]> storage;
-  std::size_t room = 0;
+  std::vector<char, UnsetAllocator<char>> storage;
   std::size_t used = 0;
 };
 
