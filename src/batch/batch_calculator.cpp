@@ -11,6 +11,7 @@
 #include "batch/batch_calculator.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <ostream>
 #include <string>
@@ -154,7 +155,13 @@ class LineCutter {
       ++byteOrderMarkRead;
       ++at;
     }
+    // Lines ended by line feeds alone are taken a run at a time.
+    const bool feedsAlone = std::memchr(bytes.data() + at, '\r', bytes.size() - at) == nullptr;
     while (at < bytes.size()) {
+      if (feedsAlone && partial.empty() && !afterCarriageReturn && dataLineSeen) {
+        if (!addRunsOfLines(bytes, at)) return false;
+        if (at == bytes.size()) break;
+      }
       if (afterCarriageReturn) {
         afterCarriageReturn = false;
         if (bytes[at] == '\n') {
@@ -202,6 +209,31 @@ class LineCutter {
   }
 
  private:
+  // From `at`, the whole lines of at most kLongestLine bytes, each ended by
+  // a line feed, copied into the blocks a run at a time, each block handed
+  // over once full as endLine hands it over; `at` ends after the last line
+  // taken, before a longer one or the start of an unfinished one.
+  bool addRunsOfLines(std::string_view bytes, std::size_t& at) {
+    for (;;) {
+      const std::size_t runStart = at;
+      std::size_t lines = 0;
+      while (block->lineCount + lines < kBlockLines &&
+             block->lines.size() + (at - runStart) < kBlockBytes) {
+        const void* const feed = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+        if (feed == nullptr) break;
+        const auto end = static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data());
+        if (end - at > kLongestLine) break;
+        at = end + 1;
+        ++lines;
+      }
+      block->lines.append(bytes.substr(runStart, at - runStart));
+      block->lineCount += lines;
+      nextLineNumber += static_cast<long>(lines);
+      if (block->lineCount < kBlockLines && block->lines.size() < kBlockBytes) return true;
+      if (!submit(true)) return false;
+    }
+  }
+
   bool endLine() {
     // The first line that is neither blank nor a comment, when it has no
     // digit, names the columns of a spreadsheet.
