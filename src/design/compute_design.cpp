@@ -122,39 +122,8 @@ bool evaluateCoreWidth(DesignValues& design, RunStatus& status) {
   return true;
 }
 
-// Every whole section from 9999 V times 9999 A down, and the width each
-// gives: a square root off the chain's longest path.
-constexpr std::size_t kTabledSections = 12311;
-
-const std::array<float, kTabledSections>& coreWidths() {
-  static const std::array<float, kTabledSections> widths = [] {
-    std::array<float, kTabledSections> table{};
-    for (std::size_t section = 0; section < table.size(); ++section) {
-      DesignValues design;
-      design.coreSection = static_cast<float>(section);
-      RunStatus status;
-      evaluateCoreWidth(design, status);
-      table[section] = design.coreWidth;
-    }
-    return table;
-  }();
-  return widths;
-}
-
-bool computeCoreWidth(DesignValues& design, RunStatus& status) {
-  const float section = design.coreSection;
-  if (section >= 0 && section < static_cast<float>(kTabledSections)) {
-    const auto whole = static_cast<std::size_t>(section);
-    if (static_cast<float>(whole) == section) {
-      design.coreWidth = coreWidths()[whole];  // stored by storeSingle when tabled
-      return true;
-    }
-  }
-  return evaluateCoreWidth(design, status);
-}
-
 // The primary turns depend on the core section alone.
-bool computePrimaryTurns(DesignValues& design, RunStatus& status) {
+bool evaluatePrimaryTurns(DesignValues& design, RunStatus& status) {
   // The section is a whole number, as its step rounds it down: a quotient
   // of whole numbers a / b that is not whole lies at least 1 / b from a
   // whole number, 1 / a of its size, far beyond the double's error, and a
@@ -166,6 +135,54 @@ bool computePrimaryTurns(DesignValues& design, RunStatus& status) {
   }
   storeSingle(design.primaryTurns,
               floorToInt(divide(kTurnsConstant, extended(design.coreSection), status)), status);
+  return true;
+}
+
+// Every whole section from 9999 V times 9999 A down, and the width and the
+// primary turns each gives, as their steps store them: a square root and a
+// division off the chain's longest paths.
+constexpr std::size_t kTabledSections = 12311;
+
+struct SectionFigures {
+  std::array<float, kTabledSections> widths;
+  std::array<float, kTabledSections> turns;  // none for 0, which raises an error
+};
+
+const SectionFigures& sectionFigures() {
+  static const SectionFigures figures = [] {
+    SectionFigures table{};
+    for (std::size_t section = 0; section < kTabledSections; ++section) {
+      DesignValues design;
+      design.coreSection = static_cast<float>(section);
+      RunStatus status;
+      evaluateCoreWidth(design, status);
+      if (section > 0) evaluatePrimaryTurns(design, status);
+      table.widths[section] = design.coreWidth;
+      table.turns[section] = design.primaryTurns;
+    }
+    return table;
+  }();
+  return figures;
+}
+
+// The row of the section's figures, or kTabledSections where it has none.
+std::size_t tabledSection(float section) {
+  if (!(section >= 0 && section < static_cast<float>(kTabledSections))) return kTabledSections;
+  const auto whole = static_cast<std::size_t>(section);
+  return static_cast<float>(whole) == section ? whole : kTabledSections;
+}
+
+bool computeCoreWidth(DesignValues& design, RunStatus& status) {
+  const std::size_t row = tabledSection(design.coreSection);
+  if (row == kTabledSections) return evaluateCoreWidth(design, status);
+  design.coreWidth = sectionFigures().widths[row];  // stored by storeSingle when tabled
+  return true;
+}
+
+bool computePrimaryTurns(DesignValues& design, RunStatus& status) {
+  const std::size_t row = tabledSection(design.coreSection);
+  if (row == 0 || row == kTabledSections) return evaluatePrimaryTurns(design, status);
+  design.primaryTurns = sectionFigures().turns[row];  // stored by storeSingle when tabled
   return true;
 }
 
