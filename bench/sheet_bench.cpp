@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -42,24 +43,29 @@ void BM_SheetWritten(benchmark::State& state) {
         dalmoret::designWinding(request.value());
     if (design.ok()) designs.push_back(design.value());
   }
-  std::string text;
-  const dalmoret::TextSink sink = dalmoret::stringSink(text);
+  // One room for the longest text of them all, each written from its start.
+  std::size_t room = dalmoret::kDesignCsvRoom;
+  for (const dalmoret::WindingDesign& design : designs) {
+    room = std::max({room, dalmoret::designJsonRoom(design), dalmoret::designPlainRoom(design)});
+  }
+  std::vector<char> text(room);
   std::size_t next = 0;
   for (auto _ : state) {
     const dalmoret::WindingDesign& design = designs[next];
-    text.clear();
+    const dalmoret::TextWriter out(text.data(), text.size());
+    dalmoret::TextWriter written = out;
     switch (form) {
       case BatchForm::json:
-        dalmoret::writeDesignJson(design, sink);
+        written = dalmoret::writeDesignJson(out, design);
         break;
       case BatchForm::csv:
-        dalmoret::writeDesignCsv(design, sink);
+        written = dalmoret::writeDesignCsv(out, design, ',', '.');
         break;
       default:
-        dalmoret::writeDesignPlain(design, sink);
+        written = dalmoret::writeDesignPlain(out, design);
         break;
     }
-    benchmark::DoNotOptimize(text.data());
+    benchmark::DoNotOptimize(written.position());
     benchmark::ClobberMemory();
     next = (next + 1) % designs.size();
   }

@@ -2,7 +2,9 @@
 #include "batch/batch_format.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 #include "batch/design_request.hpp"
 #include "report/result_lines.hpp"
@@ -220,15 +222,14 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
     headerText += csvSeparator;
     headerText += "refused";
     if (sheet.shown) {
-      std::string sheetHeader;
-      writeDesignCsvHeader(stringSink(sheetHeader));
-      std::replace(sheetHeader.begin(), sheetHeader.end(), ',', csvSeparator);
-      headerText += sheetHeader;
+      const std::size_t start = headerText.size();
+      appendWritten(headerText, kDesignCsvHeaderRoom,
+                    [&](TextWriter out) { return writeDesignCsvHeader(out, csvSeparator); });
+      const auto sheetSeparators = static_cast<std::size_t>(std::count(
+          headerText.begin() + static_cast<std::ptrdiff_t>(start), headerText.end(), csvSeparator));
       headerText += csvSeparator;
       headerText += "sheet.warningSentences";
-      noSheetColumns.assign(1 + static_cast<std::size_t>(std::count(
-                                    sheetHeader.begin(), sheetHeader.end(), csvSeparator)),
-                            csvSeparator);
+      noSheetColumns.assign(1 + sheetSeparators, csvSeparator);
     }
     headerText += '\n';
   }
@@ -430,13 +431,6 @@ void BatchFormatter::writeCsv(const BatchDesign& design, long line, OutputBuffer
   out.append('\n');
 }
 
-// The design's text goes straight into the batch's buffer.
-TextSink bufferSink(OutputBuffer& out) {
-  return {&out, [](void* target, const char* bytes, std::size_t count) {
-            static_cast<OutputBuffer*>(target)->append(bytes, count);
-          }};
-}
-
 void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) const {
   const BatchInputs& typed = design.inputs;
   const Result<WindingRequest> request =
@@ -445,12 +439,12 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
   const Result<WindingDesign> winding = request.ok()
                                             ? designWinding(request.value())
                                             : Result<WindingDesign>(Refusal{request.refusal()});
-  const TextSink sink = bufferSink(out);
   switch (form) {
     case BatchForm::plain:
     case BatchForm::plainWithAll:
       if (winding.ok()) {
-        writeDesignPlain(winding.value(), sink);
+        out.appendWith(designPlainRoom(winding.value()),
+                       [&](TextWriter at) { return writeDesignPlain(at, winding.value()); });
       } else {
         out.append("HOJA DE BOBINADO\n");
         out.append(translate("No sheet: {1}", {winding.refusal()}));
@@ -460,7 +454,8 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     case BatchForm::json:
       out.append(",\"sheet\":");
       if (winding.ok()) {
-        writeDesignJson(winding.value(), sink);
+        out.appendWith(designJsonRoom(winding.value()),
+                       [&](TextWriter at) { return writeDesignJson(at, winding.value()); });
       } else {
         out.append("null,\"sheetError\":");
         out.append(jsonString(winding.refusal()));
@@ -469,64 +464,71 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
     case BatchForm::csv:
       break;
   }
-  if (csvSeparator == ',') {
-    if (winding.ok()) {
-      writeDesignCsv(winding.value(), sink);
-      out.append(',');
-    } else {
-      writeRefusedCsv(sink);
-      out.append(',');
-      out.append(csvField(winding.refusal(), ','));
-    }
-    appendWarningSentences(winding, out);
-    return;
-  }
-  // Semicolons and decimal commas: the comma form restyled byte by byte on
-  // its way into the buffer (its fields hold no comma, point or quote but
-  // as separators and decimal points); the reason, a sentence, quoted as a
-  // field of its own.
-  struct Restyled {
-    OutputBuffer* buffer;
-    char separator;
-    char decimal;
-  } restyled{&out, csvSeparator, csvDecimal};
-  const TextSink restyling{
-      &restyled, [](void* target, const char* bytes, std::size_t count) {
-        const auto& into = *static_cast<Restyled*>(target);
-        for (std::size_t at = 0; at < count; ++at) {
-          const char byte = bytes[at];
-          into.buffer->append(byte == ',' ? into.separator : byte == '.' ? into.decimal : byte);
-        }
-      }};
+  // The sheet's columns, then the empty sheetError or the reason, a
+  // sentence, quoted as a field of its own.
   if (winding.ok()) {
-    writeDesignCsv(winding.value(), restyling);
+    out.appendWith(kDesignCsvRoom, [&](TextWriter at) {
+      return writeDesignCsv(at, winding.value(), csvSeparator, csvDecimal);
+    });
+    out.append(csvSeparator);
   } else {
-    writeRefusedCsv(restyling);
+    out.appendWith(kRefusedCsvRoom,
+                   [&](TextWriter at) { return writeRefusedCsv(at, csvSeparator); });
+    out.append(csvSeparator);
+    out.append(csvField(winding.refusal(), csvSeparator));
   }
-  out.append(csvSeparator);
-  if (!winding.ok()) out.append(csvField(winding.refusal(), csvSeparator));
   appendWarningSentences(winding, out);
 }
 
 void BatchFormatter::appendWarningSentences(const Result<WindingDesign>& winding,
                                             OutputBuffer& out) const {
-  std::string sentences;
-  if (winding.ok()) {
+  out.append(csvSeparator);
+  if (!winding.ok() || winding.value().warnings == 0) return;
+  const WindingDesign& design = winding.value();
+  // Room for the sentences joined by spaces, and for each of their bytes
+  // again should the field need quotes.
+  const std::size_t sentencesRoom =
+      static_cast<std::size_t>(std::popcount(design.warnings)) * (1 + kWarningSentenceRoom);
+  out.appendWith(2 + 2 * sentencesRoom, [&](TextWriter at) {
+    // The sentences one place on, where an opening quote would go before them.
+    char* const field = at.reserve(2 + 2 * sentencesRoom);
+    TextWriter sentences(field + 1, sentencesRoom);
     for (int index = 0; index < kDesignWarningCount; ++index) {
       const auto warning = static_cast<DesignWarning>(index);
-      if (!winding.value().has(warning)) continue;
-      if (!sentences.empty()) sentences += ' ';
-      writeWarningSentence(winding.value(), warning, stringSink(sentences));
+      if (!design.has(warning)) continue;
+      if (sentences.position() != field + 1) sentences.put(' ');
+      sentences = writeWarningSentence(sentences, design, warning);
     }
-  }
-  // The numbers' decimal points, not the full stops, take the CSV's sign.
-  for (std::size_t at = 1; at + 1 < sentences.size(); ++at) {
-    if (sentences[at] == '.' && isDigit(sentences[at - 1]) && isDigit(sentences[at + 1])) {
-      sentences[at] = csvDecimal;
+    char* const begin = field + 1;
+    char* const end = sentences.position();
+    // The numbers' decimal points, not the full stops, take the CSV's sign.
+    for (char* place = begin + 1; place + 1 < end; ++place) {
+      if (*place == '.' && isDigit(place[-1]) && isDigit(place[1])) *place = csvDecimal;
     }
-  }
-  out.append(csvSeparator);
-  out.append(csvField(sentences, csvSeparator));
+    std::size_t quotes = 0;
+    bool quoted = false;
+    for (const char* place = begin; place != end; ++place) {
+      quotes += *place == '"' ? 1 : 0;
+      quoted =
+          quoted || *place == csvSeparator || *place == '"' || *place == '\r' || *place == '\n';
+    }
+    if (!quoted) {
+      std::memmove(field, begin, static_cast<std::size_t>(end - begin));
+      at.advance(static_cast<std::size_t>(end - begin));
+      return at;
+    }
+    // From the end back, each quote doubled, the field closed.
+    char* written = end + quotes;
+    *written = '"';
+    for (const char* place = end; place != begin;) {
+      --place;
+      *--written = *place;
+      if (*place == '"') *--written = '"';
+    }
+    *field = '"';
+    at.advance(static_cast<std::size_t>(end - begin) + quotes + 2);
+    return at;
+  });
 }
 
 }  // namespace dalmoret

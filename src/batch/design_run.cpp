@@ -67,7 +67,8 @@ void answerLine(std::string_view line, bool tooLong, long number, std::string& o
     } else {
       const Result<WindingDesign> design = designWinding(request.value());
       if (design.ok()) {
-        writeDesignJson(design.value(), stringSink(out));
+        appendWritten(out, designJsonRoom(design.value()),
+                      [&](TextWriter at) { return writeDesignJson(at, design.value()); });
         out += '\n';
         return;
       }
@@ -173,10 +174,10 @@ ExitStatus runDesign(const DesignOptions& options, int input, int output, std::o
   std::string text;
   switch (options.form) {
     case DesignForm::plain:
-      writeDesignPlain(design.value(), stringSink(text));
+      text = designPlain(design.value());
       break;
     case DesignForm::json:
-      writeDesignJson(design.value(), stringSink(text));
+      text = designJson(design.value());
       text += '\n';
       break;
     case DesignForm::html:

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "runtime/decimal_scaling.hpp"
@@ -97,6 +98,98 @@ TextWriter writeDecimal(TextWriter out, std::uint64_t digits, int powerOfLast,
   return inWord ? writeShortDigits(out, digits, count) : writeDigits(out, digits, count);
 }
 
+// The digits of the shortest decimal in an interval, scaled exactly to
+// whole numbers (its ends `low` and `high`, the value `middle`): as many
+// digits dropped from the right as leave a number in the interval, and of
+// the numbers of that many digits the nearest to the value, ties to the even
+// one. The interval must hold a multiple of ten, so at least one digit goes.
+struct ShortestDigits {
+  std::uint64_t digits;
+  int dropped;
+};
+
+// The interval and the value with `dropped` digits dropped: each quotient is
+// floor(end / 10^dropped); `exact` tells whether the end divided by
+// 10^dropped is a whole number.
+struct IntervalQuotients {
+  std::uint64_t highQuotient;
+  std::uint64_t lowQuotient;
+  std::uint64_t middleQuotient;
+  bool highExact;
+  bool lowExact;
+  int dropped;
+  std::uint64_t firstDropped;  // the highest digit of v dropped
+  bool restZero;               // v's dropped digits below that one are zeros
+};
+
+// Drops kDigits more digits (10^kDigits is kPower) where a number that much
+// shorter is still in the interval. Dropping several at once where that
+// holds comes to the same as dropping them one by one: a multiple of
+// 10^(n + k) is a multiple of every 10^(n + j) below it.
+template <std::uint64_t kPower, int kDigits>
+[[gnu::always_inline]] inline bool dropIfInside(IntervalQuotients& at, bool endsIncluded) {
+  const std::uint64_t nextHigh = at.highQuotient / kPower;
+  const bool nextHighExact = at.highExact && at.highQuotient % kPower == 0;
+  const std::uint64_t nextLow = at.lowQuotient / kPower;
+  const bool nextLowExact = at.lowExact && at.lowQuotient % kPower == 0;
+  // The largest candidate that much shorter that is not above the interval.
+  const std::uint64_t candidate = nextHigh - (!endsIncluded && nextHighExact ? 1 : 0);
+  const bool inside = endsIncluded ? candidate > nextLow || (candidate == nextLow && nextLowExact)
+                                   : candidate > nextLow;
+  if (!inside) return false;
+  constexpr std::uint64_t kBelowFirst = kPower / 10;
+  const std::uint64_t droppedPart = at.middleQuotient % kPower;
+  at.highQuotient = nextHigh;
+  at.highExact = nextHighExact;
+  at.lowQuotient = nextLow;
+  at.lowExact = nextLowExact;
+  at.restZero = at.restZero && at.firstDropped == 0 && droppedPart % kBelowFirst == 0;
+  at.firstDropped = droppedPart / kBelowFirst;
+  at.middleQuotient /= kPower;
+  at.dropped += kDigits;
+  return true;
+}
+
+[[gnu::always_inline]] inline ShortestDigits shortestInInterval(ScaledFloor low, ScaledFloor middle,
+                                                                ScaledFloor high,
+                                                                bool endsIncluded) {
+  IntervalQuotients at{high.value, low.value, middle.value, high.exact, low.exact,
+                       0,          0,         middle.exact};
+  // Eight digits at a time while they go, then four, two and one: fewer
+  // than eight are left to drop after the first.
+  while (dropIfInside<100000000, 8>(at, endsIncluded)) {
+  }
+  dropIfInside<10000, 4>(at, endsIncluded);
+  dropIfInside<100, 2>(at, endsIncluded);
+  dropIfInside<10, 1>(at, endsIncluded);
+  const std::uint64_t highQuotient = at.highQuotient;
+  const std::uint64_t lowQuotient = at.lowQuotient;
+  const bool highExact = at.highExact;
+  const bool lowExact = at.lowExact;
+  const std::uint64_t firstDropped = at.firstDropped;
+  const bool restZero = at.restZero;
+  const int dropped = at.dropped;
+
+  auto withinInterval = [&](std::uint64_t candidate) {
+    const bool belowHigh =
+        endsIncluded ? candidate <= highQuotient
+                     : candidate < highQuotient || (candidate == highQuotient && !highExact);
+    const bool aboveLow = endsIncluded
+                              ? candidate > lowQuotient || (candidate == lowQuotient && lowExact)
+                              : candidate > lowQuotient;
+    return belowHigh && aboveLow;
+  };
+  const std::uint64_t down = at.middleQuotient;
+  const std::uint64_t up = at.middleQuotient + 1;
+  std::uint64_t digits;
+  if (firstDropped < 5 || (firstDropped == 5 && restZero && down % 2 == 0)) {
+    digits = withinInterval(down) ? down : up;
+  } else {
+    digits = withinInterval(up) ? up : down;
+  }
+  return {digits, dropped};
+}
+
 }  // namespace
 
 TextWriter writeShortestDecimal(TextWriter out, float value) {
@@ -142,58 +235,12 @@ TextWriter writeShortestDecimal(TextWriter out, float value) {
   const ScaledFloor low = scaleExactly(four - (narrowBelow ? 1 : 2), exponent - 2, scale);
   const ScaledFloor high = scaleExactly(four + 2, exponent - 2, scale);
 
-  // Each quotient is floor(end / 10^dropped); `exact` tells whether the end
-  // divided by 10^dropped is a whole number.
-  std::uint64_t highQuotient = high.value;
-  std::uint64_t lowQuotient = low.value;
-  std::uint64_t middleQuotient = middle.value;
-  bool highExact = high.exact;
-  bool lowExact = low.exact;
-  int dropped = 0;
-  std::uint64_t firstDropped = 0;  // the highest digit of v dropped
-  bool restZero = middle.exact;    // v's dropped digits below that one are zeros
-  for (;;) {
-    const std::uint64_t nextHigh = highQuotient / 10;
-    const bool nextHighExact = highExact && highQuotient % 10 == 0;
-    const std::uint64_t nextLow = lowQuotient / 10;
-    const bool nextLowExact = lowExact && lowQuotient % 10 == 0;
-    // The largest candidate one digit shorter that is not above the interval.
-    const std::uint64_t candidate = nextHigh - (!endsIncluded && nextHighExact ? 1 : 0);
-    const bool inside = endsIncluded ? candidate > nextLow || (candidate == nextLow && nextLowExact)
-                                     : candidate > nextLow;
-    if (!inside) break;
-    highQuotient = nextHigh;
-    highExact = nextHighExact;
-    lowQuotient = nextLow;
-    lowExact = nextLowExact;
-    restZero = restZero && firstDropped == 0;
-    firstDropped = middleQuotient % 10;
-    middleQuotient /= 10;
-    ++dropped;
-  }
-
-  auto withinInterval = [&](std::uint64_t candidate) {
-    const bool belowHigh =
-        endsIncluded ? candidate <= highQuotient
-                     : candidate < highQuotient || (candidate == highQuotient && !highExact);
-    const bool aboveLow = endsIncluded
-                              ? candidate > lowQuotient || (candidate == lowQuotient && lowExact)
-                              : candidate > lowQuotient;
-    return belowHigh && aboveLow;
-  };
-  const std::uint64_t down = middleQuotient;
-  const std::uint64_t up = middleQuotient + 1;
-  std::uint64_t digits;
-  if (firstDropped < 5 || (firstDropped == 5 && restZero && down % 2 == 0)) {
-    digits = withinInterval(down) ? down : up;
-  } else {
-    digits = withinInterval(up) ? up : down;
-  }
+  const ShortestDigits shortest = shortestInInterval(low, middle, high, endsIncluded);
   // Singles from 2^24 up are whole numbers; a fixed form is chosen only for
   // those below 10^15.
   const std::uint64_t whole =
       exponent >= 0 && exponent < 40 ? std::uint64_t{significand} << exponent : 0;
-  return writeDecimal(out, digits, dropped - scale, whole);
+  return writeDecimal(out, shortest.digits, shortest.dropped - scale, whole);
 }
 
 TextWriter writeShortestDecimalByPrintf(TextWriter out, double value) {
@@ -254,6 +301,47 @@ TextWriter writeShortestDecimalByPrintf(TextWriter out, double value) {
 }
 
 TextWriter writeShortestDecimal(TextWriter out, double value) {
+  static_cast<void>(out.reserve(kLongestShortestDouble));
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const std::uint64_t biasedExponent = bits >> 52 & 0x7ffU;
+  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
+  // Normal numbers from about 5e-10 to 2^53, where scaled exactly by a power
+  // of ten within kPowersOfFive they fit in 64 bits: every figure of a design
+  // but the odd absurd one. The rest go the slow way.
+  const int exponent = static_cast<int>(biasedExponent) - 1075;
+  if (biasedExponent != 0 && exponent < 1 && exponent >= -83) {
+    if (std::signbit(value)) out.put('-');
+    const bool narrowBelow = significand == 0 && biasedExponent > 1;
+    significand |= std::uint64_t{1} << 52;
+    if (exponent > -53 && (significand & ((std::uint64_t{1} << -exponent) - 1)) == 0) {
+      // A whole number below 2^53: its digits are the shortest.
+      const std::uint64_t whole = significand >> -exponent;
+      if (whole < 100000) return writeShortDigits(out, whole, decimalDigitCount(whole));
+      return writeDecimal(out, whole, 0, whole);
+    }
+    // Scaled so that the interval, a gap wide (2^exponent, or three quarters
+    // of it just above a power of two), is 75 to 1000 wide: it then holds a
+    // multiple of ten, and the value scaled stays below 2^53 * 1000.
+    // In units of 2^(exponent - 2) the value is 4m, its interval from 4m - 2
+    // (or 4m - 1) to 4m + 2: the three times 5^scale share one product,
+    // and the powers of two one shift right (exponent - 2 + scale is 0 to
+    // -58 over this range).
+    const bool endsIncluded = significand % 2 == 0;
+    const int scale = 2 - floorLog10OfPowerOfTwo(exponent);
+    const Uint128 factor = kPowersOfFive[static_cast<std::size_t>(scale)];
+    const auto right = static_cast<unsigned>(-(exponent - 2 + scale));
+    const Uint128 cutMask = (Uint128{1} << right) - 1;
+    auto scaled = [&](Uint128 product) {
+      return ScaledFloor{static_cast<std::uint64_t>(product >> right), (product & cutMask) == 0};
+    };
+    const Uint128 middleProduct = Uint128{4 * significand} * factor;
+    const ScaledFloor middle = scaled(middleProduct);
+    const ScaledFloor low = scaled(middleProduct - (narrowBelow ? factor : 2 * factor));
+    const ScaledFloor high = scaled(middleProduct + 2 * factor);
+    const ShortestDigits shortest = shortestInInterval(low, middle, high, endsIncluded);
+    return writeDecimal(out, shortest.digits, shortest.dropped - scale, 0);
+  }
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
   char* const start = out.reserve(kLongestShortestDouble);
   out.advanceTo(std::to_chars(start, start + kLongestShortestDouble, value).ptr);
@@ -299,15 +387,19 @@ TextWriter writeFixed(TextWriter out, double value, int places) {
   const auto scaled = static_cast<std::uint64_t>(roundedPositive(std::fabs(value) * scale));
   if (value < 0 && scaled != 0) out.put('-');
   if (places == 0) return writeWhole(out, scaled);
-  // At least one digit before the point ("0.05" from 5 with two places).
-  const int count = std::max(decimalDigitCount(scaled), places + 1);
+  return writeUnitsWithPoint(out, scaled, places);
+}
+
+TextWriter writeUnitsWithPoint(TextWriter out, std::uint64_t units, int places) {
+  static_cast<void>(out.reserve(kLongestUnitsWithPoint));
+  const int count = std::max(decimalDigitCount(units), places + 1);
   if (count < 8) {  // the text and its point in one word
     const auto dropped = static_cast<unsigned>(8 * (8 - count));
-    out.putWordText(withPointInWord(eightDigitWord(scaled) >> dropped, count - places),
+    out.putWordText(withPointInWord(eightDigitWord(units) >> dropped, count - places),
                     static_cast<std::size_t>(count + 1));
     return out;
   }
-  return writeDigitsWithPoint(out, scaled, count, count - places);
+  return writeDigitsWithPoint(out, units, count, count - places);
 }
 
 void appendFixed(std::string& text, double value, int places) {

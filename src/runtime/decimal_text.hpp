@@ -14,6 +14,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "runtime/text_writer.hpp"
@@ -62,20 +63,46 @@ inline int decimalDigitCount(std::uint64_t value) {
   return static_cast<int>(guess) + (odd >= kPowersOfTen[guess] ? 1 : 0);
 }
 
+// The eight digits of a value below 10^8, leading zeros included, as the
+// characters of a word (the first in the lowest byte), for putWordText:
+// value / 10^4 by a multiplication exact over that range, then each half's
+// pairs and digits split off side by side within the word (10486 / 2^20 for
+// a division by 100 below 10^4, 103 / 2^10 for one by 10 below 100).
+inline std::uint64_t eightDigitWord(std::uint64_t value) {
+  const std::uint64_t upper = value * 109951163 >> 40;
+  const std::uint64_t halves = upper | (value - upper * 10000) << 32;
+  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
+  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
+  return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030U;
+}
+
 // The last `count` decimal digits of `value`, leading zeros included.
 inline TextWriter writeDigits(TextWriter out, std::uint64_t value, int count) {
   char* const start = out.reserve(static_cast<std::size_t>(count));
-  int left = count;
-  while (left >= 2 && value > 0xffffffffu) {
-    left -= 2;
-    const std::size_t pair = 2 * static_cast<std::size_t>(value % 100);
-    start[left] = kDigitPairs[pair];
-    start[left + 1] = kDigitPairs[pair + 1];
-    value /= 100;
+  if (count > 8) {
+    // In words from the first: the leading one to eight digits as a whole
+    // word, then each word of eight over the end of the one before, so no
+    // store passes the end of the digits.
+    const int words = (count - 1) / 8;  // of eight, after the leading digits
+    const int leading = count - 8 * words;
+    const std::uint64_t below = words == 2 ? 10000000000000000U : 100000000U;
+    const std::uint64_t leadingWord =
+        eightDigitWord(value / below % 100000000U) >> (8 * (8 - leading));
+    std::memcpy(start, &leadingWord, sizeof leadingWord);
+    if (words == 2) {
+      const std::uint64_t middleWord = eightDigitWord(value / 100000000U % 100000000U);
+      std::memcpy(start + leading, &middleWord, sizeof middleWord);
+    }
+    const std::uint64_t lastWord = eightDigitWord(value % 100000000U);
+    std::memcpy(start + count - 8, &lastWord, sizeof lastWord);
+    out.advance(static_cast<std::size_t>(count));
+    return out;
   }
-  // The rest in 32 bits: WebAssembly divides those by a constant with a
+  int left = count;
+  // In 32 bits: WebAssembly divides those by a constant with a
   // multiplication, but 64 bits only with a division.
-  auto rest = static_cast<std::uint32_t>(value);
+  auto rest = static_cast<std::uint32_t>(value % 100000000);
   while (left >= 2) {
     left -= 2;
     const std::size_t pair = 2 * static_cast<std::size_t>(rest % 100);
@@ -103,20 +130,6 @@ inline TextWriter writeDigitsWithPoint(TextWriter out, std::uint64_t value, int 
 // A whole number's digits. Needs room for kLongestWhole characters.
 inline constexpr std::size_t kLongestWhole = 20;
 TextWriter writeWhole(TextWriter out, std::uint64_t value);
-
-// The eight digits of a value below 10^8, leading zeros included, as the
-// characters of a word (the first in the lowest byte), for putWordText:
-// value / 10^4 by a multiplication exact over that range, then each half's
-// pairs and digits split off side by side within the word (10486 / 2^20 for
-// a division by 100 below 10^4, 103 / 2^10 for one by 10 below 100).
-inline std::uint64_t eightDigitWord(std::uint64_t value) {
-  const std::uint64_t upper = value * 109951163 >> 40;
-  const std::uint64_t halves = upper | (value - upper * 10000) << 32;
-  const std::uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007FU;
-  const std::uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
-  const std::uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000FU;
-  return (tens | (pairs - tens * 10) << 8) + 0x3030303030303030U;
-}
 
 // A text in a word with a point put in before its character `place` (0 to
 // 7); what is pushed past the word's end is lost.
@@ -171,6 +184,12 @@ inline constexpr int kMostFixedPlaces = 19;
 inline constexpr std::size_t kLongestFixed = kLongestShortestDouble;
 bool fitsFixedForm(double value, int places);
 TextWriter writeFixed(TextWriter out, double value, int places);
+// A figure given in units of its last place: `units` / 10^places written
+// with `places` (1 to kMostFixedPlaces) digits after the point and at least
+// one before it ("0.05" from 5 with two places). Needs kLongestUnitsWithPoint
+// bytes of room: twenty digits at most, and the point.
+inline constexpr std::size_t kLongestUnitsWithPoint = kLongestWhole + 1;
+TextWriter writeUnitsWithPoint(TextWriter out, std::uint64_t units, int places);
 void appendFixed(std::string& text, double value, int places);
 
 }  // namespace dalmoret

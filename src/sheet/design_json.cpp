@@ -2,9 +2,11 @@
 // The answer object of a winding design, every figure as computed.
 
 #include <array>
+#include <bit>
 #include <optional>
 
 #include "runtime/decimal_text.hpp"
+#include "sheet/design_numbers.hpp"
 #include "sheet/design_text.hpp"
 
 namespace dalmoret {
@@ -12,10 +14,15 @@ namespace dalmoret {
 namespace {
 
 // Writes the members of one object or the items of one list, the commas
-// between them.
+// between them. Each call writes at most kMemberRoom bytes: a key of the
+// answer, its punctuation and a value, a number, a name of the program's
+// tables or a bracket.
 class JsonOut {
  public:
-  explicit JsonOut(TextSink sink) : out(sink) {}
+  static constexpr std::size_t kMemberRoom = 56;
+
+  explicit JsonOut(TextWriter start) : out(start) {}
+  TextWriter end() const { return out; }
 
   void open(char bracket) {
     out.put(bracket);
@@ -38,12 +45,12 @@ class JsonOut {
   }
   void number(std::string_view name, double value) {
     key(name);
-    putNumber(value);
+    out = writeShortestDecimal(out, value);
   }
   void number(std::string_view name, const std::optional<double>& value) {
     key(name);
     if (value) {
-      putNumber(*value);
+      out = writeShortestDecimal(out, *value);
     } else {
       out.put("null");
     }
@@ -54,14 +61,12 @@ class JsonOut {
   }
   void boolean(std::string_view name, bool value) {
     key(name);
-    out.put(value ? "true" : "false");
+    out.put(value ? std::string_view("true") : std::string_view("false"));
   }
   // Names of the program's own tables: plain ASCII, nothing to escape.
   void text(std::string_view name, std::string_view value) {
     key(name);
-    out.put('"');
-    out.put(value);
-    out.put('"');
+    quoted(value);
   }
   void openObject(std::string_view name) {
     key(name);
@@ -77,21 +82,26 @@ class JsonOut {
   }
   void textItem(std::string_view value) {
     item();
+    quoted(value);
+  }
+
+ private:
+  void quoted(std::string_view value) {
     out.put('"');
     out.put(value);
     out.put('"');
   }
 
- private:
-  void putNumber(double value) {
-    char digits[kLongestShortestDouble];
-    const TextWriter end = writeShortestDecimal(TextWriter(digits, sizeof digits), value);
-    out.put(std::string_view(digits, static_cast<std::size_t>(end.position() - digits)));
-  }
-
-  TextSink out;
+  TextWriter out;
   bool first = true;
 };
+
+// How many calls of JsonOut the answer makes at most: those of every design,
+// those of each secondary (its request and its figures), of each material
+// and of each warning.
+constexpr std::size_t kFixedJsonMembers = 90;
+constexpr std::size_t kSecondaryJsonMembers = 41;
+constexpr std::size_t kMaterialJsonMembers = 5;
 
 std::string_view laminationName(int lamination) {
   if (lamination < 0 || lamination >= static_cast<int>(kLaminations.size())) return "auto";
@@ -201,119 +211,45 @@ void writeMaterials(JsonOut& json, const WindingDesign& design) {
   json.close(']');
 }
 
-// The sheet's CSV columns of a one-secondary design, each named by the path
-// of its key in the answer object.
-constexpr std::array<std::string_view, 32> kCsvNames = {
-    "sheet.core.lamination",
-    "sheet.core.stack",
-    "sheet.core.pieces",
-    "sheet.core.ironMass",
-    "sheet.core.fluxDensity",
-    "sheet.core.turnsPerVolt",
-    "sheet.primary.turns",
-    "sheet.primary.current",
-    "sheet.primary.wire.diameter",
-    "sheet.primary.wire.strands",
-    "sheet.primary.wire.layers",
-    "sheet.primary.wire.length",
-    "sheet.primary.wire.resistanceWarm",
-    "sheet.secondary.turns",
-    "sheet.secondary.wireCurrent",
-    "sheet.secondary.wire.diameter",
-    "sheet.secondary.wire.strands",
-    "sheet.secondary.wire.layers",
-    "sheet.secondary.wire.length",
-    "sheet.secondary.wire.resistanceWarm",
-    "sheet.secondary.noLoadVoltage",
-    "sheet.secondary.fullLoadVoltage",
-    "sheet.secondary.regulation",
-    "sheet.secondary.fuse",
-    "sheet.window.use",
-    "sheet.window.copperFill",
-    "sheet.losses.copper",
-    "sheet.losses.iron",
-    "sheet.losses.efficiency",
-    "sheet.losses.windingTemperature",
-    "sheet.fuses.primary",
-    "sheet.warnings",
+// An object of figures all written as numbers, from a table of its keys.
+template <typename Figures>
+struct NumberMember {
+  std::string_view name;
+  double Figures::*field;
 };
 
-void putCsvNumber(TextSink out, const std::optional<double>& value) {
-  out.put(',');
-  if (!value) return;
-  char digits[kLongestShortestDouble];
-  const TextWriter end = writeShortestDecimal(TextWriter(digits, sizeof digits), *value);
-  out.put(std::string_view(digits, static_cast<std::size_t>(end.position() - digits)));
+template <typename Figures, std::size_t kCount>
+void writeNumberObject(JsonOut& json, std::string_view name, const Figures& figures,
+                       const std::array<NumberMember<Figures>, kCount>& members) {
+  json.openObject(name);
+  for (const NumberMember<Figures>& member : members)
+    json.number(member.name, figures.*member.field);
+  json.close('}');
 }
 
-}  // namespace
+constexpr std::array<NumberMember<WindowFigures>, 6> kWindowMembers = {{
+    {"width", &WindowFigures::width},
+    {"height", &WindowFigures::height},
+    {"margin", &WindowFigures::margin},
+    {"use", &WindowFigures::use},
+    {"copperFill", &WindowFigures::copperFill},
+    {"build", &WindowFigures::build},
+}};
 
-void writeDesignCsvHeader(TextSink out) {
-  for (const std::string_view name : kCsvNames) {
-    out.put(',');
-    out.put(name);
-  }
-  out.put(",sheetError");
-}
+constexpr std::array<NumberMember<SafetyFigures>, 10> kSafetyMembers = {{
+    {"workingVoltage", &SafetyFigures::workingVoltage},
+    {"band", &SafetyFigures::band},
+    {"creepage", &SafetyFigures::creepage},
+    {"clearance", &SafetyFigures::clearance},
+    {"insulationThinLayers", &SafetyFigures::insulationThinLayers},
+    {"insulationSolid", &SafetyFigures::insulationSolid},
+    {"testVoltage", &SafetyFigures::testVoltage},
+    {"coreCreepage", &SafetyFigures::coreCreepage},
+    {"coreClearance", &SafetyFigures::coreClearance},
+    {"coreTestVoltage", &SafetyFigures::coreTestVoltage},
+}};
 
-void writeDesignCsv(const WindingDesign& design, TextSink out) {
-  const SecondaryFigures& secondary = design.secondaries[0];
-  const WireFigures& primaryWire = design.primary.wire;
-  const WireFigures& secondaryWire = secondary.wire;
-  out.put(',');
-  out.put(laminationName(design.core.lamination));
-  putCsvNumber(out, design.core.stack);
-  putCsvNumber(out, design.core.pieces);
-  putCsvNumber(out, design.core.ironMass);
-  putCsvNumber(out, design.core.fluxDensity);
-  putCsvNumber(out, design.core.turnsPerVolt);
-  putCsvNumber(out, design.primary.turns);
-  putCsvNumber(out, design.primary.current);
-  putCsvNumber(out, primaryWire.diameter);
-  putCsvNumber(out, primaryWire.strands);
-  putCsvNumber(out, primaryWire.layers);
-  putCsvNumber(out, primaryWire.length);
-  putCsvNumber(out, primaryWire.resistanceWarm);
-  putCsvNumber(out, secondary.turns);
-  putCsvNumber(out, secondary.wireCurrent);
-  putCsvNumber(out, secondaryWire.diameter);
-  putCsvNumber(out, secondaryWire.strands);
-  putCsvNumber(out, secondaryWire.layers);
-  putCsvNumber(out, secondaryWire.length);
-  putCsvNumber(out, secondaryWire.resistanceWarm);
-  putCsvNumber(out, secondary.noLoadVoltage);
-  putCsvNumber(out, secondary.fullLoadVoltage);
-  putCsvNumber(out, secondary.regulation);
-  putCsvNumber(out, secondary.fuse);
-  putCsvNumber(out, design.window.use);
-  putCsvNumber(out, design.window.copperFill);
-  putCsvNumber(out, design.losses.copper);
-  putCsvNumber(out, design.losses.iron);
-  putCsvNumber(out, design.losses.efficiency);
-  putCsvNumber(out, design.losses.windingTemperature);
-  putCsvNumber(out, design.fuses.primary);
-  out.put(',');
-  // Keys joined by spaces: no separator of either CSV style, so the field
-  // needs no quotes.
-  bool first = true;
-  for (int index = 0; index < kDesignWarningCount; ++index) {
-    if (!design.has(static_cast<DesignWarning>(index))) continue;
-    if (!first) out.put(' ');
-    first = false;
-    out.put(kWarningKeys[static_cast<std::size_t>(index)]);
-  }
-}
-
-void writeRefusedCsv(TextSink out) {
-  for (std::size_t column = 0; column < kCsvNames.size(); ++column) out.put(',');
-}
-
-void writeDesignJson(const WindingDesign& design, TextSink out) {
-  JsonOut json(out);
-  json.open('{');
-  writeRequest(json, design.request);
-
-  const CoreFigures& core = design.core;
+void writeCore(JsonOut& json, const CoreFigures& core) {
   json.openObject("core");
   json.text("lamination", laminationName(core.lamination));
   json.number("tongue", core.tongue);
@@ -325,31 +261,18 @@ void writeDesignJson(const WindingDesign& design, TextSink out) {
   json.number("fluxDensity", core.fluxDensity);
   json.number("turnsPerVolt", core.turnsPerVolt);
   json.close('}');
+}
 
+void writePrimary(JsonOut& json, const PrimaryFigures& primary) {
   json.openObject("primary");
-  json.whole("turns", design.primary.turns);
-  json.whole("halves", design.primary.halves);
-  json.number("current", design.primary.current);
-  writeWire(json, design.primary.wire);
+  json.whole("turns", primary.turns);
+  json.whole("halves", primary.halves);
+  json.number("current", primary.current);
+  writeWire(json, primary.wire);
   json.close('}');
+}
 
-  json.openList("secondaries");
-  for (int index = 0; index < design.secondaryCount; ++index) {
-    writeSecondary(json, design.secondaries[static_cast<std::size_t>(index)]);
-  }
-  json.close(']');
-
-  const WindowFigures& window = design.window;
-  json.openObject("window");
-  json.number("width", window.width);
-  json.number("height", window.height);
-  json.number("margin", window.margin);
-  json.number("use", window.use);
-  json.number("copperFill", window.copperFill);
-  json.number("build", window.build);
-  json.close('}');
-
-  const LossFigures& losses = design.losses;
+void writeLosses(JsonOut& json, const LossFigures& losses) {
   json.openObject("losses");
   json.number("copper", losses.copper);
   json.number("iron", losses.iron);
@@ -362,28 +285,26 @@ void writeDesignJson(const WindingDesign& design, TextSink out) {
   json.number("windingTemperature", losses.windingTemperature);
   json.number("classLimit", losses.classLimit);
   json.close('}');
+}
 
+void writeAnswer(JsonOut& json, const WindingDesign& design) {
+  json.open('{');
+  writeRequest(json, design.request);
+  writeCore(json, design.core);
+  writePrimary(json, design.primary);
+  json.openList("secondaries");
+  for (int index = 0; index < design.secondaryCount; ++index) {
+    writeSecondary(json, design.secondaries[static_cast<std::size_t>(index)]);
+  }
+  json.close(']');
+  writeNumberObject(json, "window", design.window, kWindowMembers);
+  writeLosses(json, design.losses);
   json.openObject("fuses");
   json.number("primary", design.fuses.primary);
   json.number("primaryParallel", design.fuses.primaryParallel);
   json.close('}');
-
-  const SafetyFigures& safety = design.safety;
-  json.openObject("safety");
-  json.number("workingVoltage", safety.workingVoltage);
-  json.number("band", safety.band);
-  json.number("creepage", safety.creepage);
-  json.number("clearance", safety.clearance);
-  json.number("insulationThinLayers", safety.insulationThinLayers);
-  json.number("insulationSolid", safety.insulationSolid);
-  json.number("testVoltage", safety.testVoltage);
-  json.number("coreCreepage", safety.coreCreepage);
-  json.number("coreClearance", safety.coreClearance);
-  json.number("coreTestVoltage", safety.coreTestVoltage);
-  json.close('}');
-
+  writeNumberObject(json, "safety", design.safety, kSafetyMembers);
   writeMaterials(json, design);
-
   json.openList("warnings");
   for (int index = 0; index < kDesignWarningCount; ++index) {
     if (design.has(static_cast<DesignWarning>(index))) {
@@ -394,16 +315,29 @@ void writeDesignJson(const WindingDesign& design, TextSink out) {
   json.close('}');
 }
 
-std::string designJson(const WindingDesign& design) {
-  std::string text;
-  writeDesignJson(design, stringSink(text));
-  return text;
+}  // namespace
+
+std::size_t designJsonRoom(const WindingDesign& design) {
+  const auto warnings = static_cast<std::size_t>(std::popcount(design.warnings));
+  return JsonOut::kMemberRoom *
+         (kFixedJsonMembers +
+          kSecondaryJsonMembers * static_cast<std::size_t>(design.secondaryCount) +
+          kMaterialJsonMembers * static_cast<std::size_t>(design.materialCount) + warnings);
 }
 
-TextSink stringSink(std::string& text) {
-  return {&text, [](void* target, const char* bytes, std::size_t count) {
-            static_cast<std::string*>(target)->append(bytes, count);
-          }};
+TextWriter writeDesignJson(TextWriter out, const WindingDesign& design) {
+  return writeWithin(out, designJsonRoom(design), [&](TextWriter room) {
+    JsonOut json(room);
+    writeAnswer(json, design);
+    return json.end();
+  });
+}
+
+std::string designJson(const WindingDesign& design) {
+  std::string text;
+  appendWritten(text, designJsonRoom(design),
+                [&](TextWriter out) { return writeDesignJson(out, design); });
+  return text;
 }
 
 }  // namespace dalmoret

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -22,28 +23,42 @@ TextWriter writePeopleNumber(TextWriter out, double value, int places) {
   static constexpr std::array<double, 7> kScales = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
   const int kept = std::clamp(places, 0, static_cast<int>(kScales.size()) - 1);
   const double scale = kScales[static_cast<std::size_t>(kept)];
-  const double scaled = std::round(value * scale);
-  if (std::fabs(scaled) < 9007199254740992.0) {
-    // The figure in whole units of its last place: its digits, the point
-    // put in, trailing zeros dropped.
-    auto units = static_cast<long long>(std::fabs(scaled));
-    char digits[24];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + units % 10);
-      units /= 10;
-    } while (units > 0 || count <= kept);
-    int first = 0;  // the lowest digit kept
-    while (first < kept && digits[first] == '0') ++first;
-    char* const start = out.reserve(static_cast<std::size_t>(count) + 2);
-    char* cursor = start;
-    if (scaled < 0) *cursor++ = '-';
-    for (int digit = count - 1; digit >= first; --digit) {
-      if (digit == kept - 1) *cursor++ = '.';
-      *cursor++ = digits[digit];
+  // From 2^52 on a double has no fraction: the figure is already whole.
+  const double scaled = value * scale;
+  if (std::fabs(scaled) < 0x1p53) {
+    // The figure in whole units of its last place, rounded half away from
+    // zero as std::round does (by its fraction, which is exact), trailing
+    // zeros dropped from its places.
+    auto whole = static_cast<std::int64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(whole);
+    if (fraction >= 0.5) ++whole;
+    if (fraction <= -0.5) --whole;
+    auto units = static_cast<std::uint64_t>(whole < 0 ? -whole : whole);
+    static_cast<void>(out.reserve(kDesignNumberRoom));
+    if (whole < 0) out.put('-');
+    const int count = std::max(decimalDigitCount(units), kept + 1);
+    if (count < 8) {
+      // The digits in a word, the first in its lowest byte: the trailing
+      // zeros of its places are its highest zero digits.
+      const std::uint64_t text = eightDigitWord(units) >> (8 * (8 - count));
+      const std::uint64_t digits = (text - 0x3030303030303030U) << (8 * (8 - count));
+      const int zeros = digits == 0 ? 8 : std::countl_zero(digits) / 8;
+      const int dropped = std::min(zeros, kept);
+      if (dropped == kept) {
+        out.putWordText(text, static_cast<std::size_t>(count - kept));
+      } else {
+        out.putWordText(withPointInWord(text, count - kept),
+                        static_cast<std::size_t>(count - dropped + 1));
+      }
+      return out;
     }
-    out.advanceTo(cursor);
-    return out;
+    int shownPlaces = kept;
+    while (shownPlaces > 0 && units % 10 == 0) {
+      units /= 10;
+      --shownPlaces;
+    }
+    if (shownPlaces == 0) return writeWhole(out, units);
+    return writeUnitsWithPoint(out, units, shownPlaces);
   }
   double rounded = scaled / scale;
   char text[kDesignNumberRoom];

@@ -888,7 +888,8 @@ std::string windingSheetHtmlFragment(const WindingDesign& design) {
       out += kWarningKeys[static_cast<std::size_t>(index)];
       out += "\">";
       std::string sentence;
-      writeWarningSentence(design, warning, stringSink(sentence));
+      appendWritten(sentence, kWarningSentenceRoom,
+                    [&](TextWriter at) { return writeWarningSentence(at, design, warning); });
       appendEscaped(out, sentence);
       out += "</li>";
     }

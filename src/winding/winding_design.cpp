@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "design/design_values.hpp"
@@ -100,6 +101,7 @@ int bandIndex(double volts) {
 }
 
 struct Wire {
+  std::size_t size = 0;  // of kWireSizes
   double requiredDiameter = 0;
   double strand = 0;
   int strands = 1;
@@ -121,6 +123,55 @@ const std::array<double, kWireSizes.size()>& overallDiameters() {
   return diameters;
 }
 
+// Where firstAtLeast(kWireSizes, x) starts looking, by the top bits of x:
+// its exponent and the first six bits of its mantissa, a bucket narrower
+// than the series' steps. A positive double's bits grow with its value, so
+// the first size at least the bucket's lowest value is at or before the one
+// any value of the bucket finds. Diameters from 2^-8 to 2^4 mm have buckets;
+// the rest start at either end.
+constexpr int kBucketShift = 46;
+constexpr std::uint64_t kLowestBucket = 0x3F7ULL << 6;  // 2^-8
+constexpr std::uint64_t kBucketCount = 12ULL << 6;      // to 2^4
+
+std::uint64_t bitsOf(double x) {
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+double lowestOfBucket(std::uint64_t bucket) {
+  const std::uint64_t bits = (bucket + kLowestBucket) << kBucketShift;
+  double x = 0;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+using WireBuckets = std::array<std::uint8_t, kBucketCount + 1>;
+const WireBuckets& wireBuckets() {
+  static const WireBuckets buckets = [] {
+    WireBuckets table{};
+    for (std::uint64_t bucket = 0; bucket < kBucketCount; ++bucket) {
+      const int at = firstAtLeast(kWireSizes, lowestOfBucket(bucket));
+      table[bucket] = static_cast<std::uint8_t>(at < 0 ? kWireSizes.size() : at);
+    }
+    // Past the buckets every size is thinner, or the value is no number.
+    table[kBucketCount] = static_cast<std::uint8_t>(kWireSizes.size());
+    return table;
+  }();
+  return buckets;
+}
+
+// firstAtLeast(kWireSizes, x) for x > 0, from its bucket on.
+int firstWireSize(double x) {
+  const std::uint64_t key = bitsOf(x) >> kBucketShift;
+  std::size_t at = 0;
+  if (key >= kLowestBucket) {
+    at = wireBuckets()[std::min(key - kLowestBucket, kBucketCount)];
+  }
+  while (at < kWireSizes.size() && !fitsUnder(x, kWireSizes[at])) ++at;
+  return at == kWireSizes.size() ? -1 : static_cast<int>(at);
+}
+
 Wire chooseWire(double current, double density) {
   Wire wire;
   wire.requiredDiameter = std::sqrt(4 * current / (kPi * density));
@@ -133,8 +184,10 @@ Wire chooseWire(double current, double density) {
   if (strands > 1 && wanted / std::sqrt(strands - 1) <= limit) strands -= 1;
   if (wanted / std::sqrt(strands) > limit) strands += 1;
   wire.strands = static_cast<int>(strands);
-  const int size = firstAtLeast(kWireSizes, wanted / std::sqrt(strands));
+  // One strand is the wanted diameter itself (the root of 1 is 1 exactly).
+  const int size = firstWireSize(strands == 1 ? wanted : wanted / std::sqrt(strands));
   const auto at = static_cast<std::size_t>(std::max(size, 0));
+  wire.size = at;
   wire.strand = kWireSizes[at];
   wire.overall = overallDiameters()[at];
   return wire;
@@ -170,11 +223,21 @@ double strandArea(const Wire& wire) { return wire.strands * kPi * wire.strand * 
 // below its first point that point's value times (b / 0.5)^2 for the losses
 // (quadratic) and times b / 0.5 for the field (linear). Past the last point
 // (only by the rounding allowance) the last segment goes on.
-double steelFigure(const std::array<double, 11>& column, double b, bool quadraticBelow) {
+// Where a flux density lies in the steel's table, found once for its three
+// columns: below the first point, or in a segment.
+struct SteelPoint {
+  double b = 0;
+  bool below = false;
+  std::size_t segment = 0;
+};
+
+SteelPoint steelPoint(double b) {
+  SteelPoint point;
+  point.b = b;
   const double first = kSteelFlux[0];
   if (b < first) {
-    const double scale = b / first;
-    return column[0] * (quadraticBelow ? scale * scale : scale);
+    point.below = true;
+    return point;
   }
   // The table's steps are 0.1 T: start at the segment b / 0.1 names and
   // put it right where that rounds past a point.
@@ -183,14 +246,26 @@ double steelFigure(const std::array<double, 11>& column, double b, bool quadrati
       static_cast<std::size_t>(std::min(static_cast<double>(lastSegment), (b - first) * 10));
   while (segment > 0 && b <= kSteelFlux[segment]) --segment;
   while (segment < lastSegment && b > kSteelFlux[segment + 1]) ++segment;
+  point.segment = segment;
+  return point;
+}
+
+double steelFigure(const std::array<double, 11>& column, const SteelPoint& point,
+                   bool quadraticBelow) {
+  const double b = point.b;
+  if (point.below) {
+    const double scale = b / kSteelFlux[0];
+    return column[0] * (quadraticBelow ? scale * scale : scale);
+  }
+  const std::size_t segment = point.segment;
   const double low = kSteelFlux[segment];
   const double high = kSteelFlux[segment + 1];
   return column[segment] + (column[segment + 1] - column[segment]) * (b - low) / (high - low);
 }
 
-double ironLossPerKg(double b, int hz) {
-  const double p50 = steelFigure(kSteelLoss50, b, true);
-  const double p100 = steelFigure(kSteelLoss100, b, true);
+double ironLossPerKg(const SteelPoint& point, int hz) {
+  const double p50 = steelFigure(kSteelLoss50, point, true);
+  const double p100 = steelFigure(kSteelLoss100, point, true);
   const double eddy = (p100 - 2 * p50) / 2;
   const double hysteresis = p50 - eddy;
   const double ratio = hz / 50.0;
@@ -222,6 +297,7 @@ struct Plan {
   double workingVoltage = 0;
   int band = 0;
   double classLimit = 0;
+  double hotLoading = 0;  // a loading bound past it passes the class limit
 };
 
 SecondaryPlan planSecondary(const SecondaryRequest& asked, double density) {
@@ -263,22 +339,24 @@ SecondaryPlan planSecondary(const SecondaryRequest& asked, double density) {
 }
 
 // One lamination at its stack, and what follows from it before the
-// secondaries' turns are known.
+// secondaries' turns are known. No defaults, as for the records below: the
+// search keeps one a lamination, filled only for those it tries, and
+// makeCore sets every field.
 struct Core {
-  int lamination = 0;
-  double tongue = 0;
-  double stack = 0;
-  double netSection = 0;  // mm²
-  double turnsPerVolt = 0;
-  double primaryTurns = 0;  // the whole primary's
-  int halves = 1;
-  double flux = 0;
-  double ironMass = 0;
-  double ironLoss = 0;
-  double magnetising = 0;
-  double ironCurrent = 0;
-  double coolingArea = 0;  // cm²
-  double primaryWireCurrent = 0;
+  int lamination;
+  double tongue;
+  double stack;
+  double netSection;  // mm²
+  double turnsPerVolt;
+  double primaryTurns;  // the whole primary's
+  int halves;
+  double flux;
+  double ironMass;
+  double ironLoss;
+  double magnetising;
+  double ironCurrent;
+  double coolingArea;  // cm²
+  double primaryWireCurrent;
   Wire primaryWire;
 };
 
@@ -313,7 +391,7 @@ double stackFor(std::size_t lamination, double requiredSection) {
 
 Core makeCore(const Plan& plan, int lamination, double stack) {
   const WindingRequest& request = *plan.request;
-  Core core;
+  Core core{};
   core.lamination = lamination;
   const double a = kLaminations[static_cast<std::size_t>(lamination)].tongue;
   core.tongue = a;
@@ -325,12 +403,14 @@ Core makeCore(const Plan& plan, int lamination, double stack) {
     core.halves = 2;
     core.primaryTurns = 2 * ceilWhole(request.primary / 2 * core.turnsPerVolt);
   } else {
+    core.halves = 1;
     core.primaryTurns = ceilWhole(request.primary * core.turnsPerVolt);
   }
   core.flux = request.primary / (4.44 * hz * core.netSection * 1e-6 * core.primaryTurns);
   core.ironMass = 6 * a * a * stack * kStackingFactor * kSteelDensity;
-  core.ironLoss = core.ironMass * kBuildingFactor * ironLossPerKg(core.flux, request.hz);
-  const double field = steelFigure(kSteelField, core.flux, false);
+  const SteelPoint point = steelPoint(core.flux);
+  core.ironLoss = core.ironMass * kBuildingFactor * ironLossPerKg(point, request.hz);
+  const double field = steelFigure(kSteelField, point, false);
   core.magnetising = (field * 6.5 * a / 1000 + core.flux * 0.04e-3 / (4 * kPi * 1e-7)) /
                      (kSqrt2 * core.primaryTurns);
   core.ironCurrent = core.ironLoss / request.primary;
@@ -345,19 +425,19 @@ Core makeCore(const Plan& plan, int lamination, double stack) {
 
 // The bobbin's winding room for one insulation band.
 struct Window {
-  double width = 0;   // c
-  double height = 0;  // h
-  double margin = 0;
-  double wall = 0;
-  double sectionWidth = 0;  // the width a layer may fill
-  int barrierLayers = 0;    // margins: between the primary and the secondaries
-  bool split = false;
-  int band = 0;
+  double width;   // c
+  double height;  // h
+  double margin;
+  double wall;
+  double sectionWidth;  // the width a layer may fill
+  int barrierLayers;    // margins: between the primary and the secondaries
+  bool split;
+  int band;
 };
 
 Window makeWindow(const Core& core, const WindingRequest& request, int band) {
   const InsulationBand& row = kInsulationBands[static_cast<std::size_t>(band)];
-  Window window;
+  Window window{};
   window.band = band;
   window.width = core.tongue / 2;
   window.height = 1.5 * core.tongue;
@@ -426,21 +506,21 @@ int tapeLayersBetweenLayers(const WoundWinding& winding) {
 // window, the primary wound from the tube, and where the secondaries begin.
 struct Layout {
   Window window;
-  bool roomy = false;  // every winding has room for a turn a layer
-  int halves = 1;
-  std::array<WoundWinding, 2> primary{};
-  double primaryCold = 0;     // both halves in series, at 20 deg C
-  double primaryCopper = 0;   // turns x copper section, both halves
-  double primaryTop = 0;      // the primary's section up to its last winding
-  double secondaryStart = 0;  // the first secondary's bottom
-  int primaryTapeLayers = 0;  // the primary's own, between its halves, the barrier
-  double primaryLongestTurn = 0;
-  std::array<int, kMaxSecondaries> turnsPerLayer{};
+  bool roomy;  // every winding has room for a turn a layer
+  int halves;
+  std::array<WoundWinding, 2> primary;
+  double primaryCold;     // both halves in series, at 20 deg C
+  double primaryCopper;   // turns x copper section, both halves
+  double primaryTop;      // the primary's section up to its last winding
+  double secondaryStart;  // the first secondary's bottom
+  int primaryTapeLayers;  // the primary's own, between its halves, the barrier
+  double primaryLongestTurn;
+  std::array<int, kMaxSecondaries> turnsPerLayer;
 };
 
 Layout makeLayout(const Plan& plan, const Core& core, int band) {
   const WindingRequest& request = *plan.request;
-  Layout layout;
+  Layout layout{};
   layout.window = makeWindow(core, request, band);
   const Window& window = layout.window;
   const int perLayer = turnsPerLayer(window, core.primaryWire);
@@ -521,13 +601,31 @@ void windSecondaries(const Plan& plan, const Core& core, const Layout& layout,
   wound.use = 100 * wound.fullerBuild / layout.window.width;
 }
 
+// Each R40 size's gauges, worked out once.
+struct WireGauges {
+  std::optional<int> awg;
+  std::optional<int> swg;
+};
+const std::array<WireGauges, kWireSizes.size()>& wireGauges() {
+  static const std::array<WireGauges, kWireSizes.size()> gauges = [] {
+    std::array<WireGauges, kWireSizes.size()> table{};
+    for (std::size_t size = 0; size < kWireSizes.size(); ++size) {
+      table[size] = {gaugeFor(awgDiameters(), kWireSizes[size]),
+                     gaugeFor(kSwgDiameters, kWireSizes[size])};
+    }
+    return table;
+  }();
+  return gauges;
+}
+
 void copyWire(const Wire& wire, WireFigures& figures) {
   figures.requiredDiameter = wire.requiredDiameter;
   figures.diameter = wire.strand;
   figures.strands = wire.strands;
   figures.overallDiameter = wire.overall;
-  figures.awg = gaugeFor(awgDiameters(), wire.strand);
-  figures.swg = gaugeFor(kSwgDiameters, wire.strand);
+  const WireGauges& gauges = wireGauges()[wire.size];
+  figures.awg = gauges.awg;
+  figures.swg = gauges.swg;
 }
 
 void copyWinding(const WoundWinding& winding, double warmFactor, WireFigures& figures) {
@@ -551,83 +649,59 @@ struct PassOutcome {
   int tapeLayers = 0;
   double largestMeanTurn = 0;
   double use = 0;
+  double loading = 0;  // the losses, copper and iron, per cm² of the cooling area
+  // The rise and the temperature, worked out from the loading only where
+  // they are needed (settleHeat).
   double rise = 0;
   double temperature = 0;
   std::array<double, kMaxSecondaries> fullLoad{};  // per half for a centre tap
 };
 
-// One pass: the window, resistances at `temperature`, voltages and losses of
-// the secondaries' whole turns `turns`; every figure written to `out` unless
-// it is null (the passes need only the outcome).
-PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layout,
-                         const std::array<double, kMaxSecondaries>& turns, double temperature,
-                         WindingDesign* out) {
-  const WindingRequest& request = *plan.request;
-  Wound wound;
-  windSecondaries(plan, core, layout, turns, true, wound);
+double riseOf(double loading) { return 450 * std::pow(loading, 0.826); }
 
-  PassOutcome outcome;
-  outcome.tapeLayers = wound.tapeLayers;
-  outcome.largestMeanTurn = wound.largestMeanTurn;
-  outcome.use = wound.use;
-  const double warmFactor = 1 + kCopperCoefficient * (temperature - 20);
-  const double rp20 = layout.primaryCold;
-  const double rp = rp20 * warmFactor;
-  const double np = core.primaryTurns;
-  const double vp = request.primary;
+void settleHeat(PassOutcome& outcome, double ambient) {
+  outcome.rise = riseOf(outcome.loading);
+  outcome.temperature = ambient + outcome.rise;
+}
 
-  double referred = 0;
-  for (int j = 0; j < plan.count; ++j) {
-    const SecondaryPlan& secondary = plan.secondaries[static_cast<std::size_t>(j)];
-    const double n = turns[static_cast<std::size_t>(j)] / (secondary.halfLoad ? 2 : 1);
-    referred += secondary.loadWindings * secondary.loadCurrent * n / np;
-  }
+// What a pass works out on its way to its outcome, for writing every figure
+// of the answer's pass.
+struct PassDetail {
+  double warmFactor;
+  double rp20;
+  double rp;
+  double np;
+  double vp;
+  double output;
+  double copper;
+  double primaryCurrent;
+  double copperArea;
+  std::array<double, kMaxSecondaries> noLoad;  // per load winding, set as far as the count
+  std::array<double, kMaxSecondaries> fullLoad;
+};
 
-  // Each load winding: n, r and the voltages are a half's for fullWave and
-  // dualRail; the figures reported are per half for every centre tap.
-  outcome.positive = true;
-  double output = 0;
-  double secondaryCopper = 0;
-  double copperArea = layout.primaryCopper;
-  std::array<double, kMaxSecondaries> noLoad{};
-  std::array<double, kMaxSecondaries> fullLoad{};
-  for (int j = 0; j < plan.count; ++j) {
-    const auto at = static_cast<std::size_t>(j);
-    const SecondaryPlan& secondary = plan.secondaries[at];
-    const double warm = wound.secondaries[at].cold * warmFactor;
-    const double halving = secondary.halfLoad ? 2 : 1;
-    const double n = turns[at] / halving;
-    noLoad[at] = vp * n / np;
-    fullLoad[at] = noLoad[at] - secondary.loadCurrent * (warm / halving) - n / np * rp * referred;
-    outcome.positive = outcome.positive && fullLoad[at] > 0;
-    outcome.miss = std::max(outcome.miss, std::fabs(fullLoad[at] / secondary.targetVolts - 1));
-    outcome.wholeNoLoadMax = std::max(outcome.wholeNoLoadMax, vp * turns[at] / np);
-    output += secondary.loadWindings * fullLoad[at] * secondary.loadCurrent;
-    secondaryCopper += secondary.wireCurrent * secondary.wireCurrent * warm;
-    copperArea += turns[at] * strandArea(secondary.wire);
-    const double perHalf = secondary.asked.centreTap && !secondary.halfLoad ? 2 : 1;
-    outcome.fullLoad[at] = fullLoad[at] / perHalf;
-  }
-  const double active = referred + core.ironCurrent;
-  const double primaryCurrent = std::sqrt(active * active + core.magnetising * core.magnetising);
-  const double copper = primaryCurrent * primaryCurrent * rp + secondaryCopper;
-  outcome.rise = 450 * std::pow((copper + core.ironLoss) / core.coolingArea, 0.826);
-  outcome.temperature = request.ambient + outcome.rise;
-  if (out == nullptr) return outcome;
-
-  out->core.lamination = core.lamination;
-  out->core.tongue = core.tongue;
-  out->core.stack = core.stack;
-  out->core.pieces =
+void writeCore(const Plan& plan, const Core& core, WindingDesign& design) {
+  design.core.lamination = core.lamination;
+  design.core.tongue = core.tongue;
+  design.core.stack = core.stack;
+  design.core.pieces =
       static_cast<int>(ceilWhole(kStackingFactor * core.stack / kLaminationThickness));
-  out->core.ironMass = core.ironMass;
-  out->core.section = core.tongue * core.stack / 100;
-  out->core.requiredSection = plan.requiredSection;
-  out->core.fluxDensity = core.flux;
-  out->core.turnsPerVolt = core.turnsPerVolt;
+  design.core.ironMass = core.ironMass;
+  design.core.section = core.tongue * core.stack / 100;
+  design.core.requiredSection = plan.requiredSection;
+  design.core.fluxDensity = core.flux;
+  design.core.turnsPerVolt = core.turnsPerVolt;
+}
 
+void writePrimary(const Core& core, const Layout& layout, const PassDetail& detail,
+                  WindingDesign& design) {
+  const double warmFactor = detail.warmFactor;
+  const double rp20 = detail.rp20;
+  const double rp = detail.rp;
+  const double np = detail.np;
+  const double primaryCurrent = detail.primaryCurrent;
   // The primary: a dual primary's halves added.
-  PrimaryFigures& primary = out->primary;
+  PrimaryFigures& primary = design.primary;
   primary.turns = static_cast<int>(np);
   primary.halves = core.halves;
   primary.current = primaryCurrent;
@@ -646,13 +720,22 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layou
   primaryWire.resistanceWarm = rp;
   primary.place = placeOf(layout.primary[0]);
   primary.secondHalf = core.halves == 2 ? placeOf(layout.primary[1]) : WindingPlace{};
+}
 
-  out->secondaryCount = plan.count;
+void writeSecondaries(const Plan& plan, const Wound& wound,
+                      const std::array<double, kMaxSecondaries>& turns, const PassDetail& detail,
+                      WindingDesign& design) {
+  const double warmFactor = detail.warmFactor;
+  const double rp20 = detail.rp20;
+  const double np = detail.np;
+  const std::array<double, kMaxSecondaries>& noLoad = detail.noLoad;
+  const std::array<double, kMaxSecondaries>& fullLoad = detail.fullLoad;
+  design.secondaryCount = plan.count;
   for (int j = 0; j < plan.count; ++j) {
     const auto at = static_cast<std::size_t>(j);
     const SecondaryPlan& secondary = plan.secondaries[at];
     const WoundWinding& winding = wound.secondaries[at];
-    SecondaryFigures& figures = out->secondaries[at];
+    SecondaryFigures& figures = design.secondaries[at];
     figures.asked = secondary.asked;
     figures.turns = static_cast<int>(turns[at]);
     figures.wireCurrent = secondary.wireCurrent;
@@ -691,17 +774,26 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layou
     wire.copperMass = kCopperDensity * winding.length * strandArea(secondary.wire);
     figures.place = placeOf(winding);
   }
+}
 
+void writeWindowAndLosses(const Plan& plan, const Core& core, const Layout& layout,
+                          const Wound& wound, const PassDetail& detail, WindingDesign& design) {
+  const WindingRequest& request = *plan.request;
+  const double vp = detail.vp;
+  const double rp20 = detail.rp20;
+  const double output = detail.output;
+  const double copper = detail.copper;
+  const double copperArea = detail.copperArea;
   const Window& window = layout.window;
-  out->window.width = window.width;
-  out->window.height = window.height;
-  out->window.margin = window.margin;
-  out->window.wall = window.wall;
-  out->window.use = wound.use;
-  out->window.copperFill = 100 * copperArea / (window.width * window.height);
-  out->window.build = wound.fullerBuild;
+  design.window.width = window.width;
+  design.window.height = window.height;
+  design.window.margin = window.margin;
+  design.window.wall = window.wall;
+  design.window.use = wound.use;
+  design.window.copperFill = 100 * copperArea / (window.width * window.height);
+  design.window.build = wound.fullerBuild;
 
-  LossFigures& losses = out->losses;
+  LossFigures& losses = design.losses;
   losses.copper = copper;
   losses.iron = core.ironLoss;
   losses.magnetisingCurrent = core.magnetising;
@@ -712,9 +804,71 @@ PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layou
   losses.efficiency = output > 0
                           ? std::optional<double>(100 * output / (output + copper + core.ironLoss))
                           : std::nullopt;
-  losses.rise = outcome.rise;
-  losses.windingTemperature = outcome.temperature;
   losses.classLimit = plan.classLimit;
+}
+
+// One pass: the window with the secondaries wound as `wound` (of the whole
+// turns `turns`), resistances at `temperature`, voltages and losses; every
+// figure but the rise and the temperature written to `out` unless it is null
+// (the passes need only the outcome).
+PassOutcome evaluatePass(const Plan& plan, const Core& core, const Layout& layout,
+                         const Wound& wound, const std::array<double, kMaxSecondaries>& turns,
+                         double temperature, WindingDesign* out) {
+  const WindingRequest& request = *plan.request;
+  PassOutcome outcome;
+  outcome.tapeLayers = wound.tapeLayers;
+  outcome.largestMeanTurn = wound.largestMeanTurn;
+  outcome.use = wound.use;
+  const double warmFactor = 1 + kCopperCoefficient * (temperature - 20);
+  const double rp20 = layout.primaryCold;
+  const double rp = rp20 * warmFactor;
+  const double np = core.primaryTurns;
+  const double vp = request.primary;
+
+  double referred = 0;
+  for (int j = 0; j < plan.count; ++j) {
+    const SecondaryPlan& secondary = plan.secondaries[static_cast<std::size_t>(j)];
+    const double n = turns[static_cast<std::size_t>(j)] / (secondary.halfLoad ? 2 : 1);
+    referred += secondary.loadWindings * secondary.loadCurrent * n / np;
+  }
+
+  // Each load winding: n, r and the voltages are a half's for fullWave and
+  // dualRail; the figures reported are per half for every centre tap.
+  outcome.positive = true;
+  double output = 0;
+  double secondaryCopper = 0;
+  double copperArea = layout.primaryCopper;
+  // Each load winding's voltages, set only as far as there are secondaries.
+  std::array<double, kMaxSecondaries> noLoad;
+  std::array<double, kMaxSecondaries> fullLoad;
+  for (int j = 0; j < plan.count; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    const SecondaryPlan& secondary = plan.secondaries[at];
+    const double warm = wound.secondaries[at].cold * warmFactor;
+    const double halving = secondary.halfLoad ? 2 : 1;
+    const double n = turns[at] / halving;
+    noLoad[at] = vp * n / np;
+    fullLoad[at] = noLoad[at] - secondary.loadCurrent * (warm / halving) - n / np * rp * referred;
+    outcome.positive = outcome.positive && fullLoad[at] > 0;
+    outcome.miss = std::max(outcome.miss, std::fabs(fullLoad[at] / secondary.targetVolts - 1));
+    outcome.wholeNoLoadMax = std::max(outcome.wholeNoLoadMax, vp * turns[at] / np);
+    output += secondary.loadWindings * fullLoad[at] * secondary.loadCurrent;
+    secondaryCopper += secondary.wireCurrent * secondary.wireCurrent * warm;
+    copperArea += turns[at] * strandArea(secondary.wire);
+    const double perHalf = secondary.asked.centreTap && !secondary.halfLoad ? 2 : 1;
+    outcome.fullLoad[at] = fullLoad[at] / perHalf;
+  }
+  const double active = referred + core.ironCurrent;
+  const double primaryCurrent = std::sqrt(active * active + core.magnetising * core.magnetising);
+  const double copper = primaryCurrent * primaryCurrent * rp + secondaryCopper;
+  outcome.loading = (copper + core.ironLoss) / core.coolingArea;
+  if (out == nullptr) return outcome;
+  const PassDetail detail{warmFactor, rp20,           rp,         np,     vp,      output,
+                          copper,     primaryCurrent, copperArea, noLoad, fullLoad};
+  writeCore(plan, core, *out);
+  writePrimary(core, layout, detail, *out);
+  writeSecondaries(plan, wound, turns, detail, *out);
+  writeWindowAndLosses(plan, core, layout, wound, detail, *out);
   return outcome;
 }
 
@@ -748,12 +902,13 @@ Working workPasses(const Plan& plan, const Core& core, const Layout& layout, int
   Working working;
   if (!layout.roomy) return working;
   std::array<double, kMaxSecondaries> turns = firstTurns(plan, core, 1);
-  double rise = kFirstPassRise;
+  double temperature = request.ambient + kFirstPassRise;
+  Wound wound;
   PassOutcome previous;
-  for (int pass = 1; pass <= kLastPass; ++pass) {
-    bool last = false;
+  for (int pass = 1;; ++pass) {
+    bool changed = true;
     if (pass > 1) {
-      bool changed = false;
+      changed = false;
       for (int j = 0; j < plan.count; ++j) {
         const auto at = static_cast<std::size_t>(j);
         const SecondaryPlan& secondary = plan.secondaries[at];
@@ -764,19 +919,23 @@ Working workPasses(const Plan& plan, const Core& core, const Layout& layout, int
         changed = changed || corrected != turns[at];
         turns[at] = corrected;
       }
-      last = !changed;
     }
-    const double temperature = request.ambient + rise;
-    previous = evaluatePass(plan, core, layout, turns, temperature, nullptr);
+    // Turns that did not change are wound as they were.
+    if (changed) windSecondaries(plan, core, layout, turns, true, wound);
+    previous = evaluatePass(plan, core, layout, wound, turns, temperature, nullptr);
     if (!previous.positive) return Working{};
-    if (pass == 1 || previous.miss < working.outcome.miss) {
+    const bool reported = pass == 1 || previous.miss < working.outcome.miss;
+    const bool last = pass == kLastPass || !changed;
+    // The last pass's heat matters only where it is the one reported.
+    if (reported || !last) settleHeat(previous, request.ambient);
+    if (reported) {
       working.pass = pass;
       working.temperature = temperature;
       working.turns = turns;
       working.outcome = previous;
     }
-    rise = previous.rise;
     if (last) break;
+    temperature = request.ambient + previous.rise;
   }
   working.usable = true;
   working.band = band;
@@ -799,7 +958,8 @@ Working workLamination(const Plan& plan, const Core& core, const Layout& layout)
   return working;
 }
 
-// Lower bounds of a lamination's window use and winding temperature, for
+// Lower bounds of a lamination's window use and loading (and so of its
+// winding temperature, which grows with the loading), for
 // passing over laminations that cannot be chosen. The secondaries' turns
 // never fall below those of the first pass (a correction divides by a
 // full-load voltage below the no-load one); fewer turns may need tape
@@ -809,9 +969,18 @@ Working workLamination(const Plan& plan, const Core& core, const Layout& layout)
 // than with those turns. The bounds are lowered a little more, so that rounding
 // cannot lift them past the figures they bound.
 struct Bounds {
-  double use = 0;
-  double temperature = 0;
+  double use;
+  double loading;
 };
+
+// A loading above which the windings pass `temperature` for certain: the
+// loading of that rise, taken a little higher so that neither the rounding
+// of the power nor that of a bound can put a cooler lamination past it.
+double loadingPast(double temperature, double ambient) {
+  const double rise = temperature - ambient;
+  if (!(rise > 0)) return 0;  // every loading warms the windings above the air
+  return std::pow(rise / 450, 1 / 0.826) * (1 + 1e-9);
+}
 
 Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
   const WindingRequest& request = *plan.request;
@@ -826,19 +995,31 @@ Bounds lowerBounds(const Plan& plan, const Core& core, const Layout& layout) {
   }
   Wound wound;
   windSecondaries(plan, core, layout, turns, false, wound);
-  Bounds bounds;
+  Bounds bounds{};
   bounds.use = wound.use * (1 - 1e-12);
-  const double coolFactor = 1 + kCopperCoefficient * (request.ambient - 20);
   const double active = referred + core.ironCurrent;
   const double current = std::sqrt(active * active + core.magnetising * core.magnetising);
-  double losses = current * current * layout.primaryCold * coolFactor + core.ironLoss;
+  // The copper's losses at 20 deg C, which at T grow by 1 + alpha (T - 20).
+  double copper = current * current * layout.primaryCold;
   for (int j = 0; j < plan.count; ++j) {
     const auto at = static_cast<std::size_t>(j);
     const double wireCurrent = plan.secondaries[at].wireCurrent;
-    losses += wireCurrent * wireCurrent * wound.secondaries[at].cold * coolFactor;
+    copper += wireCurrent * wireCurrent * wound.secondaries[at].cold;
   }
-  bounds.temperature =
-      request.ambient + 450 * std::pow(losses / core.coolingArea, 0.826) * (1 - 1e-12);
+  const auto loadingAt = [&](double temperature) {
+    const double warmFactor = 1 + kCopperCoefficient * (temperature - 20);
+    return (copper * warmFactor + core.ironLoss) / core.coolingArea * (1 - 1e-12);
+  };
+  // No pass's windings are cooler than the air, so no pass's rise is below
+  // that of the loading with the copper at the air's temperature. The first
+  // pass's windings are 40 K above the air and each later one's its
+  // predecessor's rise: each pass's windings are at least the smaller of
+  // the two above the air, which bounds the loading closer.
+  // A loading past that of the first pass's rise needs no power to say so.
+  static const double pastFirstRise = loadingPast(kFirstPassRise, 0);
+  const double coolest = loadingAt(request.ambient);
+  const double leastRise = coolest > pastFirstRise ? kFirstPassRise : riseOf(coolest) * (1 - 1e-9);
+  bounds.loading = loadingAt(request.ambient + std::min(kFirstPassRise, leastRise));
   return bounds;
 }
 
@@ -904,13 +1085,12 @@ std::optional<double> screensTurns(const WindingRequest& request) {
   return static_cast<double>(design.primaryTurns);
 }
 
-// Fuses, safety, materials and warnings of the chosen design.
-void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, WindingDesign& design) {
+// The fuses and their markings, the primary's and each secondary's, and
+// whether the secondaries are safe to touch.
+void fitFuses(const Plan& plan, WindingDesign& design) {
   const WindingRequest& request = *plan.request;
-  design.request = request;
   const double vp = request.primary;
   const double ip = design.primary.current;
-
   design.fuses.primary = fuseFor(1.5 * ip, ip);
   design.fuses.primaryParallel =
       request.dualPrimary ? fuseFor(3 * ip, 2 * ip) : std::optional<double>();
@@ -925,9 +1105,6 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
         safe && vp * design.secondaries[static_cast<std::size_t>(j)].turns / design.primary.turns <=
                     kTouchVolts;
   }
-  bool capacitorOverRange = false;
-  bool lowOutput = false;
-  bool highOutput = false;
   for (int j = 0; j < plan.count; ++j) {
     const auto at = static_cast<std::size_t>(j);
     const SecondaryPlan& secondary = plan.secondaries[at];
@@ -945,12 +1122,12 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
     }
     marking.markedVolts = voltsMarking(vp * figures.turns / design.primary.turns);
     marking.gG = figures.fuse.value_or(0) > 10 || !fitsUnder(isc, 1500);
-    capacitorOverRange = capacitorOverRange || (secondary.rectified && !figures.capacitorRating);
-    lowOutput = lowOutput || figures.fullLoadVoltage < 0.95 * secondary.asked.volts;
-    highOutput = highOutput || figures.fullLoadVoltage > 1.05 * secondary.asked.volts;
   }
+}
 
-  SafetyFigures& safety = design.safety;
+// The insulation's figures of the band worked, and the core's of the
+// primary's own voltage.
+void setSafety(const WindingRequest& request, SafetyFigures& safety) {
   const InsulationBand& row = kInsulationBands[static_cast<std::size_t>(bandIndex(safety.band))];
   const auto group = static_cast<std::size_t>(request.materialGroup);
   safety.creepage = row.creepage[group];
@@ -958,13 +1135,16 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
   safety.insulationThinLayers = row.thinLayers;
   safety.insulationSolid = row.solid;
   safety.testVoltage = row.testVolts;
-  const InsulationBand& core = kInsulationBands[static_cast<std::size_t>(bandIndex(vp))];
+  const InsulationBand& core =
+      kInsulationBands[static_cast<std::size_t>(bandIndex(request.primary))];
   safety.coreCreepage = core.basicCreepage[group];
   safety.coreClearance = core.basicClearance;
   safety.coreTestVoltage = core.basicTestVolts;
+}
 
-  // The materials: wires by diameter from the primary outwards, the core,
-  // the tape, the fuses fitted.
+// The materials: wires by diameter from the primary outwards, the core,
+// the tape, the fuses fitted.
+void listMaterials(const Plan& plan, const PassOutcome& outcome, WindingDesign& design) {
   design.materialCount = 0;
   addWire(design, design.primary.wire.diameter,
           design.primary.wire.strands * design.primary.wire.length);
@@ -995,7 +1175,23 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
     addFuse(design, figures.fuse);
     if (plan.secondaries[static_cast<std::size_t>(j)].halfLoad) addFuse(design, figures.fuse);
   }
+}
 
+// The warnings of the finished design.
+void setWarnings(const Plan& plan, bool noFit, WindingDesign& design) {
+  bool capacitorOverRange = false;
+  bool lowOutput = false;
+  bool highOutput = false;
+  bool safe = true;
+  for (int j = 0; j < plan.count; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    const SecondaryPlan& secondary = plan.secondaries[at];
+    const SecondaryFigures& figures = design.secondaries[at];
+    capacitorOverRange = capacitorOverRange || (secondary.rectified && !figures.capacitorRating);
+    lowOutput = lowOutput || figures.fullLoadVoltage < 0.95 * secondary.asked.volts;
+    highOutput = highOutput || figures.fullLoadVoltage > 1.05 * secondary.asked.volts;
+    safe = safe && figures.safeToTouch;
+  }
   bool thick = design.primary.wire.diameter > 2.5;
   bool fine = design.primary.wire.diameter < 0.10;
   bool many = design.primary.wire.strands > 4;
@@ -1005,7 +1201,6 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
     fine = fine || wire.diameter < 0.10;
     many = many || wire.strands > 4;
   }
-  design.screensPrimaryTurns = screensTurns(request);
   const double use = design.window.use;
   design.warnings = 0;
   setWarning(design, DesignWarning::windowTight, use > kMostUse && use <= kFullWindow);
@@ -1016,7 +1211,7 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
   setWarning(design, DesignWarning::lowOutput, lowOutput);
   setWarning(design, DesignWarning::highOutput, highOutput);
   setWarning(design, DesignWarning::hazardousSecondary, !safe);
-  setWarning(design, DesignWarning::mainsPrimary, vp > 50);
+  setWarning(design, DesignWarning::mainsPrimary, plan.request->primary > 50);
   setWarning(design, DesignWarning::capacitorOverRange, capacitorOverRange);
   setWarning(design, DesignWarning::thickWire, thick);
   setWarning(design, DesignWarning::fineWire, fine);
@@ -1029,23 +1224,41 @@ void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, Wind
   }
 }
 
-// A lamination worked, with its core, for the choice.
+// Fuses, safety, materials and warnings of the chosen design.
+void finishDesign(const Plan& plan, const PassOutcome& outcome, bool noFit, WindingDesign& design) {
+  design.request = *plan.request;
+  fitFuses(plan, design);
+  setSafety(*plan.request, design.safety);
+  listMaterials(plan, outcome, design);
+  design.screensPrimaryTurns = screensTurns(*plan.request);
+  setWarnings(plan, noFit, design);
+}
+
+// A lamination tried: its core, its layout in the request's band, its
+// bounds, and whether they passed it over.
+struct Laid {
+  Core core;
+  Layout layout;
+  Bounds bounds;
+};
+
+// A lamination worked, for the choice.
 struct Candidate {
   bool found = false;
-  Core core;
+  int lamination = 0;
   Working working;
 };
 
 // The first in list order wins on equal figures: a later lamination must be
 // strictly better.
-void offer(Candidate& kept, double keptFigure, double figure, const Core& core,
+void offer(Candidate& kept, double keptFigure, double figure, int lamination,
            const Working& working) {
   if (kept.found &&
-      (figure > keptFigure || (figure == keptFigure && core.lamination > kept.core.lamination))) {
+      (figure > keptFigure || (figure == keptFigure && lamination > kept.lamination))) {
     return;
   }
   kept.found = true;
-  kept.core = core;
+  kept.lamination = lamination;
   kept.working = working;
 }
 
@@ -1054,17 +1267,24 @@ bool meetsLimits(const PassOutcome& outcome, double classLimit) {
 }
 
 // The answer of the lamination chosen: its reported pass worked once more,
-// with every figure.
-WindingDesign answer(const Plan& plan, const Candidate& chosen, bool noFit) {
+// with every figure, into `design`.
+void answer(const Plan& plan, const Laid& laid, const Candidate& chosen, bool noFit,
+            WindingDesign& design) {
   const Working& working = chosen.working;
-  const Layout layout = makeLayout(plan, chosen.core, working.band);
-  WindingDesign design;
-  evaluatePass(plan, chosen.core, layout, working.turns, working.temperature, &design);
+  const Core& core = laid.core;
+  // Another band's layout only where its voltages reached one.
+  Layout rebanded{};
+  if (working.band != plan.band) rebanded = makeLayout(plan, core, working.band);
+  const Layout& layout = working.band == plan.band ? laid.layout : rebanded;
+  Wound wound;
+  windSecondaries(plan, core, layout, working.turns, true, wound);
+  evaluatePass(plan, core, layout, wound, working.turns, working.temperature, &design);
+  design.losses.rise = working.outcome.rise;
+  design.losses.windingTemperature = working.outcome.temperature;
   design.pass = working.pass;
   design.safety.band = kInsulationBands[static_cast<std::size_t>(working.band)].volts;
   design.safety.workingVoltage = working.workingVoltage;
   finishDesign(plan, working.outcome, noFit, design);
-  return design;
 }
 
 Refusal refuse(const char* english) { return Refusal{translate(english)}; }
@@ -1075,14 +1295,29 @@ Refusal refuseSecondary(const char* english, int secondary) {
   return Refusal{translate(english, {std::to_string(secondary + 1)})};
 }
 
-}  // namespace
+// The loading past which a winding passes its class limit in air at
+// `ambient`; for the usual 40 deg C from a table worked out once.
+constexpr double kUsualAmbient = 40;
+double hotLoading(ThermalClass thermalClass, double ambient) {
+  const auto limitAt = [](std::size_t at) { return kClassLimits[at] * (1 + kAllowance); };
+  static const std::array<double, kClassLimits.size()> usual = [&limitAt] {
+    std::array<double, kClassLimits.size()> table{};
+    for (std::size_t at = 0; at < table.size(); ++at) {
+      table[at] = loadingPast(limitAt(at), kUsualAmbient);
+    }
+    return table;
+  }();
+  const auto at = static_cast<std::size_t>(thermalClass);
+  return ambient == kUsualAmbient ? usual[at] : loadingPast(limitAt(at), ambient);
+}
 
-Result<WindingDesign> designWinding(const WindingRequest& request) {
+// What the readers let through that this design cannot take: a field past
+// its range (or not a number, which the whole-number casts cannot take), a
+// rectifier without its centre tap, a rectified secondary of too few volts.
+std::optional<Refusal> refusalOf(const WindingRequest& request) {
   if (request.secondaryCount < 1 || request.secondaryCount > kMaxSecondaries) {
     return refuse("secondaries: give 1 to 8 secondaries");
   }
-  // The readers check each field; a value past its range (or not a number)
-  // is refused here too rather than carried into the whole-number casts.
   const auto outside = [](double value, const FieldRange& range) {
     return !(value >= range.lowest && value <= range.highest);
   };
@@ -1114,8 +1349,12 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
           "volts: secondary {1} feeds a rectifier and needs at least 2 V (each half)", j);
     }
   }
+  return std::nullopt;
+}
 
-  Plan plan;
+// The secondaries as the transformer sees them, the power, the band and the
+// section; refused where no band holds the working voltage.
+std::optional<Refusal> makePlan(const WindingRequest& request, Plan& plan) {
   plan.request = &request;
   plan.count = request.secondaryCount;
   double largestWhole = 0;
@@ -1137,8 +1376,14 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   plan.efficiency = power < 50 ? 75 : power < 75 ? 85 : power < 500 ? 90 : 95;
   plan.requiredSection = 1.2 * std::sqrt(power * 100 / plan.efficiency);
   plan.classLimit = kClassLimits[static_cast<std::size_t>(request.thermalClass)];
+  plan.hotLoading = hotLoading(request.thermalClass, request.ambient);
+  return std::nullopt;
+}
 
-  std::array<double, kLaminations.size()> stacks{};
+// Each lamination's stack (0 where none is enough); refused where none of
+// the list has one, or the lamination asked for has none.
+using Stacks = std::array<double, kLaminations.size()>;
+std::optional<Refusal> findStacks(const Plan& plan, Stacks& stacks) {
   bool anyStack = false;
   for (std::size_t at = 0; at < kLaminations.size(); ++at) {
     stacks[at] = stackFor(at, plan.requiredSection);
@@ -1147,83 +1392,181 @@ Result<WindingDesign> designWinding(const WindingRequest& request) {
   if (!anyStack) {
     return refuse("secondaries: more power than the largest lamination of the list carries");
   }
-  const int first = asked == kAutoLamination ? 0 : asked;
-  const int last = asked == kAutoLamination ? static_cast<int>(kLaminations.size()) - 1 : asked;
+  const int asked = plan.request->lamination;
   if (asked != kAutoLamination && stacks[static_cast<std::size_t>(asked)] == 0) {
     return refuse(
         "lamination: no stack of the lamination asked for gives the core section "
         "this power needs");
   }
+  return std::nullopt;
+}
 
-  Candidate coolest;  // the coolest of those the window holds
-  Candidate emptiest;
-  // True when the lamination meets both limits, which makes it the design.
-  const auto consider = [&](const Core& core, const Layout& layout, Candidate& fit) -> bool {
-    const Working working = workLamination(plan, core, layout);
-    if (!working.usable) return false;
-    if (meetsLimits(working.outcome, plan.classLimit)) {
-      fit = Candidate{true, core, working};
-      return true;
-    }
-    if (working.outcome.use <= kFullWindow) {
-      offer(coolest, coolest.working.outcome.temperature, working.outcome.temperature, core,
-            working);
-    }
-    offer(emptiest, emptiest.working.outcome.use, working.outcome.use, core, working);
-    return false;
-  };
-  // A lamination whose bounds pass a limit cannot be the first to meet both;
-  // it is worked only if no lamination does, and then only where it could
-  // be the coolest of those the window holds, or, while none is, the one
-  // with the lowest use.
+// The choice among the laminations tried: the first that meets both limits,
+// or else the coolest of those the window holds, or else the emptiest; and
+// the laminations passed over by their bounds, which only the fallback works.
+struct Choice {
   Candidate fit;
+  Candidate coolest;
+  Candidate emptiest;
+  // Set only for the laminations tried.
+  std::array<Laid, kLaminations.size()> laid;
   std::array<bool, kLaminations.size()> passedOver{};
-  std::array<Bounds, kLaminations.size()> boundsOf{};
-  for (int lamination = first; lamination <= last; ++lamination) {
+};
+
+// Works a lamination; true when it meets both limits, which makes it the
+// design. Otherwise it is offered as the coolest and the emptiest.
+bool consider(const Plan& plan, const Laid& laid, Choice& choice) {
+  const Working working = workLamination(plan, laid.core, laid.layout);
+  if (!working.usable) return false;
+  const int lamination = laid.core.lamination;
+  if (meetsLimits(working.outcome, plan.classLimit)) {
+    choice.fit = Candidate{true, lamination, working};
+    return true;
+  }
+  if (working.outcome.use <= kFullWindow) {
+    offer(choice.coolest, choice.coolest.working.outcome.temperature, working.outcome.temperature,
+          lamination, working);
+  }
+  offer(choice.emptiest, choice.emptiest.working.outcome.use, working.outcome.use, lamination,
+        working);
+  return false;
+}
+
+// The laminations to try, in the list's order: every one, or the one asked.
+struct Tried {
+  int first = 0;
+  int last = 0;
+};
+Tried triedOf(const WindingRequest& request) {
+  if (request.lamination == kAutoLamination) return {0, static_cast<int>(kLaminations.size()) - 1};
+  return {request.lamination, request.lamination};
+}
+
+// The first lamination, in the list's order, that meets both limits; true
+// when one does. A lamination whose bounds pass a limit cannot be it: it is
+// passed over, to be worked only if none does.
+bool findFirstFit(const Plan& plan, const Stacks& stacks, Choice& choice) {
+  const Tried tried = triedOf(*plan.request);
+  for (int lamination = tried.first; lamination <= tried.last; ++lamination) {
     const auto at = static_cast<std::size_t>(lamination);
     if (stacks[at] == 0) continue;
-    const Core core = makeCore(plan, lamination, stacks[at]);
-    const Layout layout = makeLayout(plan, core, plan.band);
-    if (!layout.roomy) continue;
-    const Bounds bounds = lowerBounds(plan, core, layout);
-    if (bounds.use > kMostUse || !fitsUnder(bounds.temperature, plan.classLimit)) {
-      passedOver[at] = true;
-      boundsOf[at] = bounds;
+    Laid& laid = choice.laid[at];
+    laid.core = makeCore(plan, lamination, stacks[at]);
+    laid.layout = makeLayout(plan, laid.core, plan.band);
+    if (!laid.layout.roomy) continue;
+    laid.bounds = lowerBounds(plan, laid.core, laid.layout);
+    if (laid.bounds.use > kMostUse || laid.bounds.loading > plan.hotLoading) {
+      choice.passedOver[at] = true;
       continue;
     }
-    if (consider(core, layout, fit)) return answer(plan, fit, false);
+    if (consider(plan, laid, choice)) return true;
   }
-  // The coolest first, so that the rest are soon passed over: the order
-  // does not change the choice, whose ties go to the first in the list.
-  std::array<int, kLaminations.size()> waiting{};
-  int waitingCount = 0;
-  for (int lamination = first; lamination <= last; ++lamination) {
-    if (!passedOver[static_cast<std::size_t>(lamination)]) continue;
-    int place = waitingCount++;
-    const double temperature = boundsOf[static_cast<std::size_t>(lamination)].temperature;
+  return false;
+}
+
+// The laminations passed over, the lowest loading bound first, so that the
+// rest are soon passed over again: the order does not change the choice,
+// whose ties go to the first in the list.
+struct Waiting {
+  std::array<int, kLaminations.size()> laminations{};
+  int count = 0;
+};
+Waiting coolestFirst(const Plan& plan, const Choice& choice) {
+  const Tried tried = triedOf(*plan.request);
+  Waiting waiting;
+  const auto loadingOf = [&choice](int lamination) {
+    return choice.laid[static_cast<std::size_t>(lamination)].bounds.loading;
+  };
+  for (int lamination = tried.first; lamination <= tried.last; ++lamination) {
+    if (!choice.passedOver[static_cast<std::size_t>(lamination)]) continue;
+    int place = waiting.count++;
+    const double loading = loadingOf(lamination);
     for (; place > 0; --place) {
-      const int before = waiting[static_cast<std::size_t>(place - 1)];
-      if (boundsOf[static_cast<std::size_t>(before)].temperature <= temperature) break;
-      waiting[static_cast<std::size_t>(place)] = before;
+      const int before = waiting.laminations[static_cast<std::size_t>(place - 1)];
+      if (loadingOf(before) <= loading) break;
+      waiting.laminations[static_cast<std::size_t>(place)] = before;
     }
-    waiting[static_cast<std::size_t>(place)] = lamination;
+    waiting.laminations[static_cast<std::size_t>(place)] = lamination;
   }
-  for (int index = 0; index < waitingCount; ++index) {
-    const int lamination = waiting[static_cast<std::size_t>(index)];
+  return waiting;
+}
+
+// The fallback's choice among every usable lamination: the passed-over ones
+// are worked where their bounds let them be the coolest of those the window
+// holds, or, while none is, the emptiest.
+void workPassedOver(const Plan& plan, Choice& choice) {
+  const Waiting waiting = coolestFirst(plan, choice);
+  // The loading past the coolest one's temperature, worked out again only
+  // when another lamination has become the coolest.
+  double pastCoolestOf = std::numeric_limits<double>::quiet_NaN();
+  double pastCoolest = 0;
+  for (int index = 0; index < waiting.count; ++index) {
+    const int lamination = waiting.laminations[static_cast<std::size_t>(index)];
     const auto at = static_cast<std::size_t>(lamination);
-    const Bounds& bounds = boundsOf[at];
-    if (coolest.found
-            ? bounds.use > kFullWindow || bounds.temperature > coolest.working.outcome.temperature
-            : bounds.use > kFullWindow && emptiest.found &&
-                  bounds.use > emptiest.working.outcome.use) {
-      continue;
+    const Laid& laid = choice.laid[at];
+    const Bounds& bounds = laid.bounds;
+    bool skip = false;
+    if (choice.coolest.found) {
+      const double temperature = choice.coolest.working.outcome.temperature;
+      if (!(temperature == pastCoolestOf)) {
+        pastCoolestOf = temperature;
+        pastCoolest = loadingPast(temperature, plan.request->ambient);
+      }
+      skip = bounds.use > kFullWindow || bounds.loading > pastCoolest;
+    } else {
+      skip = bounds.use > kFullWindow && choice.emptiest.found &&
+             bounds.use > choice.emptiest.working.outcome.use;
     }
-    const Core core = makeCore(plan, lamination, stacks[at]);
-    if (consider(core, makeLayout(plan, core, plan.band), fit)) return answer(plan, fit, false);
+    if (skip) continue;
+    // A passed-over lamination cannot meet both limits.
+    consider(plan, laid, choice);
   }
-  if (coolest.found) return answer(plan, coolest, true);
-  if (emptiest.found) return answer(plan, emptiest, true);
-  return refuse("lamination: no lamination of the list can wind these windings");
+}
+
+}  // namespace
+
+Result<Done> designWindingInto(const WindingRequest& request, WindingDesign& design) {
+  if (std::optional<Refusal> refusal = refusalOf(request)) return std::move(*refusal);
+  Plan plan;
+  if (std::optional<Refusal> refusal = makePlan(request, plan)) return std::move(*refusal);
+  Stacks stacks{};
+  if (std::optional<Refusal> refusal = findStacks(plan, stacks)) return std::move(*refusal);
+  Choice choice;
+  const auto answerWith = [&](const Candidate& chosen, bool noFit) {
+    answer(plan, choice.laid[static_cast<std::size_t>(chosen.lamination)], chosen, noFit, design);
+  };
+  if (findFirstFit(plan, stacks, choice)) {
+    answerWith(choice.fit, false);
+    return Done{};
+  }
+  workPassedOver(plan, choice);
+  if (choice.coolest.found) {
+    answerWith(choice.coolest, true);
+  } else if (choice.emptiest.found) {
+    answerWith(choice.emptiest, true);
+  } else {
+    return refuse("lamination: no lamination of the list can wind these windings");
+  }
+  return Done{};
+}
+
+namespace {
+
+// The design of a request as a value, for designWinding to move once into
+// its answer; `outcome` says whether it was refused.
+WindingDesign designedOrRefused(const WindingRequest& request, Result<Done>& outcome) {
+  WindingDesign design;
+  outcome = designWindingInto(request, design);
+  return design;
+}
+
+}  // namespace
+
+Result<WindingDesign> designWinding(const WindingRequest& request) {
+  Result<Done> outcome = Done{};
+  Result<WindingDesign> designed = designedOrRefused(request, outcome);
+  if (!outcome.ok()) designed = outcome.failure();
+  return designed;
 }
 
 }  // namespace dalmoret

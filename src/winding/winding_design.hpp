@@ -204,4 +204,11 @@ struct WindingDesign {
 // "secondaries: ...", "lamination: ..."), where the request cannot be built.
 Result<WindingDesign> designWinding(const WindingRequest& request);
 
+// designWinding into a record of the caller's, which a batch keeps from one
+// design to the next rather than clearing and copying kilobytes each time.
+// On success every figure is written but the secondaries past
+// secondaryCount and the materials past materialCount, which keep what they
+// held; a refusal leaves the record as it was.
+Result<Done> designWindingInto(const WindingRequest& request, WindingDesign& design);
+
 }  // namespace dalmoret

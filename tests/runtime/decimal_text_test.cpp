@@ -178,6 +178,11 @@ TEST(ShortestDecimalOfADouble, AgreesWithToChars) {
     check(std::bit_cast<double>(random()));
     check(static_cast<double>(random() % 100000) / 1000);
     check(static_cast<double>(random() >> (random() % 64)));
+    // Figures as a design computes them, from 1e-10 to 1e17 (past the fast
+    // way's ends on both sides), and the same rounded to a few places.
+    const double figure = std::pow(10.0, static_cast<double>(random() % 27000) / 1000 - 10);
+    check(figure);
+    check(std::round(figure * 1000) / 1000);
   }
   for (int power = -1074; power <= 1023; power += 7) checkAround(std::ldexp(1.0, power));
   for (int power = -323; power <= 308; ++power) {
@@ -186,6 +191,28 @@ TEST(ShortestDecimalOfADouble, AgreesWithToChars) {
   EXPECT_EQ(mismatches, 0);
 }
 #endif
+
+TEST(FixedPlaces, WritesUnitsOfTheLastPlaceWithTheirPoint) {
+  const struct {
+    std::uint64_t units;
+    int places;
+    const char* text;
+  } kCases[] = {
+      {5, 2, "0.05"},
+      {0, 1, "0.0"},
+      {1234567, 1, "123456.7"},  // eight characters and more: past one word
+      {123456789, 3, "123456.789"},
+      {1, 19, "0.0000000000000000001"},
+      {18446744073709551615U, 19, "1.8446744073709551615"},
+  };
+  for (const auto& example : kCases) {
+    std::string text;
+    appendWritten(text, kLongestUnitsWithPoint, [&](TextWriter out) {
+      return writeUnitsWithPoint(out, example.units, example.places);
+    });
+    EXPECT_EQ(text, example.text) << example.units << ", " << example.places;
+  }
+}
 
 TEST(FixedPlaces, WritesThePlacesAsked) {
   const struct {

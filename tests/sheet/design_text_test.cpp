@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <sstream>
 #include <string>
@@ -228,11 +229,13 @@ TEST(DesignPlain, SaysWhereItDepartsFromTheScreens) {
 
 TEST(DesignCsv, OneValueForEveryColumn) {
   std::string header;
-  writeDesignCsvHeader(stringSink(header));
+  appendWritten(header, kDesignCsvHeaderRoom,
+                [](TextWriter out) { return writeDesignCsvHeader(out, ','); });
   std::string values;
-  writeDesignCsv(valveAmplifier(), stringSink(values));
+  appendWritten(values, kDesignCsvRoom,
+                [](TextWriter out) { return writeDesignCsv(out, valveAmplifier(), ',', '.'); });
   std::string refused;
-  writeRefusedCsv(stringSink(refused));
+  appendWritten(refused, kRefusedCsvRoom, [](TextWriter out) { return writeRefusedCsv(out, ','); });
   const auto count = [](const std::string& text) {
     return std::count(text.begin(), text.end(), ',');
   };
@@ -241,6 +244,65 @@ TEST(DesignCsv, OneValueForEveryColumn) {
   EXPECT_EQ(count(refused), count(header) - 1);
   EXPECT_EQ(values.rfind(",EI-76,32,61,", 0), 0U) << values;
   EXPECT_NE(values.find(",hazardousSecondary mainsPrimary"), std::string::npos);
+}
+
+// The most each form writes: eight rectified secondaries with centre taps,
+// a dual primary, every warning, every material the list holds, every
+// figure as long as its form writes it.
+WindingDesign longestDesign() {
+  WindingDesign design = valveAmplifier();
+  constexpr double kLongest = -1.7976931348623157e308;  // 24 characters in either form
+  design.request.dualPrimary = true;
+  design.request.primary = kLongest;
+  design.request.hz = std::numeric_limits<int>::min();
+  design.request.secondaryCount = kMaxSecondaries;
+  design.secondaryCount = kMaxSecondaries;
+  design.primary.halves = 2;
+  design.primary.turns = std::numeric_limits<int>::min();
+  design.primary.fuseMarking.gG = true;
+  design.core.pieces = std::numeric_limits<int>::min();
+  design.core.tongue = kLongest;
+  for (SecondaryFigures& secondary : design.secondaries) {
+    secondary = design.secondaries[0];
+    secondary.asked = {kLongest, kLongest, true, LoadKind::dualRail};
+    secondary.turns = std::numeric_limits<int>::min();
+    secondary.wire.strands = std::numeric_limits<int>::min();
+    secondary.wire.awg = std::numeric_limits<int>::min();
+    secondary.fuse = kLongest;
+    secondary.fuseMarking.gG = true;
+  }
+  design.fuses.primaryParallel = kLongest;
+  design.screensPrimaryTurns = kLongest;
+  design.window.use = kLongest;
+  design.losses.windingTemperature = kLongest;
+  for (MaterialItem& item : design.materials) {
+    item = {MaterialKind::wire, kLongest, kLongest, 0, std::numeric_limits<int>::min(),
+            kLongest,           kLongest};
+  }
+  design.materialCount = kMaxMaterials;
+  design.warnings = (1U << kDesignWarningCount) - 1;
+  return design;
+}
+
+// Each form written into just the room it says it needs: the builds that
+// check the room stop the test where a form writes more.
+TEST(DesignText, EveryFormKeepsWithinTheRoomItReserves) {
+  const WindingDesign design = longestDesign();
+  const std::string plain = designPlain(design);
+  EXPECT_NE(plain.find("[screensDiffer] "), std::string::npos);
+  EXPECT_NE(plain.find("Fusible del primario en paralelo"), std::string::npos);
+  EXPECT_NE(designJson(design).find("\"manyStrands\""), std::string::npos);
+  std::string csv;
+  appendWritten(csv, kDesignCsvRoom,
+                [&](TextWriter out) { return writeDesignCsv(out, design, ';', ','); });
+  EXPECT_NE(csv.find(";-1,7976931348623157e+308;"), std::string::npos) << csv;
+  for (int index = 0; index < kDesignWarningCount; ++index) {
+    std::string sentence;
+    appendWritten(sentence, kWarningSentenceRoom, [&](TextWriter out) {
+      return writeWarningSentence(out, design, static_cast<DesignWarning>(index));
+    });
+    EXPECT_FALSE(sentence.empty());
+  }
 }
 
 TEST(DesignNumbers, ShortestAndPeopleForms) {

@@ -420,5 +420,51 @@ TEST(DesignWinding, AllocatesNothing) {
   EXPECT_EQ(made, 0);
 }
 
+// The in-place form, into a record a larger design left behind, gives the
+// same figures as designWinding up to the counts; a refusal leaves the
+// record as it was.
+TEST(DesignWinding, InPlaceOverAnEarlierDesign) {
+  WindingRequest larger = request(230, {secondary(15, 1.5, LoadKind::dualRail, true),
+                                        secondary(6.3, 3), secondary(24, 1, LoadKind::bridge)});
+  larger.dualPrimary = true;
+  WindingDesign record;
+  ASSERT_TRUE(designWindingInto(larger, record).ok());
+  for (const WindingRequest& asked :
+       {request(230, {secondary(12, 2)}), request(120, {secondary(9, 0.5, LoadKind::bridge)})}) {
+    const Result<WindingDesign> fresh = designWinding(asked);
+    ASSERT_TRUE(fresh.ok()) << fresh.refusal();
+    ASSERT_TRUE(designWindingInto(asked, record).ok());
+    const WindingDesign& expected = fresh.value();
+    EXPECT_EQ(record.core.lamination, expected.core.lamination);
+    EXPECT_EQ(record.primary.turns, expected.primary.turns);
+    EXPECT_EQ(record.primary.halves, expected.primary.halves);
+    EXPECT_EQ(record.primary.wire.length, expected.primary.wire.length);
+    EXPECT_EQ(record.secondaryCount, expected.secondaryCount);
+    EXPECT_EQ(record.secondaries[0].turns, expected.secondaries[0].turns);
+    EXPECT_EQ(record.secondaries[0].fullLoadVoltage, expected.secondaries[0].fullLoadVoltage);
+    EXPECT_EQ(record.secondaries[0].capacitorVoltage, expected.secondaries[0].capacitorVoltage);
+    EXPECT_EQ(record.secondaries[0].place.bottom, expected.secondaries[0].place.bottom);
+    EXPECT_EQ(record.losses.windingTemperature, expected.losses.windingTemperature);
+    EXPECT_EQ(record.window.use, expected.window.use);
+    EXPECT_EQ(record.fuses.primaryParallel, expected.fuses.primaryParallel);
+    EXPECT_EQ(record.screensPrimaryTurns, expected.screensPrimaryTurns);
+    EXPECT_EQ(record.pass, expected.pass);
+    EXPECT_EQ(warningNames(record.warnings), warningNames(expected.warnings));
+    ASSERT_EQ(record.materialCount, expected.materialCount);
+    for (int i = 0; i < record.materialCount; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      EXPECT_EQ(record.materials[at].kind, expected.materials[at].kind) << i;
+      EXPECT_EQ(record.materials[at].metres, expected.materials[at].metres) << i;
+      EXPECT_EQ(record.materials[at].amps, expected.materials[at].amps) << i;
+    }
+  }
+  const double use = record.window.use;
+  const Result<Done> refused =
+      designWindingInto(request(230, {secondary(1, 1, LoadKind::bridge)}), record);
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(record.window.use, use);
+  EXPECT_EQ(record.secondaryCount, 1);
+}
+
 }  // namespace
 }  // namespace dalmoret
