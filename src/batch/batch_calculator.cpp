@@ -11,6 +11,7 @@
 #include "batch/batch_calculator.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <ostream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "batch/batch_design.hpp"
 #include "batch/batch_format.hpp"
 #include "batch/batch_io.hpp"
+#include "batch/batch_line.hpp"
 #include "batch/batch_pipeline.hpp"
 #include "runtime/exit_status.hpp"
 #include "runtime/result.hpp"
@@ -89,8 +91,9 @@ constexpr std::size_t kReadSize = 64 * 1024;
 
 // Computes every line of a block into its results. JSON and CSV give every
 // line that holds a design a row, a refused one too; the plain form reports
-// a refused line on standard error only.
-void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
+// a refused line on standard error only. `reading`: whether the lines' typed
+// values are read too, for the winding sheet.
+void computeBlock(BatchBlock& block, const BatchFormatter& formatter, LineReading reading) {
   std::string_view lines = block.lines;
   long lineNumber = block.firstLineNumber;
   while (!lines.empty()) {
@@ -108,7 +111,7 @@ void computeBlock(BatchBlock& block, const BatchFormatter& formatter) {
     const Result<BatchInputs> inputs =
         line.size() > kLongestLine ? Refusal{translate("the line is longer than {1} characters",
                                                        {std::to_string(kLongestLine)})}
-                                   : parseDesignLine(line);
+                                   : parseDesignLine(line, reading);
     if (!inputs.ok()) {
       block.messages += kName;
       if (formatter.writesRefusals()) {
@@ -152,7 +155,13 @@ class LineCutter {
       ++byteOrderMarkRead;
       ++at;
     }
+    // Lines ended by line feeds alone are taken a run at a time.
+    const bool feedsAlone = std::memchr(bytes.data() + at, '\r', bytes.size() - at) == nullptr;
     while (at < bytes.size()) {
+      if (feedsAlone && partial.empty() && !afterCarriageReturn && dataLineSeen) {
+        if (!addRunsOfLines(bytes, at)) return false;
+        if (at == bytes.size()) break;
+      }
       if (afterCarriageReturn) {
         afterCarriageReturn = false;
         if (bytes[at] == '\n') {
@@ -200,6 +209,31 @@ class LineCutter {
   }
 
  private:
+  // From `at`, the whole lines of at most kLongestLine bytes, each ended by
+  // a line feed, copied into the blocks a run at a time, each block handed
+  // over once full as endLine hands it over; `at` ends after the last line
+  // taken, before a longer one or the start of an unfinished one.
+  bool addRunsOfLines(std::string_view bytes, std::size_t& at) {
+    for (;;) {
+      const std::size_t runStart = at;
+      std::size_t lines = 0;
+      while (block->lineCount + lines < kBlockLines &&
+             block->lines.size() + (at - runStart) < kBlockBytes) {
+        const void* const feed = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+        if (feed == nullptr) break;
+        const auto end = static_cast<std::size_t>(static_cast<const char*>(feed) - bytes.data());
+        if (end - at > kLongestLine) break;
+        at = end + 1;
+        ++lines;
+      }
+      block->lines.append(bytes.substr(runStart, at - runStart));
+      block->lineCount += lines;
+      nextLineNumber += static_cast<long>(lines);
+      if (block->lineCount < kBlockLines && block->lines.size() < kBlockBytes) return true;
+      if (!submit(true)) return false;
+    }
+  }
+
   bool endLine() {
     // The first line that is neither blank nor a comment, when it has no
     // digit, names the columns of a spreadsheet.
@@ -289,8 +323,11 @@ int run(const CalcOptions& options, int input, int output, std::ostream& errors)
   };
   const int jobs =
       std::min(options.jobs > 0 ? options.jobs : availableProcessors(), kMostBatchJobs);
+  const LineReading reading =
+      options.sheet.shown ? LineReading::singlesAndTyped : LineReading::singles;
   BatchPipeline pipeline(
-      jobs > 1 ? jobs : 0, [&](BatchBlock& block) { computeBlock(block, formatter); }, deliver);
+      jobs > 1 ? jobs : 0, [&](BatchBlock& block) { computeBlock(block, formatter, reading); },
+      deliver);
   LineCutter cutter(pipeline);
 
   std::string readFailure;  // empty while standard input reads

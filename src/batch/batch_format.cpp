@@ -202,8 +202,8 @@ BatchFormatter::BatchFormatter(BatchForm chosen, BatchSheet sheetChosen, CsvStyl
   }
 
   for (std::size_t index = 0; index < std::size(kDesignFields); ++index) {
-    jsonFieldKeys[index] =
-        (index == 0 ? ",\"design\":{\"" : ",\"") + std::string(kDesignFields[index].name) + "\":";
+    jsonFieldKeys[index] = ShortPiece((index == 0 ? ",\"design\":{\"" : ",\"") +
+                                      std::string(kDesignFields[index].name) + "\":");
   }
 
   if (form == BatchForm::plain || form == BatchForm::plainWithAll) separatorText.push_back('\n');

@@ -108,7 +108,8 @@ class BatchFormatter {
   // By step: the note of a look-up that found no row, empty for the others.
   std::array<std::vector<NotePart>, 15> notes;
   // ",\"design\":{\"primaryVoltage\":" and ",\"name\":" for the others.
-  std::array<std::string, 18> jsonFieldKeys;
+  // Each copied in one piece of a fixed size.
+  std::array<ShortPiece, 18> jsonFieldKeys;
 };
 
 }  // namespace dalmoret

@@ -8,7 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/result.hpp"
@@ -32,6 +35,29 @@ class ShortPiece {
  private:
   std::array<char, kRoom> bytes{};
   std::size_t length = 0;
+};
+
+// An allocator that leaves the bytes of a growing buffer as they come: a
+// block's buffer is reserved at once for all it may grow to, and setting it
+// to zeros would touch every page before anything is written.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  using value_type = T;
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  explicit UnsetAllocator(const UnsetAllocator<U>& /*other*/) {}
+  template <typename U>
+  void construct(U* place) {
+    ::new (static_cast<void*>(place)) U;
+  }
+  template <typename U, typename... Arguments>
+  void construct(U* place, Arguments&&... arguments) {
+    ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+  }
 };
 
 // A growing byte buffer. Appending copies straight into it; it keeps its
@@ -77,14 +103,14 @@ class OutputBuffer {
     if (count > storage.size()) storage.resize(count);
   }
   void release() {
-    std::vector<char>().swap(storage);
+    std::vector<char, UnsetAllocator<char>>().swap(storage);
     used = 0;
   }
 
  private:
   void grow(std::size_t count);
 
-  std::vector<char> storage;
+  std::vector<char, UnsetAllocator<char>> storage;
   std::size_t used = 0;
 };
 

@@ -145,7 +145,7 @@ struct TypedValue {
   float single;
   double typed;
 };
-Result<TypedValue> valueOf(std::string_view text, Decimals decimals) {
+Result<TypedValue> valueOf(std::string_view text, Decimals decimals, LineReading reading) {
   std::string number;
   int wholeDigits = 0;  // not counting leading zeros
   int leadingZeros = 0;
@@ -227,15 +227,16 @@ Result<TypedValue> valueOf(std::string_view text, Decimals decimals) {
   if (exponent != 0) number += "E" + std::to_string(exponent);
   const Extended value = textValue(number);
   if (value > kLargestBatchValue) return Refusal{notANumber(text)};
+  if (reading == LineReading::singles) return TypedValue{storeSingle(value), 0.0};
   // The C library reads the checked digits (numbers keep the C locale).
   return TypedValue{storeSingle(value), std::strtod(number.c_str(), nullptr)};
 }
 
 // The design of a reading, or why it gives none.
-Result<BatchInputs> designOf(const std::vector<Cell>& cells) {
+Result<BatchInputs> designOf(const std::vector<Cell>& cells, LineReading lineReading) {
   std::vector<TypedValue> numbers;
   for (const Cell& cell : cells) {
-    const Result<TypedValue> number = valueOf(cell.text, cell.decimals);
+    const Result<TypedValue> number = valueOf(cell.text, cell.decimals, lineReading);
     DALMORET_RETURN_IF_FAILED(number);
     numbers.push_back(number.value());
   }
@@ -248,10 +249,10 @@ Result<BatchInputs> designOf(const std::vector<Cell>& cells) {
                      numbers[0].typed,  numbers[1].typed,  numbers[2].typed};
 }
 
-Result<BatchInputs> designOf(const Reading& reading) {
+Result<BatchInputs> designOf(const Reading& reading, LineReading lineReading) {
   std::vector<Cell> cells;
   for (std::string_view value : reading.values) cells.push_back({value, reading.decimals});
-  return designOf(cells);
+  return designOf(cells, lineReading);
 }
 
 std::string shownValues(const std::vector<std::string_view>& values) {
@@ -274,7 +275,7 @@ bool sameInputs(const BatchInputs& first, const BatchInputs& second) {
 // commas if there is one, else between blanks. A quoted cell is one value,
 // whose comma is a decimal comma; a doubled quote inside it stands for a
 // quote.
-Result<BatchInputs> parseQuoted(std::string_view line) {
+Result<BatchInputs> parseQuoted(std::string_view line, LineReading lineReading) {
   char separator = ' ';
   bool inQuotes = false;
   for (const char character : line) {
@@ -331,22 +332,22 @@ Result<BatchInputs> parseQuoted(std::string_view line) {
   std::vector<Cell> cells;
   cells.reserve(texts.size());
   for (const auto& [text, decimals] : texts) cells.push_back({text, decimals});
-  return designOf(cells);
+  return designOf(cells, lineReading);
 }
 
 // The full reading of a line, which finds the reason for any refusal.
-Result<BatchInputs> parseInFull(std::string_view line) {
+Result<BatchInputs> parseInFull(std::string_view line, LineReading lineReading) {
   line = withoutTrailingSeparators(line);
-  if (line.find('"') != std::string_view::npos) return parseQuoted(line);
+  if (line.find('"') != std::string_view::npos) return parseQuoted(line, lineReading);
   if (line.find(';') != std::string_view::npos) {
     const Result<std::vector<std::string_view>> values = splitAtSemicolons(line);
     DALMORET_RETURN_IF_FAILED(values);
-    return designOf({values.value(), Decimals::pointOrComma});
+    return designOf({values.value(), Decimals::pointOrComma}, lineReading);
   }
   const Result<std::vector<std::string_view>> separated = splitAtBlanksOrCommas(line);
   if (!hasCommaBeforeDigit(line) || !hasBlankSeparator(line)) {
     DALMORET_RETURN_IF_FAILED(separated);
-    return designOf({separated.value(), Decimals::point});
+    return designOf({separated.value(), Decimals::point}, lineReading);
   }
   // Blanks between the values and a comma before a digit: the comma may be
   // a decimal comma ("230 12 0,5") or a separator ("230 12 ,5"). The line
@@ -354,10 +355,10 @@ Result<BatchInputs> parseInFull(std::string_view line) {
   // line whose decimal-comma reading fails is never read with commas as
   // separators ("12 1,5").
   const Reading decimalCommas{splitAtBlanks(line), Decimals::commaBeforeDigit};
-  Result<BatchInputs> design = designOf(decimalCommas);
-  const Result<BatchInputs> commaSeparated = separated.ok()
-                                                 ? designOf({separated.value(), Decimals::point})
-                                                 : Result<BatchInputs>{separated.failure()};
+  Result<BatchInputs> design = designOf(decimalCommas, lineReading);
+  const Result<BatchInputs> commaSeparated =
+      separated.ok() ? designOf({separated.value(), Decimals::point}, lineReading)
+                     : Result<BatchInputs>{separated.failure()};
   if (!commaSeparated.ok() || (design.ok() && sameInputs(design.value(), commaSeparated.value()))) {
     return design;
   }
@@ -376,7 +377,7 @@ bool isSkippedLine(std::string_view line) {
   return line.empty() || line.front() == '#';
 }
 
-Result<BatchInputs> parseDesignLine(std::string_view line) {
+Result<BatchInputs> parseDesignLine(std::string_view line, LineReading reading) {
   // The usual line, whole numbers between blanks or commas, read in one pass
   // without allocating; anything else, a refusal included, takes the full
   // reading.
@@ -398,7 +399,7 @@ Result<BatchInputs> parseDesignLine(std::string_view line) {
         skipBlanks();
         commaBeforeDigit = commaBeforeDigit || at == afterComma;
       } else if (at == beforeSeparator) {
-        return parseInFull(line);
+        return parseInFull(line, reading);
       } else {
         blankSeparator = true;
       }
@@ -409,10 +410,10 @@ Result<BatchInputs> parseDesignLine(std::string_view line) {
       number = number * 10 + (line[at] - '0');
       ++at;
     }
-    if (at == start || number > kLargestBatchValue) return parseInFull(line);
+    if (at == start || number > kLargestBatchValue) return parseInFull(line, reading);
   }
   skipBlanks();
-  if (at != line.size() || (blankSeparator && commaBeforeDigit)) return parseInFull(line);
+  if (at != line.size() || (blankSeparator && commaBeforeDigit)) return parseInFull(line, reading);
   return BatchInputs{static_cast<float>(numbers[0]),  static_cast<float>(numbers[1]),
                      static_cast<float>(numbers[2]),  static_cast<double>(numbers[0]),
                      static_cast<double>(numbers[1]), static_cast<double>(numbers[2])};
@@ -421,7 +422,7 @@ Result<BatchInputs> parseDesignLine(std::string_view line) {
 Result<float> parseDesignValue(std::string_view text) {
   text = trimmed(text);
   if (text.empty()) return Refusal{translate("a value is missing")};
-  const Result<TypedValue> value = valueOf(text, Decimals::pointOrComma);
+  const Result<TypedValue> value = valueOf(text, Decimals::pointOrComma, LineReading::singles);
   DALMORET_RETURN_IF_FAILED(value);
   return value.value().single;
 }

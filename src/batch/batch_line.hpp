@@ -25,11 +25,18 @@ struct BatchInputs {
   float secondaryVoltage = 0;
   float secondaryCurrent = 0;
   // The same values as typed, each the double nearest its decimal (a typed
-  // 0.1 is 0.1), for the winding design.
+  // 0.1 is 0.1), for the winding design; meaningful only when the line was
+  // read for them (LineReading::singlesAndTyped).
   double typedPrimaryVoltage = 0;
   double typedSecondaryVoltage = 0;
   double typedSecondaryCurrent = 0;
 };
+
+// What a reading of a line must give: the singles the design chain takes,
+// or those and the typed values the winding sheet takes too. Reading the
+// typed values costs a conversion of each decimal, which the classic design
+// alone does not need.
+enum class LineReading { singles, singlesAndTyped };
 
 // A line that holds no design: blanks only, or a comment, whose first
 // character other than a blank is "#".
@@ -55,7 +62,8 @@ bool isSkippedLine(std::string_view line);
 // both readings, the separator's as a decimal one and as one between
 // thousands. A refusal says what is wrong in a sentence in the user's
 // language.
-Result<BatchInputs> parseDesignLine(std::string_view line);
+Result<BatchInputs> parseDesignLine(std::string_view line,
+                                    LineReading reading = LineReading::singlesAndTyped);
 
 // One value in a cell of its own (a field of the page's form), by the rules
 // of a value between semicolons; blanks around it are ignored.

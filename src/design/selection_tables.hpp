@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 
@@ -89,6 +92,30 @@ inline constexpr BandRow kPrimaryWireBands[] = {
     range(0.5027f, 0.6361f, 0.9f),  range(0.6362f, 7853, 1),
 };
 
+// Below this, a double's whole part is exact in 64 bits.
+inline constexpr double kLargestFloored = 0x1p40;
+
+// std::floor of a value below kLargestFloored in size, in two conversions:
+// where the machine has no instruction that rounds down, the library's
+// floor is a call.
+inline double wholeBelow(double value) {
+  const auto truncated = static_cast<double>(static_cast<std::int64_t>(value));
+  return truncated > value ? truncated - 1 : truncated;
+}
+
+// storeSingle for a value the chain evaluates in double where that gives
+// the single Extended gives (compute_design.cpp tells where): the same check
+// against the same bound (a double holds it exactly), with no detour
+// through Extended.
+inline void storeSingleOfDouble(float& field, double value, RunStatus& status) {
+  if (status.failed()) return;
+  if (!(std::fabs(value) < static_cast<double>(kSingleOverflowBound))) {
+    status.record(ErrorNumber::overflow);
+    return;
+  }
+  field = static_cast<float>(value);
+}
+
 inline bool rowHolds(const BandRow& row, float key) {
   return row.lower <= key && (key < row.upper || (!row.upperOpen && key == row.upper));
 }
@@ -135,10 +162,54 @@ inline const BandRow* findRow(const Table& table, float key) {
   return nullptr;
 }
 
+// How many rows of a table start at or below each whole key from 0 to
+// Cells - 1: where the count for a key in [n, n + 1) begins.
+template <std::size_t Cells, typename Table>
+constexpr std::array<std::uint8_t, Cells> rowsStartingBy(const Table& table) {
+  static_assert(std::size(Table{}) < 256);
+  std::array<std::uint8_t, Cells> counts{};
+  for (std::size_t cell = 0; cell < Cells; ++cell) {
+    std::size_t count = 0;
+    while (count < std::size(table) && table[count].lower <= static_cast<float>(cell)) ++count;
+    counts[cell] = static_cast<std::uint8_t>(count);
+  }
+  return counts;
+}
+
+// findRow for a key from 0 to below Cells, whose count of rows starting at
+// or below it is read for its whole part and finished over the few rows
+// starting inside that: one load instead of a search, on the chain's
+// longest path. Other keys, NaN included, are searched.
+template <typename Table, std::size_t Cells>
+inline const BandRow* findRowByWholePart(const Table& table,
+                                         const std::array<std::uint8_t, Cells>& starts, float key) {
+  if (!(key >= 0 && key < static_cast<float>(Cells))) return findRow(table, key);
+  std::size_t below = starts[static_cast<std::size_t>(key)];
+  while (below < std::size(table) && table[below].lower <= key) ++below;
+  if (below >= 2 && rowHolds(table[below - 2], key)) return &table[below - 2];
+  if (below >= 1 && rowHolds(table[below - 1], key)) return &table[below - 1];
+  return nullptr;
+}
+
 inline constexpr std::array kWeightRows = inOrderOfValue(kWeightTable);
+
+// Past the last row's start: core widths up to 128 mm, lamination numbers
+// up to 1024.
+inline constexpr auto kLaminationStarts = rowsStartingBy<128>(kLaminationBands);
+inline constexpr auto kBobbinStarts = rowsStartingBy<64>(kBobbinBands);
+inline constexpr auto kWeightStarts = rowsStartingBy<1024>(kWeightRows);
 
 static_assert(countable(kEfficiencyBands) && countable(kLaminationBands) &&
               countable(kWeightRows) && countable(kBobbinBands) && countable(kPrimaryWireBands));
+
+template <typename Table, std::size_t Cells>
+inline bool selectInto(const Table& table, const std::array<std::uint8_t, Cells>& starts, float key,
+                       float& field) {
+  const BandRow* row = findRowByWholePart(table, starts, key);
+  if (row == nullptr) return false;
+  field = row->result;
+  return true;
+}
 
 template <typename Table>
 inline bool selectInto(const Table& table, float key, float& field) {
@@ -148,26 +219,54 @@ inline bool selectInto(const Table& table, float key, float& field) {
   return true;
 }
 
+// 1 / e for each efficiency band's e.
+inline constexpr std::array<double, std::size(kEfficiencyBands)> kEfficiencyReciprocals = [] {
+  std::array<double, std::size(kEfficiencyBands)> reciprocals{};
+  for (std::size_t row = 0; row < reciprocals.size(); ++row) {
+    reciprocals[row] = 1 / double{kEfficiencyBands[row].result};
+  }
+  return reciprocals;
+}();
+
 inline bool lookUpPrimaryPower(DesignValues& design, RunStatus& status) {
   const BandRow* row = findRow(kEfficiencyBands, design.power);
   if (row == nullptr) return false;
   // Multiply first, then divide by the efficiency, then round down, all
-  // before the one store.
+  // before the one store. In double the product is exact (24 and 7
+  // significant bits), as is every multiple of the whole efficiency e near
+  // it below 2^40: the whole n with n * e <= product < (n + 1) * e is the
+  // exact quotient rounded down. So is the Extended one: the product is
+  // M * 2^k with M below 2^31, and a quotient that is not whole lies at
+  // least 2^k / e from a whole number, far beyond its error. The product
+  // with 1 / e finds n or a neighbour, quicker than a division.
+  const double product = double{design.power} * 100;
+  if (std::fabs(product) < kLargestFloored) {
+    const double efficiency = row->result;
+    const auto band = static_cast<std::size_t>(row - std::begin(kEfficiencyBands));
+    double whole = wholeBelow(product * kEfficiencyReciprocals[band]);
+    if (whole * efficiency > product) {
+      whole -= 1;
+    } else if ((whole + 1) * efficiency <= product) {
+      whole += 1;
+    }
+    storeSingleOfDouble(design.primaryPower, whole, status);
+    return true;
+  }
   storeSingle(design.primaryPower, floorToInt(Extended{design.power} * 100 / Extended{row->result}),
               status);
   return true;
 }
 
 inline bool lookUpLamination(DesignValues& design, RunStatus& /*status*/) {
-  return selectInto(kLaminationBands, design.coreWidth, design.laminationNumber);
+  return selectInto(kLaminationBands, kLaminationStarts, design.coreWidth, design.laminationNumber);
 }
 
 inline bool lookUpCoreWeight(DesignValues& design, RunStatus& /*status*/) {
-  return selectInto(kWeightRows, design.laminationNumber, design.coreWeight);
+  return selectInto(kWeightRows, kWeightStarts, design.laminationNumber, design.coreWeight);
 }
 
 inline bool lookUpBobbin(DesignValues& design, RunStatus& /*status*/) {
-  return selectInto(kBobbinBands, design.coreWidth, design.bobbinNumber);
+  return selectInto(kBobbinBands, kBobbinStarts, design.coreWidth, design.bobbinNumber);
 }
 
 inline bool lookUpPrimaryWire(DesignValues& design, RunStatus& /*status*/) {

@@ -304,6 +304,38 @@ double doubleOfRead(long double value) {
 }  // namespace
 
 Extended textValue(const Text& text) {
+  // The usual text, a number as the screen writes it: blanks, a sign, and
+  // at most 18 digits with one point, read at once; any other by the
+  // scanner, which reads these the same way.
+  constexpr std::size_t kLongestAtOnce = 18;
+  if (text.size() <= kLongestAtOnce) {
+    std::uint64_t digits = 0;
+    int fractionDigits = 0;
+    bool pointSeen = false;
+    bool negative = false;
+    bool signAllowed = true;
+    bool plain = true;
+    for (const char character : text) {
+      if (character == ' ' || character == '\t' || character == '\n' || character == '\r') continue;
+      if (character >= '0' && character <= '9') {
+        digits = digits * 10 + static_cast<std::uint64_t>(character - '0');
+        fractionDigits += pointSeen ? 1 : 0;
+      } else if (character == '.' && !pointSeen) {
+        pointSeen = true;
+      } else if ((character == '-' || character == '+') && signAllowed) {
+        negative = character == '-';
+      } else {
+        plain = false;
+        break;
+      }
+      signAllowed = false;
+    }
+    if (plain) {
+      if (digits == 0) return 0;
+      const double magnitude = decimalValue(digits, -fractionDigits);
+      return negative ? -magnitude : magnitude;
+    }
+  }
   NumberTextScanner scanner;
   for (const char character : text) scanner.take(character);
   return scanner.value();

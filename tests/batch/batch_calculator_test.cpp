@@ -406,6 +406,41 @@ std::string mixedInput(int count) {
   return input;
 }
 
+// Lines ended by line feeds alone are taken in runs; the same lines ended
+// by carriage returns and line feeds are taken one by one. Both read every
+// line, the too long and the longest allowed among them, with its number,
+// across reads and blocks.
+TEST(BatchCalculator, LinesEndedByFeedsAloneReadAsTheSameLinesOneByOne) {
+  std::vector<std::string> lines;
+  for (int index = 0; index < 9000; ++index) {
+    lines.push_back(index % 7 == 0 ? "# a note" : std::to_string(100 + index % 300) + " 12 1");
+  }
+  lines[1500] = "230 12 1" + std::string(992, ' ');  // 1000 characters: read
+  lines[4000] = "230 12 1" + std::string(993, ' ');  // one more: refused
+  lines[6000] = std::string(70000, 'x');
+  lines[8999] = "bad";
+  std::string feeds;
+  std::string pairs;
+  for (const std::string& line : lines) {
+    feeds += line + "\n";
+    pairs += line + "\r\n";
+  }
+  for (const char* jobs : {"1", "3"}) {
+    SCOPED_TRACE(jobs);
+    const CalcRun inRuns = runCalc({"--json", "--jobs", jobs}, feeds);
+    const CalcRun oneByOne = runCalc({"--json", "--jobs", jobs}, pairs);
+    EXPECT_EQ(2, inRuns.status);
+    EXPECT_TRUE(inRuns.output == oneByOne.output);
+    EXPECT_EQ(oneByOne.errors, inRuns.errors);
+    EXPECT_EQ(
+        "dalmoret --calc: line 4001: the line is longer than 1000 characters\n"
+        "dalmoret --calc: line 6001: the line is longer than 1000 characters\n"
+        "dalmoret --calc: line 9000: 'bad' is not a number from 0 to 9999\n",
+        inRuns.errors);
+    EXPECT_NE(std::string::npos, inRuns.output.find("{\"line\":1501,\"input\":[230,12,1]"));
+  }
+}
+
 TEST(BatchCalculator, EveryJobCountWritesTheSameBytes) {
   const std::string input = mixedInput(30000);
   for (const char* form : {"--all", "--json", "--csv"}) {

@@ -76,6 +76,31 @@ TEST(BatchLine, ReadsEveryFormPeopleWrite) {
     EXPECT_EQ(read.primaryVoltage, inputs.value().primaryVoltage);
     EXPECT_EQ(read.secondaryVoltage, inputs.value().secondaryVoltage);
     EXPECT_EQ(read.secondaryCurrent, inputs.value().secondaryCurrent);
+    // Read for the design alone, the line gives the same singles.
+    const Result<BatchInputs> singles = parseDesignLine(read.line, LineReading::singles);
+    ASSERT_TRUE(singles.ok()) << singles.refusal();
+    EXPECT_EQ(read.primaryVoltage, singles.value().primaryVoltage);
+    EXPECT_EQ(read.secondaryVoltage, singles.value().secondaryVoltage);
+    EXPECT_EQ(read.secondaryCurrent, singles.value().secondaryCurrent);
+  }
+}
+
+TEST(BatchLine, KeepsTheTypedValuesForTheWindingSheet) {
+  struct Typed {
+    const char* line;
+    double primaryVoltage;
+    double secondaryVoltage;
+    double secondaryCurrent;
+  };
+  for (const Typed& read :
+       {Typed{"230 12 1", 230, 12, 1}, Typed{"0.1 0,3 1234.5678", 0.1, 0.3, 1234.5678},
+        Typed{"\"230\";\"1,5e1\";2.5E-07", 230, 15, 2.5e-07}}) {
+    SCOPED_TRACE(read.line);
+    const Result<BatchInputs> inputs = parseDesignLine(read.line, LineReading::singlesAndTyped);
+    ASSERT_TRUE(inputs.ok()) << inputs.refusal();
+    EXPECT_EQ(read.primaryVoltage, inputs.value().typedPrimaryVoltage);
+    EXPECT_EQ(read.secondaryVoltage, inputs.value().typedSecondaryVoltage);
+    EXPECT_EQ(read.secondaryCurrent, inputs.value().typedSecondaryCurrent);
   }
 }
 
@@ -153,6 +178,9 @@ TEST(BatchLine, RefusesWhatItCannotReadOneWay) {
     const Result<BatchInputs> inputs = parseDesignLine(refused.line);
     ASSERT_FALSE(inputs.ok());
     EXPECT_EQ(refused.refusal, inputs.refusal());
+    const Result<BatchInputs> singles = parseDesignLine(refused.line, LineReading::singles);
+    ASSERT_FALSE(singles.ok());
+    EXPECT_EQ(refused.refusal, singles.refusal());
   }
 }
 

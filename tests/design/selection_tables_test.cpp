@@ -3,12 +3,15 @@
 // finds no row must leave its field as it was, so every case starts the
 // written field at a marker value that no row gives.
 
+#include "design/selection_tables.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <iomanip>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "design/design_values.hpp"
 #include "runtime/run_error.hpp"
@@ -133,6 +136,38 @@ TEST(SelectLaminationAndBobbin, WidthsNoWholeSectionGives) {
     SCOPED_TRACE(testing::Message() << std::setprecision(9) << "width " << c.coreWidth);
     expectWidthCase(c);
   }
+}
+
+// The look-up by a key's whole part finds the row a search from the top
+// finds: at every bound and the singles beside it, on a fine grid past the
+// tables' ends, and for keys no row holds (NaN among them).
+template <typename Table, std::size_t Cells>
+void expectSameRowsAsFromTheTop(const Table& table, const std::array<std::uint8_t, Cells>& starts) {
+  auto fromTheTop = [&](float key) -> const selection::BandRow* {
+    for (const selection::BandRow& row : table) {
+      if (selection::rowHolds(row, key)) return &row;
+    }
+    return nullptr;
+  };
+  constexpr float kEnd = std::numeric_limits<float>::infinity();
+  std::vector<float> keys = {std::numeric_limits<float>::quiet_NaN(), -kEnd, kEnd};
+  for (int step = -128; step <= 1100 * 64; ++step) keys.push_back(static_cast<float>(step) / 64);
+  for (const selection::BandRow& row : table) {
+    for (const float bound : {row.lower, row.upper}) {
+      for (const float key : {std::nextafter(bound, -kEnd), bound, std::nextafter(bound, kEnd)}) {
+        keys.push_back(key);
+      }
+    }
+  }
+  for (const float key : keys) {
+    EXPECT_EQ(fromTheTop(key), selection::findRowByWholePart(table, starts, key)) << key;
+  }
+}
+
+TEST(SelectionTables, LookUpByWholePartFindsTheRowASearchFromTheTopFinds) {
+  expectSameRowsAsFromTheTop(selection::kLaminationBands, selection::kLaminationStarts);
+  expectSameRowsAsFromTheTop(selection::kBobbinBands, selection::kBobbinStarts);
+  expectSameRowsAsFromTheTop(selection::kWeightRows, selection::kWeightStarts);
 }
 
 TEST(SelectCoreWeight, EveryLaminationNumberAndNoOther) {
