@@ -2,6 +2,7 @@
 #include "batch/batch_line.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -233,26 +234,34 @@ Result<TypedValue> valueOf(std::string_view text, Decimals decimals, LineReading
 }
 
 // The design of a reading, or why it gives none.
-Result<BatchInputs> designOf(const std::vector<Cell>& cells, LineReading lineReading) {
-  std::vector<TypedValue> numbers;
-  for (const Cell& cell : cells) {
+// The design of a line's cells, `cellAt(index)` the cell at `index` of
+// `count`: every cell is read, so that a bad value is named before a wrong
+// count, and only the first three are kept, so that nothing is allocated.
+template <typename CellAt>
+Result<BatchInputs> designOf(std::size_t count, CellAt cellAt, LineReading lineReading) {
+  std::array<TypedValue, 3> numbers{};
+  for (std::size_t index = 0; index < count; ++index) {
+    const Cell cell = cellAt(index);
     const Result<TypedValue> number = valueOf(cell.text, cell.decimals, lineReading);
     DALMORET_RETURN_IF_FAILED(number);
-    numbers.push_back(number.value());
+    if (index < numbers.size()) numbers[index] = number.value();
   }
-  if (numbers.size() != 3) {
+  if (count != numbers.size()) {
     return Refusal{translate(
         "expected three values (primary voltage, secondary voltage, secondary current), found {1}",
-        {std::to_string(numbers.size())})};
+        {std::to_string(count)})};
   }
   return BatchInputs{numbers[0].single, numbers[1].single, numbers[2].single,
                      numbers[0].typed,  numbers[1].typed,  numbers[2].typed};
 }
 
 Result<BatchInputs> designOf(const Reading& reading, LineReading lineReading) {
-  std::vector<Cell> cells;
-  for (std::string_view value : reading.values) cells.push_back({value, reading.decimals});
-  return designOf(cells, lineReading);
+  return designOf(
+      reading.values.size(),
+      [&](std::size_t index) {
+        return Cell{reading.values[index], reading.decimals};
+      },
+      lineReading);
 }
 
 std::string shownValues(const std::vector<std::string_view>& values) {
@@ -329,10 +338,12 @@ Result<BatchInputs> parseQuoted(std::string_view line, LineReading lineReading) 
     }
     if (at < line.size()) ++at;  // the separator
   }
-  std::vector<Cell> cells;
-  cells.reserve(texts.size());
-  for (const auto& [text, decimals] : texts) cells.push_back({text, decimals});
-  return designOf(cells, lineReading);
+  return designOf(
+      texts.size(),
+      [&](std::size_t index) {
+        return Cell{texts[index].first, texts[index].second};
+      },
+      lineReading);
 }
 
 // The full reading of a line, which finds the reason for any refusal.
