@@ -436,9 +436,9 @@ void BatchFormatter::writeSheet(const BatchDesign& design, OutputBuffer& out) co
   const Result<WindingRequest> request =
       classicRequest(typed.typedPrimaryVoltage, typed.typedSecondaryVoltage,
                      typed.typedSecondaryCurrent, sheet.hz);
-  // Each thread fills one record of its own from line to line, which spares
-  // clearing and copying the kilobytes of a design for every line.
-  thread_local WindingDesign designed;
+  // Designed in place: the kilobytes of a design are not copied again
+  // through a result.
+  WindingDesign designed;
   const Result<Done> winding = request.ok() ? designWindingInto(request.value(), designed)
                                             : Result<Done>(Refusal{request.refusal()});
   switch (form) {

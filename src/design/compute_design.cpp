@@ -7,7 +7,6 @@
 // in a RunStatus rather than raising them, so the batch runs the chain
 // without unwinding; computeDesign raises the error where the chain stopped.
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +14,7 @@
 
 #include "design/design_values.hpp"
 #include "design/selection_tables.hpp"
+#include "runtime/decimal_scaling.hpp"
 #include "runtime/number.hpp"
 #include "runtime/run_error.hpp"
 
@@ -61,7 +61,7 @@ bool storesAsExactValue(double value) {
   if (magnitude == 0) return true;
   if (!(magnitude >= 0x1p-126 && magnitude < 0x1p127)) return false;
   constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
-  const std::uint64_t below = std::bit_cast<std::uint64_t>(value) & (2 * kHalfway - 1);
+  const std::uint64_t below = bitsOfDouble(value) & (2 * kHalfway - 1);
   // Unsigned: far below the halfway point wraps round to a large difference.
   return below + kSlackUnits - kHalfway > 2 * kSlackUnits;
 }

@@ -81,9 +81,15 @@ ScaledFloor scaleExactlyFarOut(std::uint64_t significand, int binaryExponent, in
   return {static_cast<std::uint64_t>(product >> -shift), cut == 0};
 }
 
-// The bits of a single (std::bit_cast, which not every library has yet).
+// The bits of a single and of a double (std::bit_cast, which not every
+// library has yet: the page's has not).
 inline std::uint32_t bitsOfSingle(float value) {
   std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+inline std::uint64_t bitsOfDouble(double value) {
+  std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
 }

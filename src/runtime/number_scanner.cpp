@@ -2,11 +2,12 @@
 #include "runtime/number_scanner.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <string>
 #include <system_error>
+
+#include "runtime/decimal_scaling.hpp"
 
 namespace dalmoret {
 namespace {
@@ -34,7 +35,7 @@ constexpr double kSingleNormalMin = 0x1p-126;
 // single's 24 bits, a one and then 28 zeros.
 bool nearSingleHalfway(double value) {
   constexpr std::uint64_t kHalfway = std::uint64_t{1} << 28;
-  const std::uint64_t low = std::bit_cast<std::uint64_t>(value) & (2 * kHalfway - 1);
+  const std::uint64_t low = bitsOfDouble(value) & (2 * kHalfway - 1);
   return low + 1 - kHalfway <= 2;
 }
 #endif

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "design/design_values.hpp"
+#include "runtime/decimal_scaling.hpp"
 #include "runtime/number.hpp"
 #include "runtime/translation.hpp"
 #include "winding/winding_tables.hpp"
@@ -133,12 +134,6 @@ constexpr int kBucketShift = 46;
 constexpr std::uint64_t kLowestBucket = 0x3F7ULL << 6;  // 2^-8
 constexpr std::uint64_t kBucketCount = 12ULL << 6;      // to 2^4
 
-std::uint64_t bitsOf(double x) {
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits;
-}
-
 double lowestOfBucket(std::uint64_t bucket) {
   const std::uint64_t bits = (bucket + kLowestBucket) << kBucketShift;
   double x = 0;
@@ -152,7 +147,8 @@ const WireBuckets& wireBuckets() {
     WireBuckets table{};
     for (std::uint64_t bucket = 0; bucket < kBucketCount; ++bucket) {
       const int at = firstAtLeast(kWireSizes, lowestOfBucket(bucket));
-      table[bucket] = static_cast<std::uint8_t>(at < 0 ? kWireSizes.size() : at);
+      table[static_cast<std::size_t>(bucket)] =
+          static_cast<std::uint8_t>(at < 0 ? static_cast<int>(kWireSizes.size()) : at);
     }
     // Past the buckets every size is thinner, or the value is no number.
     table[kBucketCount] = static_cast<std::uint8_t>(kWireSizes.size());
@@ -163,10 +159,10 @@ const WireBuckets& wireBuckets() {
 
 // firstAtLeast(kWireSizes, x) for x > 0, from its bucket on.
 int firstWireSize(double x) {
-  const std::uint64_t key = bitsOf(x) >> kBucketShift;
+  const std::uint64_t key = bitsOfDouble(x) >> kBucketShift;
   std::size_t at = 0;
   if (key >= kLowestBucket) {
-    at = wireBuckets()[std::min(key - kLowestBucket, kBucketCount)];
+    at = wireBuckets()[static_cast<std::size_t>(std::min(key - kLowestBucket, kBucketCount))];
   }
   while (at < kWireSizes.size() && !fitsUnder(x, kWireSizes[at])) ++at;
   return at == kWireSizes.size() ? -1 : static_cast<int>(at);
