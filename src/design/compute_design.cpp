@@ -31,7 +31,6 @@ constexpr float kCurrentDensity = 4;  // A per mm², both windings
 constexpr float kWireFillFactor = 0.78f;
 
 using selection::kLargestFloored;
-using selection::storeSingleOfDouble;
 using selection::wholeBelow;
 
 Extended extended(float value) { return Extended{value}; }

@@ -103,19 +103,6 @@ inline double wholeBelow(double value) {
   return truncated > value ? truncated - 1 : truncated;
 }
 
-// storeSingle for a value the chain evaluates in double where that gives
-// the single Extended gives (compute_design.cpp tells where): the same check
-// against the same bound (a double holds it exactly), with no detour
-// through Extended.
-inline void storeSingleOfDouble(float& field, double value, RunStatus& status) {
-  if (status.failed()) return;
-  if (!(std::fabs(value) < static_cast<double>(kSingleOverflowBound))) {
-    status.record(ErrorNumber::overflow);
-    return;
-  }
-  field = static_cast<float>(value);
-}
-
 inline bool rowHolds(const BandRow& row, float key) {
   return row.lower <= key && (key < row.upper || (!row.upperOpen && key == row.upper));
 }

@@ -58,6 +58,17 @@ inline void storeSingle(float& field, Extended value, RunStatus& status) {
   }
   field = static_cast<float>(value);
 }
+// storeSingle for a value evaluated in double where that gives the single
+// Extended gives (the design chain tells where): the same check against the
+// same bound, which a double holds exactly, with no detour through Extended.
+inline void storeSingleOfDouble(float& field, double value, RunStatus& status) {
+  if (status.failed()) return;
+  if (!(std::fabs(value) < static_cast<double>(kSingleOverflowBound))) {
+    status.record(ErrorNumber::overflow);
+    return;
+  }
+  field = static_cast<float>(value);
+}
 inline Extended divide(Extended dividend, Extended divisor, RunStatus& status) {
   if (divisor == 0) {
     status.record(dividend == 0 || std::isnan(dividend) ? ErrorNumber::overflow
